@@ -1,0 +1,57 @@
+# Shared helpers so that every target gets the same standard, warnings and test registration.
+
+function(chronodex_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# chronodex_library(<layer> SOURCES ... [DEPS ...])
+# Each layer folder of src/ is one static library named chronodex_<layer>.
+function(chronodex_library layer)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(chronodex_${layer} STATIC ${ARG_SOURCES})
+  target_include_directories(chronodex_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(chronodex_${layer} PUBLIC ${ARG_DEPS})
+  chronodex_warnings(chronodex_${layer})
+endfunction()
+
+# chronodex_program(<name> SOURCES ... [DEPS ...])
+function(chronodex_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  chronodex_warnings(${name})
+endfunction()
+
+# chronodex_test(<name> SOURCES ... [DEPS ...] [QT])
+# GoogleTest by default; QT for a Qt Test program (windows under the offscreen platform).
+function(chronodex_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  endif()
+  target_compile_definitions(${name} PRIVATE CHRONODEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                             CHRONODEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  chronodex_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# chronodex_bench(<name> SOURCES ... [DEPS ...])
+function(chronodex_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  chronodex_warnings(${name})
+endfunction()
+
+# Adds every listed subfolder that exists, so that layers can arrive one at a time.
+macro(chronodex_subdirs)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endmacro()

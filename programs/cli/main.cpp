@@ -1,0 +1,41 @@
+#include <QCoreApplication>
+
+#include "clicommand.h"
+
+namespace {
+
+void printHelp()
+{
+    cliOut() << "Usage: chronodex-cli <command> [options]\n"
+                "Drives the work of the Chronodex suite without windows.\n\nCommands:\n";
+    for (const CliCommand& c : cliCommands())
+        cliOut() << "  " << QString::fromLatin1(c.name).leftJustified(12) << c.summary << "\n";
+    cliOut() << "\n'chronodex-cli <command> --help' describes a command.\n";
+    cliOut().flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("chronodex-cli");
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
+        printHelp();
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const CliCommand& c : cliCommands()) {
+        if (name == QLatin1String(c.name)) {
+            const int status = c.run(args);
+            cliOut().flush();
+            cliErr().flush();
+            return status;
+        }
+    }
+    cliErr() << "chronodex-cli: unknown command '" << name << "'\n";
+    cliErr().flush();
+    printHelp();
+    return 2;
+}
