@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "catalogue.h"
+#include "dberror.h"
+#include "storebackend.h"
+
+namespace chronodex::db {
+
+class AliasStore;
+
+// One open data folder: the store that holds its tables. Every cursor and every batch of work
+// reaches the tables through it. A Database belongs to the thread that opened it; a worker
+// thread opens its own.
+class Database {
+public:
+    // The store's file inside a data folder.
+    static constexpr const char* kStoreFileName = "chronodex.sqlite";
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the store of an existing data folder; a folder without one is an error that names it.
+    DbError open(const QString& dataFolder);
+    // Opens the data folder of an alias ("QTA").
+    DbError openAlias(const AliasStore& aliases, const QString& alias);
+    void close();
+    bool isOpen() const { return m_backend != nullptr; }
+    QString folder() const { return m_folder; }
+    StoreBackend& backend() { return *m_backend; }
+
+    // The layout of a table by file name in any case; UnknownTable names the file otherwise.
+    static DbError tableDef(const QString& fileName, const TableDef** out);
+
+    // Makes a new data folder: the store with the thirteen tables and their indexes, and an
+    // empty poin01.dbf in `exportFolder` when one is given. Existing tables are kept.
+    static DbError createDataFolder(const QString& dataFolder, const QString& exportFolder = {});
+    static bool holdsStore(const QString& dataFolder);
+
+    // A consistent copy of the store, taken while other programs may be writing.
+    DbError snapshotStore(const QString& targetFile);
+
+    // Transactions nest: only the outermost begins and commits; a rollback inside makes the
+    // outermost roll back too.
+    DbError beginTransaction();
+    DbError commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return m_depth > 0; }
+
+private:
+    QString m_folder;
+    std::unique_ptr<StoreBackend> m_backend;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+};
+
+// Begins a transaction when made; rolls it back when destroyed unless commit() succeeded.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // The error of beginning, if any; nothing should be written after one.
+    const DbError& beginError() const { return m_beginError; }
+    DbError commit();
+
+private:
+    Database& m_db;
+    DbError m_beginError;
+    bool m_open = false;
+};
+
+}  // namespace chronodex::db

@@ -1,0 +1,134 @@
+#include "dbasefile.h"
+
+#include <shapefil.h>
+
+#include <QFile>
+#include <cmath>
+
+namespace chronodex::db {
+
+namespace {
+
+struct FieldLayout {
+    const char* name;
+    char type;  // 'N' or 'D'
+    int width;
+    int decimals;
+};
+
+constexpr FieldLayout kFields[] = {{"SUCCU01", 'N', 6, 0}, {"NOEMP01", 'N', 6, 0}, {"DATEP01", 'D', 8, 0},
+                                   {"JOURP01", 'N', 2, 0}, {"NBHRS01", 'N', 6, 2}, {"HRFDS01", 'N', 6, 0}};
+
+DbError fileError(const QString& what, const QString& file) {
+    return {DbError::Code::StoreFailure, QStringLiteral("%1 %2").arg(what, file)};
+}
+
+DbError rangeError(const char* field, double value, double low, double high) {
+    return {DbError::Code::ValueDoesNotFit,
+            QStringLiteral("Value does not fit field %1 of table poin01.dbf: %2 is outside %3 to %4")
+                .arg(QLatin1String(field))
+                .arg(value, 0, 'f', 2)
+                .arg(low)
+                .arg(high)};
+}
+
+DbError checkRow(const PayrollHandoverRow& r) {
+    if (r.NOEMP01 < 0 || r.NOEMP01 > 999999)
+        return rangeError("NOEMP01", r.NOEMP01, 0, 999999);
+    if (r.SUCCU01 < 0 || r.SUCCU01 > 999999)
+        return rangeError("SUCCU01", r.SUCCU01, 0, 999999);
+    if (r.JOURP01 < 0 || r.JOURP01 > 99)
+        return rangeError("JOURP01", r.JOURP01, 0, 99);
+    if (r.NBHRS01 < -99.99 || r.NBHRS01 > 999.99)
+        return rangeError("NBHRS01", r.NBHRS01, -99.99, 999.99);
+    if (r.HRFDS01 < -99999 || r.HRFDS01 > 999999)
+        return rangeError("HRFDS01", r.HRFDS01, -99999, 999999);
+    return {};
+}
+
+}  // namespace
+
+DbError DbaseFile::create(const QString& file) {
+    DBFHandle h = DBFCreate(QFile::encodeName(file).constData());
+    if (!h)
+        return fileError(QStringLiteral("Cannot create"), file);
+    for (const FieldLayout& f : kFields) {
+        if (DBFAddNativeFieldType(h, f.name, f.type, f.width, f.decimals) < 0) {
+            DBFClose(h);
+            return fileError(QStringLiteral("Cannot define the fields of"), file);
+        }
+    }
+    DBFClose(h);
+    return {};
+}
+
+DbError DbaseFile::empty(const QString& file) {
+    DBFHandle h = DBFOpen(QFile::encodeName(file).constData(), "rb");
+    if (!h)
+        return fileError(QStringLiteral("Cannot open"), file);
+    // shapelib names what it creates "<base>.dbf", so the temporary name keeps that form.
+    const QString temporary = file.left(file.size() - 4) + QStringLiteral("~new.dbf");
+    QFile::remove(temporary);
+    DBFHandle clone = DBFCloneEmpty(h, QFile::encodeName(temporary).constData());
+    DBFClose(h);
+    if (!clone)
+        return fileError(QStringLiteral("Cannot empty"), file);
+    DBFClose(clone);
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
+        QFile::remove(temporary);
+        return fileError(QStringLiteral("Cannot replace"), file);
+    }
+    return {};
+}
+
+DbError DbaseFile::append(const QString& file, const QList<PayrollHandoverRow>& rows) {
+    for (const PayrollHandoverRow& r : rows)
+        if (DbError e = checkRow(r))
+            return e;
+    DBFHandle h = DBFOpen(QFile::encodeName(file).constData(), "rb+");
+    if (!h)
+        return fileError(QStringLiteral("Cannot open"), file);
+    bool ok = true;
+    for (const PayrollHandoverRow& r : rows) {
+        const int n = DBFGetRecordCount(h);
+        // shapelib has no date call; the eight digits are written as they stand in the file.
+        const QByteArray date = r.DATEP01.isValid()
+                                    ? r.DATEP01.toString(QStringLiteral("yyyyMMdd")).toLatin1()
+                                    : QByteArray(8, ' ');
+        ok = ok && DBFWriteIntegerAttribute(h, n, 0, r.SUCCU01);
+        ok = ok && DBFWriteDoubleAttribute(h, n, 1, r.NOEMP01);
+        QByteArray dateBytes = date;
+        ok = ok && DBFWriteAttributeDirectly(h, n, 2, dateBytes.data());
+        ok = ok && DBFWriteIntegerAttribute(h, n, 3, r.JOURP01);
+        ok = ok && DBFWriteDoubleAttribute(h, n, 4, r.NBHRS01);
+        ok = ok && DBFWriteIntegerAttribute(h, n, 5, r.HRFDS01);
+    }
+    DBFClose(h);
+    return ok ? DbError() : fileError(QStringLiteral("Cannot write"), file);
+}
+
+DbError DbaseFile::read(const QString& file, QList<PayrollHandoverRow>* rows) {
+    DBFHandle h = DBFOpen(QFile::encodeName(file).constData(), "rb");
+    if (!h)
+        return fileError(QStringLiteral("Cannot open"), file);
+    rows->clear();
+    const int n = DBFGetRecordCount(h);
+    for (int i = 0; i < n; ++i) {
+        if (DBFIsRecordDeleted(h, i))
+            continue;
+        PayrollHandoverRow r;
+        r.SUCCU01 = DBFReadIntegerAttribute(h, i, 0);
+        r.NOEMP01 = DBFReadDoubleAttribute(h, i, 1);
+        // The returned buffer is shared by every read: copy before the next call.
+        const QByteArray date(DBFReadStringAttribute(h, i, 2));
+        r.DATEP01 = QDate::fromString(QString::fromLatin1(date), QStringLiteral("yyyyMMdd"));
+        r.JOURP01 = DBFReadIntegerAttribute(h, i, 3);
+        r.NBHRS01 = DBFReadDoubleAttribute(h, i, 4);
+        r.HRFDS01 = DBFReadIntegerAttribute(h, i, 5);
+        rows->append(r);
+    }
+    DBFClose(h);
+    return {};
+}
+
+}  // namespace chronodex::db

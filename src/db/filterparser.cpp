@@ -1,0 +1,248 @@
+#include "filterparser.h"
+
+#include "catalogue.h"
+
+namespace chronodex::db {
+
+namespace {
+
+struct ParseFailure {
+    QString message;
+};
+
+class Parser {
+public:
+    Parser(const TableDef& table, const DateReader& readDate, const QString& text)
+        : m_table(table), m_readDate(readDate), m_text(text) {}
+
+    Condition parseAll() {
+        Condition c = parseOr();
+        skipSpace();
+        if (m_pos < m_text.size())
+            fail(QStringLiteral("unexpected text \"%1\"").arg(m_text.mid(m_pos)));
+        return c;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& what) const { throw ParseFailure{what}; }
+
+    void skipSpace() {
+        while (m_pos < m_text.size() && m_text[m_pos].isSpace())
+            ++m_pos;
+    }
+
+    // A word (letters, digits, underscore) at the current position, without consuming it.
+    QString peekWord() {
+        skipSpace();
+        int end = m_pos;
+        while (end < m_text.size() && (m_text[end].isLetterOrNumber() || m_text[end] == '_'))
+            ++end;
+        return m_text.mid(m_pos, end - m_pos);
+    }
+
+    bool takeKeyword(const char* word) {
+        const QString w = peekWord();
+        if (w.compare(QLatin1String(word), Qt::CaseInsensitive) != 0)
+            return false;
+        m_pos += w.size();
+        return true;
+    }
+
+    bool takeChar(QChar c) {
+        skipSpace();
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    Condition parseOr() {
+        Condition c = parseAnd();
+        while (takeKeyword("or"))
+            c = Condition::either(c, parseAnd());
+        return c;
+    }
+
+    Condition parseAnd() {
+        Condition c = parseNot();
+        while (takeKeyword("and"))
+            c = Condition::both(c, parseNot());
+        return c;
+    }
+
+    Condition parseNot() {
+        if (takeKeyword("not"))
+            return Condition::negate(parseNot());
+        return parsePrimary();
+    }
+
+    std::optional<Condition::Op> takeOperator() {
+        skipSpace();
+        static const std::pair<const char*, Condition::Op> ops[] = {
+            {"<>", Condition::Op::Ne}, {"<=", Condition::Op::Le}, {">=", Condition::Op::Ge},
+            {"=", Condition::Op::Eq},  {"<", Condition::Op::Lt},  {">", Condition::Op::Gt}};
+        for (const auto& [text, op] : ops) {
+            if (m_text.mid(m_pos).startsWith(QLatin1String(text))) {
+                m_pos += int(qstrlen(text));
+                return op;
+            }
+        }
+        return std::nullopt;
+    }
+
+    Condition parsePrimary() {
+        if (takeChar('(')) {
+            Condition c = parseOr();
+            if (!takeChar(')'))
+                fail(QStringLiteral("missing \")\""));
+            return c;
+        }
+        const QString word = peekWord();
+        if (word.isEmpty())
+            fail(m_pos < m_text.size() ? QStringLiteral("unexpected \"%1\"").arg(m_text.mid(m_pos))
+                                       : QStringLiteral("incomplete expression"));
+        if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+            m_pos += word.size();
+            return Condition();
+        }
+        if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+            m_pos += word.size();
+            return Condition::negate(Condition());
+        }
+        const int field = m_table.fieldIndex(word);
+        if (field < 0)
+            fail(QStringLiteral("unknown field \"%1\" in table %2").arg(word, m_table.fileName));
+        m_pos += word.size();
+        const FieldDef& def = m_table.fields[field];
+        const auto op = takeOperator();
+        if (!op) {
+            if (def.type != FieldType::Logical)
+                fail(QStringLiteral("field \"%1\" is not Logical and needs a comparison").arg(def.name));
+            return Condition::field(def.name);
+        }
+        return Condition::compare(def.name, *op, readValue(def));
+    }
+
+    // The raw text of a value: a quoted text (with '' for a quote) or everything up to a space
+    // or a parenthesis.
+    QString takeRawValue(bool* quoted) {
+        skipSpace();
+        if (m_pos >= m_text.size())
+            fail(QStringLiteral("missing value"));
+        *quoted = m_text[m_pos] == '\'';
+        if (*quoted) {
+            QString out;
+            ++m_pos;
+            while (true) {
+                if (m_pos >= m_text.size())
+                    fail(QStringLiteral("unterminated text value"));
+                if (m_text[m_pos] == '\'') {
+                    if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\'') {
+                        out += '\'';
+                        m_pos += 2;
+                        continue;
+                    }
+                    ++m_pos;
+                    return out;
+                }
+                out += m_text[m_pos++];
+            }
+        }
+        const int start = m_pos;
+        while (m_pos < m_text.size() && !m_text[m_pos].isSpace() && m_text[m_pos] != ')' &&
+               m_text[m_pos] != '(')
+            ++m_pos;
+        return m_text.mid(start, m_pos - start);
+    }
+
+    Value readValue(const FieldDef& def) {
+        bool quoted = false;
+        const QString raw = takeRawValue(&quoted);
+        const auto bad = [&](const char* kind) {
+            fail(QStringLiteral("\"%1\" is not a %2 for field \"%3\"")
+                     .arg(raw, QLatin1String(kind), def.name));
+        };
+        switch (def.type) {
+            case FieldType::Alpha:
+                if (!quoted)
+                    fail(QStringLiteral("text for field \"%1\" must be in single quotes").arg(def.name));
+                return Value(raw);
+            case FieldType::Long:
+            case FieldType::Short: {
+                bool ok = false;
+                const qlonglong v = raw.toLongLong(&ok);
+                if (!ok)
+                    bad("whole number");
+                return Value(std::int64_t{v});
+            }
+            case FieldType::Number: {
+                bool ok = false;
+                const double v = raw.toDouble(&ok);
+                if (!ok)
+                    bad("number");
+                return Value(v);
+            }
+            case FieldType::Logical:
+                if (raw.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                    return Value(true);
+                if (raw.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                    return Value(false);
+                bad("Logical value");
+            case FieldType::Date: {
+                const QDate d = m_readDate ? m_readDate(raw) : QDate::fromString(raw, Qt::ISODate);
+                if (!d.isValid())
+                    bad("date");
+                return Value(d);
+            }
+            case FieldType::Time: {
+                const auto t = readTime(raw);
+                if (!t)
+                    bad("time");
+                return Value(*t);
+            }
+        }
+        return {};
+    }
+
+    static std::optional<double> readTime(const QString& raw) {
+        const QStringList parts = raw.split(':');
+        if (parts.size() < 2 || parts.size() > 3)
+            return std::nullopt;
+        int values[3] = {0, 0, 0};
+        for (int i = 0; i < parts.size(); ++i) {
+            bool ok = false;
+            values[i] = parts[i].toInt(&ok);
+            if (!ok || values[i] < 0)
+                return std::nullopt;
+        }
+        if (values[0] > 23 || values[1] > 59 || values[2] > 59)
+            return std::nullopt;
+        return (values[0] * 3600 + values[1] * 60 + values[2]) / 86400.0;
+    }
+
+    const TableDef& m_table;
+    const DateReader& m_readDate;
+    const QString& m_text;
+    int m_pos = 0;
+};
+
+}  // namespace
+
+FilterParser::FilterParser(const TableDef& table, DateReader readDate)
+    : m_table(table), m_readDate(std::move(readDate)) {}
+
+Condition FilterParser::parse(const QString& text, DbError* error) const {
+    if (text.trimmed().isEmpty())
+        return {};
+    try {
+        return Parser(m_table, m_readDate, text).parseAll();
+    } catch (const ParseFailure& f) {
+        if (error)
+            *error = {DbError::Code::BadFilter,
+                      QStringLiteral("Filter \"%1\" on %2: %3").arg(text, m_table.fileName, f.message)};
+        return {};
+    }
+}
+
+}  // namespace chronodex::db

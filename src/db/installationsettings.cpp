@@ -1,0 +1,15 @@
+#include "installationsettings.h"
+
+#include <QStandardPaths>
+
+namespace chronodex::db {
+
+QString installationSettingsPath() {
+    const QString fromEnvironment = qEnvironmentVariable("CHRONODEX_CONFIG");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Chronodex/chronodex.ini");
+}
+
+}  // namespace chronodex::db

@@ -1,0 +1,682 @@
+#include "sqlitebackend.h"
+
+#include <sqlite3.h>
+
+#include <QAbstractEventDispatcher>
+#include <QThread>
+#include <limits>
+
+#include "valuefit.h"
+
+namespace chronodex::db {
+
+namespace {
+
+constexpr std::int64_t kBlankInteger = std::numeric_limits<std::int64_t>::min();
+constexpr double kBlankReal = -std::numeric_limits<double>::max();
+constexpr int kBusyTimeoutMs = 30000;
+constexpr int kReadSnapshotMs = 20;
+
+bool isIntegerStored(FieldType t) {
+    return t == FieldType::Long || t == FieldType::Short || t == FieldType::Date || t == FieldType::Logical;
+}
+
+QByteArray quoted(const QString& name) {
+    return '"' + name.toUtf8() + '"';
+}
+
+QByteArray columnList(const TableDef& t) {
+    QByteArray out = "\"_rid\"";
+    for (const FieldDef& f : t.fields)
+        out += ", " + quoted(f.name);
+    return out;
+}
+
+QByteArray orderList(const TableDef& t, const QList<int>& order, const char* direction) {
+    QByteArray out;
+    for (int f : order)
+        out += quoted(t.fields[f].name) + ' ' + direction + ", ";
+    return out + "\"_rid\" " + direction;
+}
+
+// "("a", "b", "_rid")" and the matching "(?, ?, ?)".
+QByteArray rowValue(const TableDef& t, const QList<int>& order, bool withRid) {
+    QByteArray out = "(";
+    for (int f : order)
+        out += quoted(t.fields[f].name) + ", ";
+    if (withRid)
+        out += "\"_rid\"";
+    else
+        out.chop(2);
+    return out + ')';
+}
+
+QByteArray placeholders(int n) {
+    QByteArray out = "(";
+    for (int i = 0; i < n; ++i)
+        out += i ? ", ?" : "?";
+    return out + ')';
+}
+
+void bindStored(sqlite3_stmt* s, int index, FieldType type, const Value& v) {
+    switch (type) {
+        case FieldType::Alpha: {
+            const QByteArray text = v.toText().toUtf8();
+            sqlite3_bind_text(s, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        case FieldType::Number:
+        case FieldType::Time:
+            sqlite3_bind_double(s, index, v.isBlank() ? kBlankReal : v.toDouble());
+            return;
+        case FieldType::Date:
+            sqlite3_bind_int64(s, index, v.isBlank() ? kBlankInteger : v.toDate().toJulianDay());
+            return;
+        case FieldType::Logical:
+            sqlite3_bind_int64(s, index, v.isBlank() ? kBlankInteger : (v.toBool() ? 1 : 0));
+            return;
+        case FieldType::Long:
+        case FieldType::Short:
+            sqlite3_bind_int64(s, index, v.isBlank() ? kBlankInteger : v.toInt());
+            return;
+    }
+}
+
+Value readStored(sqlite3_stmt* s, int column, FieldType type) {
+    switch (type) {
+        case FieldType::Alpha: {
+            const int n = sqlite3_column_bytes(s, column);
+            if (n == 0)
+                return {};
+            return Value(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)), n));
+        }
+        case FieldType::Number:
+        case FieldType::Time: {
+            const double d = sqlite3_column_double(s, column);
+            return d == kBlankReal ? Value() : Value(d);
+        }
+        default:
+            break;
+    }
+    const std::int64_t i = sqlite3_column_int64(s, column);
+    if (i == kBlankInteger)
+        return {};
+    if (type == FieldType::Date)
+        return Value(QDate::fromJulianDay(i));
+    if (type == FieldType::Logical)
+        return Value(i != 0);
+    return Value(i);
+}
+
+Row readRow(sqlite3_stmt* s, const TableDef& t) {
+    Row row;
+    row.rid = sqlite3_column_int64(s, 0);
+    row.values.reserve(t.fields.size());
+    for (int i = 0; i < t.fields.size(); ++i)
+        row.values.append(readStored(s, i + 1, t.fields[i].type));
+    return row;
+}
+
+// A value of a condition converted to its field's stored form.
+struct Param {
+    FieldType type;
+    Value value;
+};
+
+// Writes a condition as SQL with "?" for every value. Comparisons other than equality do not
+// match a blank field, as a blank is no value.
+DbError compileCondition(const TableDef& t, const Condition& c, QByteArray& sql, QList<Param>& params) {
+    static const char* ops[] = {"=", "<>", "<", "<=", ">", ">="};
+    switch (c.kind()) {
+        case Condition::Kind::True:
+            sql += "1";
+            return {};
+        case Condition::Kind::Field: {
+            const int f = t.fieldIndex(c.fieldName());
+            if (f < 0)
+                return {DbError::Code::UnknownField,
+                        QStringLiteral("Field %1 not found in table %2").arg(c.fieldName(), t.fileName)};
+            if (t.fields[f].type != FieldType::Logical)
+                return {DbError::Code::BadFilter,
+                        QStringLiteral("Field %1 of table %2 is not Logical").arg(c.fieldName(), t.fileName)};
+            sql += quoted(t.fields[f].name) + " = 1";
+            return {};
+        }
+        case Condition::Kind::Compare: {
+            const int f = t.fieldIndex(c.fieldName());
+            if (f < 0)
+                return {DbError::Code::UnknownField,
+                        QStringLiteral("Field %1 not found in table %2").arg(c.fieldName(), t.fileName)};
+            Value v = c.value();
+            const FieldType type = t.fields[f].type;
+            if (type == FieldType::Alpha) {
+                v = Value(v.isText() ? v.toText() : v.debugText());
+            } else if (DbError e = fitValue(t, f, v)) {
+                // A value outside the field's range can still be compared with it.
+                if (!(v.isInteger() || v.isDouble()) || type == FieldType::Date || type == FieldType::Logical)
+                    return {DbError::Code::BadFilter, e.message};
+                v = Value(v.toDouble());
+            }
+            const QByteArray col = quoted(t.fields[f].name);
+            const bool guard = !v.isBlank() && type != FieldType::Alpha &&
+                               (c.op() == Condition::Op::Lt || c.op() == Condition::Op::Le);
+            sql += '(' + col + ' ' + ops[int(c.op())] + " ?";
+            if (guard)
+                sql += " AND " + col + " <> ?";
+            sql += ')';
+            params.append({type, v});
+            if (guard)
+                params.append({type, Value()});
+            return {};
+        }
+        case Condition::Kind::Not:
+            sql += "NOT (";
+            if (DbError e = compileCondition(t, c.children()[0], sql, params))
+                return e;
+            sql += ')';
+            return {};
+        case Condition::Kind::And:
+        case Condition::Kind::Or:
+            sql += '(';
+            if (DbError e = compileCondition(t, c.children()[0], sql, params))
+                return e;
+            sql += c.kind() == Condition::Kind::And ? ") AND (" : ") OR (";
+            if (DbError e = compileCondition(t, c.children()[1], sql, params))
+                return e;
+            sql += ')';
+            return {};
+    }
+    return {};
+}
+
+class SqlitePlan : public CursorPlan {
+public:
+    SqlitePlan(SqliteBackend& store, const Selection& sel, QByteArray where, QList<Param> params)
+        : m_store(store), m_table(*sel.table), m_order(sel.order), m_params(std::move(params)) {
+        const QByteArray base =
+            "SELECT " + columnList(m_table) + " FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
+        const QByteArray asc = " ORDER BY " + orderList(m_table, m_order, "ASC");
+        const QByteArray desc = " ORDER BY " + orderList(m_table, m_order, "DESC");
+        const QByteArray anchor = rowValue(m_table, m_order, true);
+        const QByteArray marks = placeholders(int(m_order.size()) + 1);
+        m_first = base + asc + " LIMIT 1";
+        m_last = base + desc + " LIMIT 1";
+        m_after = base + " AND " + anchor + " > " + marks + asc + " LIMIT 1";
+        m_before = base + " AND " + anchor + " < " + marks + desc + " LIMIT 1";
+        m_atOrAfter = m_order.isEmpty() ? m_first
+                                        : base + " AND " + rowValue(m_table, m_order, false) +
+                                              " >= " + placeholders(int(m_order.size())) + asc + " LIMIT 1";
+        m_all = base + asc;
+        m_base = base;
+        m_asc = asc;
+        const QByteArray countBase =
+            "SELECT COUNT(*) FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
+        m_count = countBase;
+        m_countBefore = countBase + " AND " + anchor + " < " + marks;
+    }
+
+    DbError fetch(Seek seek, const Row* anchor, std::optional<Row>* out) override {
+        const QByteArray* sql = nullptr;
+        bool withRid = true;
+        switch (seek) {
+            case Seek::First:
+                sql = &m_first;
+                break;
+            case Seek::Last:
+                sql = &m_last;
+                break;
+            case Seek::After:
+                sql = &m_after;
+                break;
+            case Seek::Before:
+                sql = &m_before;
+                break;
+            case Seek::AtOrAfter:
+                sql = &m_atOrAfter;
+                withRid = false;
+                break;
+        }
+        DbError error;
+        sqlite3_stmt* s = prepare(*sql, &error);
+        if (!s)
+            return error;
+        if (anchor && seek != Seek::First && seek != Seek::Last)
+            bindAnchor(s, *anchor, withRid);
+        return stepOne(s, out);
+    }
+
+    DbError find(int keyFields, const Row& key, std::optional<Row>* out) override {
+        QByteArray& sql = m_find[qBound(0, keyFields, 7)];
+        if (sql.isEmpty()) {
+            sql = m_base;
+            for (int i = 0; i < keyFields; ++i)
+                sql += " AND " + quoted(m_table.fields[m_order[i]].name) + " = ?";
+            sql += m_asc + " LIMIT 1";
+        }
+        DbError error;
+        sqlite3_stmt* s = prepare(sql, &error);
+        if (!s)
+            return error;
+        int index = int(m_params.size()) + 1;
+        for (int i = 0; i < keyFields; ++i)
+            bindStored(s, index++, m_table.fields[m_order[i]].type, key.values.value(m_order[i]));
+        return stepOne(s, out);
+    }
+
+    DbError count(std::int64_t* out) override { return runCount(m_count, nullptr, out); }
+    DbError countBefore(const Row& anchor, std::int64_t* out) override {
+        return runCount(m_countBefore, &anchor, out);
+    }
+
+    DbError fetchAll(QList<Row>* out) override {
+        DbError error;
+        sqlite3_stmt* s = prepare(m_all, &error);
+        if (!s)
+            return error;
+        out->clear();
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            out->append(readRow(s, m_table));
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            return m_store.failure(QStringLiteral("reading %1").arg(m_table.fileName));
+        return {};
+    }
+
+private:
+    DbError stepOne(sqlite3_stmt* s, std::optional<Row>* out) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            *out = readRow(s, m_table);
+        else
+            out->reset();
+        sqlite3_reset(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return m_store.failure(QStringLiteral("reading %1").arg(m_table.fileName));
+        return {};
+    }
+
+    // Statements are looked up once per plan; the backend keeps them prepared.
+    sqlite3_stmt* prepare(const QByteArray& sql, DbError* error) {
+        m_store.beginRead();
+        sqlite3_stmt*& cached = m_prepared[&sql];
+        if (!cached)
+            cached = m_store.statement(sql, error);
+        sqlite3_stmt* s = cached;
+        if (!s)
+            return nullptr;
+        sqlite3_clear_bindings(s);
+        for (int i = 0; i < m_params.size(); ++i)
+            bindStored(s, i + 1, m_params[i].type, m_params[i].value);
+        return s;
+    }
+
+    void bindAnchor(sqlite3_stmt* s, const Row& anchor, bool withRid) {
+        int index = int(m_params.size()) + 1;
+        for (int f : m_order)
+            bindStored(s, index++, m_table.fields[f].type, anchor.values.value(f));
+        if (withRid)
+            sqlite3_bind_int64(s, index, anchor.rid);
+    }
+
+    DbError runCount(const QByteArray& sql, const Row* anchor, std::int64_t* out) {
+        DbError error;
+        sqlite3_stmt* s = prepare(sql, &error);
+        if (!s)
+            return error;
+        if (anchor)
+            bindAnchor(s, *anchor, true);
+        const int rc = sqlite3_step(s);
+        *out = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+        sqlite3_reset(s);
+        if (rc != SQLITE_ROW)
+            return m_store.failure(QStringLiteral("counting %1").arg(m_table.fileName));
+        return {};
+    }
+
+    SqliteBackend& m_store;
+    const TableDef& m_table;
+    QList<int> m_order;
+    QList<Param> m_params;
+    QByteArray m_first, m_last, m_after, m_before, m_atOrAfter, m_all, m_count, m_countBefore, m_base, m_asc;
+    QByteArray m_find[8];
+    QHash<const QByteArray*, sqlite3_stmt*> m_prepared;
+};
+
+}  // namespace
+
+SqliteBackend::~SqliteBackend() {
+    close();
+}
+
+DbError SqliteBackend::open(const QString& file, bool create) {
+    close();
+    m_file = file;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        DbError e{DbError::Code::StoreFailure, QStringLiteral("Cannot open the data store %1: %2")
+                                                   .arg(file, QString::fromUtf8(sqlite3_errmsg(m_db)))};
+        close();
+        return e;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    m_idleRelease.setSingleShot(true);
+    m_idleRelease.setInterval(0);
+    QObject::connect(&m_idleRelease, &QTimer::timeout, [this] { releaseReadSnapshot(); });
+    sqlite3_extended_result_codes(m_db, 1);
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF",
+          "PRAGMA mmap_size=1073741824", "PRAGMA cache_size=-65536"}) {
+        if (DbError e = exec(pragma)) {
+            close();
+            return e;
+        }
+    }
+    return {};
+}
+
+void SqliteBackend::beginRead() {
+    if (m_writeTransaction)
+        return;
+    if (m_readSnapshot && !m_snapshotAge.hasExpired(kReadSnapshotMs))
+        return;
+    releaseReadSnapshot();
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;  // each statement then reads on its own
+    m_readSnapshot = true;
+    m_snapshotAge.start();
+    if (QAbstractEventDispatcher::instance())
+        m_idleRelease.start();
+}
+
+void SqliteBackend::releaseReadSnapshot() {
+    if (!m_readSnapshot)
+        return;
+    m_readSnapshot = false;
+    m_idleRelease.stop();
+    sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void SqliteBackend::beforeWrite() {
+    if (!m_writeTransaction)
+        releaseReadSnapshot();
+}
+
+void SqliteBackend::close() {
+    if (m_db)
+        releaseReadSnapshot();
+    for (sqlite3_stmt* s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    m_statements.clear();
+    m_recordStatements.clear();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+DbError SqliteBackend::failure(const QString& what) const {
+    return {
+        DbError::Code::StoreFailure,
+        QStringLiteral("Data store error while %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db)))};
+}
+
+DbError SqliteBackend::exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        DbError e{DbError::Code::StoreFailure, QStringLiteral("Data store error in \"%1\": %2")
+                                                   .arg(QString::fromUtf8(sql), QString::fromUtf8(message))};
+        sqlite3_free(message);
+        return e;
+    }
+    return {};
+}
+
+sqlite3_stmt* SqliteBackend::statement(const QByteArray& sql, DbError* error) {
+    if (sqlite3_stmt* s = m_statements.value(sql))
+        return s;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+        SQLITE_OK) {
+        *error = failure(QStringLiteral("preparing a statement"));
+        return nullptr;
+    }
+    m_statements.insert(sql, s);
+    return s;
+}
+
+sqlite3_stmt* SqliteBackend::recordStatement(const TableDef& t, RecordStatement kind, DbError* error) {
+    const QPair<const TableDef*, int> key(&t, int(kind));
+    if (sqlite3_stmt* s = m_recordStatements.value(key))
+        return s;
+    QByteArray sql;
+    switch (kind) {
+        case RecordStatement::Insert: {
+            QList<int> all;
+            for (int i = 0; i < t.fields.size(); ++i)
+                all.append(i);
+            sql = "INSERT INTO " + quoted(t.sqlName) + ' ' + rowValue(t, all, false) + " VALUES " +
+                  placeholders(int(t.fields.size()));
+            break;
+        }
+        case RecordStatement::Update:
+            sql = "UPDATE " + quoted(t.sqlName) + " SET ";
+            for (int i = 0; i < t.fields.size(); ++i)
+                sql += (i ? ", " : "") + quoted(t.fields[i].name) + " = ?";
+            sql += " WHERE \"_rid\" = ?";
+            break;
+        case RecordStatement::Remove:
+            sql = "DELETE FROM " + quoted(t.sqlName) + " WHERE \"_rid\" = ?";
+            break;
+        case RecordStatement::ByRid:
+            sql = "SELECT " + columnList(t) + " FROM " + quoted(t.sqlName) + " WHERE \"_rid\" = ?";
+            break;
+    }
+    sqlite3_stmt* s = statement(sql, error);
+    if (s)
+        m_recordStatements.insert(key, s);
+    return s;
+}
+
+DbError SqliteBackend::createTable(const TableDef& t) {
+    beforeWrite();
+    QByteArray sql = "CREATE TABLE IF NOT EXISTS " + quoted(t.sqlName) + " (\"_rid\" INTEGER PRIMARY KEY";
+    for (const FieldDef& f : t.fields) {
+        sql += ", " + quoted(f.name);
+        if (f.type == FieldType::Alpha)
+            sql += " TEXT NOT NULL DEFAULT ''";
+        else if (isIntegerStored(f.type))
+            sql += " INTEGER NOT NULL";
+        else
+            sql += " REAL NOT NULL";
+    }
+    sql += ')';
+    if (DbError e = exec(sql.constData()))
+        return e;
+    const auto makeIndex = [&](const IndexDef& ix, const QString& name) {
+        QByteArray s = QByteArray(ix.unique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " IF NOT EXISTS " +
+                       quoted(t.sqlName + '$' + name) + " ON " + quoted(t.sqlName) + ' ' +
+                       rowValue(t, ix.fields, false);
+        return exec(s.constData());
+    };
+    if (t.hasKey())
+        if (DbError e = makeIndex(t.primary, QStringLiteral("primary")))
+            return e;
+    for (const IndexDef& ix : t.indexes)
+        if (DbError e = makeIndex(ix, ix.name))
+            return e;
+    return {};
+}
+
+bool SqliteBackend::hasTable(const TableDef& t) {
+    DbError error;
+    sqlite3_stmt* s = statement("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", &error);
+    if (!s)
+        return false;
+    const QByteArray name = t.sqlName.toUtf8();
+    sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_reset(s);
+    return found;
+}
+
+DbError SqliteBackend::plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) {
+    QByteArray where;
+    QList<Param> params;
+    if (DbError e = compileCondition(*selection.table, selection.where, where, params))
+        return e;
+    *out = std::make_unique<SqlitePlan>(*this, selection, where, params);
+    return {};
+}
+
+DbError SqliteBackend::fetchByRid(const TableDef& t, std::int64_t rid, std::optional<Row>* out) {
+    beginRead();
+    DbError error;
+    sqlite3_stmt* s = recordStatement(t, RecordStatement::ByRid, &error);
+    if (!s)
+        return error;
+    sqlite3_bind_int64(s, 1, rid);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        *out = readRow(s, t);
+    else
+        out->reset();
+    sqlite3_reset(s);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? DbError()
+                                                 : failure(QStringLiteral("reading %1").arg(t.fileName));
+}
+
+namespace {
+
+DbError writeFailure(SqliteBackend& store, int rc, const TableDef& t) {
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return {DbError::Code::KeyViolation, keyViolationMessage(t.fileName)};
+    return store.failure(QStringLiteral("writing %1").arg(t.fileName));
+}
+
+}  // namespace
+
+DbError SqliteBackend::insert(const TableDef& t, Row& row) {
+    beforeWrite();
+    DbError error;
+    sqlite3_stmt* s = recordStatement(t, RecordStatement::Insert, &error);
+    if (!s)
+        return error;
+    for (int i = 0; i < t.fields.size(); ++i)
+        bindStored(s, i + 1, t.fields[i].type, row.values.value(i));
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return writeFailure(*this, rc, t);
+    row.rid = sqlite3_last_insert_rowid(m_db);
+    return {};
+}
+
+DbError SqliteBackend::update(const TableDef& t, const Row& row) {
+    beforeWrite();
+    DbError error;
+    sqlite3_stmt* s = recordStatement(t, RecordStatement::Update, &error);
+    if (!s)
+        return error;
+    for (int i = 0; i < t.fields.size(); ++i)
+        bindStored(s, i + 1, t.fields[i].type, row.values.value(i));
+    sqlite3_bind_int64(s, int(t.fields.size()) + 1, row.rid);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return writeFailure(*this, rc, t);
+    if (sqlite3_changes(m_db) == 0)
+        return {DbError::Code::NoRecord,
+                QStringLiteral("Record was deleted by another user in table %1.").arg(t.fileName)};
+    return {};
+}
+
+DbError SqliteBackend::remove(const TableDef& t, std::int64_t rid) {
+    beforeWrite();
+    DbError error;
+    sqlite3_stmt* s = recordStatement(t, RecordStatement::Remove, &error);
+    if (!s)
+        return error;
+    sqlite3_bind_int64(s, 1, rid);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? DbError() : failure(QStringLiteral("deleting from %1").arg(t.fileName));
+}
+
+DbError SqliteBackend::removeWhere(const TableDef& t, const Condition& where, std::int64_t* removed) {
+    beforeWrite();
+    QByteArray sql;
+    QList<Param> params;
+    if (DbError e = compileCondition(t, where, sql, params))
+        return e;
+    DbError error;
+    sqlite3_stmt* s = statement("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql, &error);
+    if (!s)
+        return error;
+    sqlite3_clear_bindings(s);
+    for (int i = 0; i < params.size(); ++i)
+        bindStored(s, i + 1, params[i].type, params[i].value);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return failure(QStringLiteral("deleting from %1").arg(t.fileName));
+    if (removed)
+        *removed = sqlite3_changes(m_db);
+    return {};
+}
+
+DbError SqliteBackend::empty(const TableDef& t) {
+    return removeWhere(t, Condition(), nullptr);
+}
+
+DbError SqliteBackend::begin() {
+    // BEGIN IMMEDIATE waits on the busy time-out for another writer; retry a few times in case
+    // the other program holds the lock longer than that.
+    releaseReadSnapshot();
+    for (int attempt = 0;; ++attempt) {
+        const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            m_writeTransaction = true;
+            return {};
+        }
+        if ((rc & 0xff) != SQLITE_BUSY || attempt == 3)
+            return failure(QStringLiteral("starting a transaction"));
+    }
+}
+
+DbError SqliteBackend::commit() {
+    if (DbError e = exec("COMMIT"))
+        return e;
+    m_writeTransaction = false;
+    return {};
+}
+
+DbError SqliteBackend::rollback() {
+    m_writeTransaction = false;
+    if (sqlite3_get_autocommit(m_db))
+        return {};
+    return exec("ROLLBACK");
+}
+
+DbError SqliteBackend::snapshotTo(const QString& file) {
+    releaseReadSnapshot();
+    sqlite3* target = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &target) != SQLITE_OK) {
+        sqlite3_close(target);
+        return {DbError::Code::StoreFailure, QStringLiteral("Cannot create %1").arg(file)};
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
+    int rc = SQLITE_ERROR;
+    if (backup) {
+        while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(50);
+        sqlite3_backup_finish(backup);
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(target));
+    sqlite3_close(target);
+    if (rc != SQLITE_DONE)
+        return {DbError::Code::StoreFailure,
+                QStringLiteral("Cannot copy the data store to %1: %2").arg(file, message)};
+    return {};
+}
+
+}  // namespace chronodex::db

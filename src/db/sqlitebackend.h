@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <QTimer>
+
+#include "storebackend.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace chronodex::db {
+
+// The embedded store: every table of a data folder in one SQLite database file, in WAL mode so
+// that readers never wait for a writer, with a busy time-out so that two programs writing at
+// once wait for each other instead of failing. A connection belongs to the thread that opened it.
+//
+// Blank values are stored as the smallest value of their column's storage type (texts as the
+// empty text), so that no column is ever NULL: blanks sort first and row-value comparisons
+// stay total, which lets every cursor move run as one index seek.
+//
+// Reads share one read snapshot for a few milliseconds instead of taking the store's read lock
+// for every statement (two system calls each, which dominate a key lookup). A write, a
+// transaction, refresh() and returning to the event loop all end the snapshot, so the program's
+// own posts are always seen and other programs' posts are seen on the next move soon after.
+class SqliteBackend : public StoreBackend {
+public:
+    SqliteBackend() = default;
+    ~SqliteBackend() override;
+    SqliteBackend(const SqliteBackend&) = delete;
+    SqliteBackend& operator=(const SqliteBackend&) = delete;
+
+    DbError open(const QString& file, bool create);
+    void close();
+
+    DbError createTable(const TableDef& table) override;
+    bool hasTable(const TableDef& table) override;
+    DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) override;
+    DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) override;
+    DbError insert(const TableDef& table, Row& row) override;
+    DbError update(const TableDef& table, const Row& row) override;
+    DbError remove(const TableDef& table, std::int64_t rid) override;
+    DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) override;
+    DbError empty(const TableDef& table) override;
+    DbError begin() override;
+    DbError commit() override;
+    DbError rollback() override;
+    void releaseReadSnapshot() override;
+
+    // A consistent copy of the whole store into `file`, taken while other programs may write.
+    DbError snapshotTo(const QString& file);
+
+    // Internals shared with the plans of this backend.
+    void beginRead();
+    sqlite3_stmt* statement(const QByteArray& sql, DbError* error);
+    // The statements of single-record writes and reads, prepared once per table.
+    enum class RecordStatement { Insert, Update, Remove, ByRid };
+    sqlite3_stmt* recordStatement(const TableDef& table, RecordStatement kind, DbError* error);
+    DbError failure(const QString& what) const;
+    sqlite3* handle() const { return m_db; }
+
+private:
+    DbError exec(const char* sql);
+    void beforeWrite();
+
+    sqlite3* m_db = nullptr;
+    QString m_file;
+    QHash<QByteArray, sqlite3_stmt*> m_statements;
+    QHash<QPair<const TableDef*, int>, sqlite3_stmt*> m_recordStatements;
+    bool m_writeTransaction = false;
+    bool m_readSnapshot = false;
+    QElapsedTimer m_snapshotAge;
+    QTimer m_idleRelease;
+};
+
+}  // namespace chronodex::db

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "catalogue.h"
+#include "condition.h"
+#include "dberror.h"
+#include "filterparser.h"
+#include "record.h"
+
+namespace chronodex::db {
+
+class CursorPlan;
+class Database;
+
+// A cursor on one table: an order (primary key, named index or matching field list), an
+// optional filter and master link, a current record, and an edit buffer. Several cursors may
+// be open on one table; each sees the records that others posted when it next moves or
+// refreshes. Errors are returned as values; the cursor stays usable after one.
+class Table : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    Table(Database& db, QString fileName, QObject* parent = nullptr);
+    ~Table() override;
+
+    DbError open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    const TableDef& def() const { return *m_def; }
+    const QString& fileName() const { return m_fileName; }
+    State state() const { return m_state; }
+
+    // Order. An empty name is the primary key; a field list is "A;B" and must match an index.
+    DbError setIndexName(const QString& name);
+    DbError setIndexFieldNames(const QString& fields);
+    QString indexName() const { return m_indexName; }
+    QList<int> orderFields() const { return m_order; }
+
+    // Filter: a typed condition, or a filter text read with the installation's date format.
+    DbError setFilter(const Condition& condition);
+    DbError setFilterText(const QString& text, const DateReader& readDate);
+    void clearFilter();
+
+    // Master-detail: this cursor shows only the records whose first fields of its current order
+    // equal `masterFields` of the master's current record, and follows the master as it moves.
+    DbError setMaster(Table* master, const QStringList& masterFields);
+    void clearMaster();
+
+    // Navigation. Moving while editing posts the record first, as the windows expect.
+    DbError first();
+    DbError last();
+    DbError next();
+    DbError prior();
+    DbError moveBy(int distance);
+    DbError refresh();
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const { return !m_current && m_state != State::Insert; }
+    bool hasRecord() const { return m_current.has_value(); }
+    // 1-based position under the current order, filter and link; 0 when there is no record.
+    std::int64_t recNo();
+    std::int64_t recordCount();
+
+    // Positions on the first record whose leading order fields equal `key`; false (and no move)
+    // when there is none.
+    bool findKey(const QList<Value>& key, DbError* error = nullptr);
+
+    // Field access, by position or by name in any case. Reads show the edit buffer while editing.
+    int fieldIndex(const QString& name) const;
+    Value value(int field) const;
+    Value value(const QString& name) const;
+    DbError setValue(int field, const Value& v);
+    DbError setValue(const QString& name, const Value& v);
+    Row currentRow() const;
+
+    // Editing. edit() on a table without a record starts a new record.
+    DbError edit();
+    DbError insert();
+    DbError append();
+    DbError post();
+    void cancel();
+    DbError remove();
+    // Removes every record of the table (work tables only).
+    DbError emptyTable();
+
+    // Cached updates: changes are held in the cursor until applied in one transaction or
+    // cancelled. The cursor works on the records it read when the mode was switched on.
+    DbError setCachedUpdates(bool on);
+    bool cachedUpdates() const { return m_cached; }
+    bool updatesPending() const { return !m_pending.isEmpty(); }
+    DbError applyUpdates();
+    DbError cancelUpdates();
+
+signals:
+    void scrolled();
+    void stateChanged(chronodex::db::Table::State state);
+    void fieldChanged(int field);
+
+private:
+    struct PendingChange {
+        enum Kind { Insert, Modify, Delete } kind;
+        Row row;
+    };
+
+    DbError ensurePlan();
+    void invalidatePlan();
+    Condition effectiveCondition() const;
+    DbError postIfEditing();
+    DbError fetch(int seek, const Row* anchor, std::optional<Row>* out);
+    void setCurrent(std::optional<Row> row);
+    void setState(State s);
+    void onMasterScrolled();
+    DbError loadCache();
+    int cacheIndexOfCurrent() const;
+    bool orderLess(const Row& a, const Row& b) const;
+
+    Database& m_db;
+    QString m_fileName;
+    const TableDef* m_def = nullptr;
+    State m_state = State::Inactive;
+
+    QList<int> m_order;
+    QString m_indexName;
+    Condition m_filter;
+    Table* m_master = nullptr;
+    QList<int> m_masterFields;
+    QMetaObject::Connection m_masterConnection;
+
+    std::unique_ptr<CursorPlan> m_plan;
+    std::optional<Row> m_current;
+    Row m_buffer;
+    bool m_bof = true;
+    bool m_eof = true;
+    std::int64_t m_recNo = 0;     // 0: not known
+    std::int64_t m_fromEnd = -1;  // records after the current one, when known and m_recNo is not
+
+    bool m_cached = false;
+    QList<Row> m_cache;
+    QList<PendingChange> m_pending;
+    std::int64_t m_nextTemporaryRid = -1;
+};
+
+}  // namespace chronodex::db

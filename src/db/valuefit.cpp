@@ -1,0 +1,90 @@
+#include "valuefit.h"
+
+#include <cmath>
+#include <limits>
+
+namespace chronodex::db {
+
+double roundTimeToMillisecond(double days) {
+    return std::round(days * 86400000.0) / 86400000.0;
+}
+
+DbError fitValue(const TableDef& table, int field, Value& value) {
+    if (value.isBlank())
+        return {};
+    const FieldDef& def = table.fields[field];
+    const auto refuse = [&](const QString& why) {
+        return DbError{
+            DbError::Code::ValueDoesNotFit,
+            QStringLiteral("Value does not fit field %1 of table %2: %3").arg(def.name, table.fileName, why)};
+    };
+    const auto wrongKind = [&]() {
+        return refuse(QStringLiteral("\"%1\" is not a %2 value")
+                          .arg(value.debugText(), fieldTypeName(def.type, def.size)));
+    };
+    switch (def.type) {
+        case FieldType::Alpha:
+            if (!value.isText())
+                return wrongKind();
+            if (value.toText().size() > def.size)
+                return refuse(QStringLiteral("text of %1 characters is longer than %2")
+                                  .arg(value.toText().size())
+                                  .arg(def.size));
+            return {};
+        case FieldType::Long:
+        case FieldType::Short: {
+            std::int64_t v = 0;
+            if (value.isInteger()) {
+                v = value.toInt();
+            } else if (value.isDouble() && std::isfinite(value.toDouble()) &&
+                       value.toDouble() == std::trunc(value.toDouble()) &&
+                       std::abs(value.toDouble()) < 1e18) {
+                v = static_cast<std::int64_t>(value.toDouble());
+            } else {
+                return wrongKind();
+            }
+            const bool isShort = def.type == FieldType::Short;
+            const std::int64_t low =
+                isShort ? std::numeric_limits<std::int16_t>::min() : std::numeric_limits<std::int32_t>::min();
+            const std::int64_t high =
+                isShort ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
+            if (v < low || v > high)
+                return refuse(QStringLiteral("%1 is outside %2 to %3").arg(v).arg(low).arg(high));
+            value = Value(v);
+            return {};
+        }
+        case FieldType::Number:
+            if (!value.isInteger() && !value.isDouble())
+                return wrongKind();
+            if (!std::isfinite(value.toDouble()))
+                return refuse(QStringLiteral("the number is not finite"));
+            value = Value(value.toDouble());
+            return {};
+        case FieldType::Time: {
+            if (!value.isInteger() && !value.isDouble())
+                return wrongKind();
+            const double t = roundTimeToMillisecond(value.toDouble());
+            if (!std::isfinite(t) || t < 0.0 || t >= 1.0)
+                return refuse(QStringLiteral("%1 is not a time of day").arg(value.toDouble()));
+            value = Value(t);
+            return {};
+        }
+        case FieldType::Date:
+            if (!value.isDate())
+                return wrongKind();
+            if (value.toDate().year() < 1 || value.toDate().year() > 9999)
+                return refuse(QStringLiteral("%1 is not a date").arg(value.debugText()));
+            return {};
+        case FieldType::Logical:
+            if (value.isBool())
+                return {};
+            if (value.isInteger() && (value.toInt() == 0 || value.toInt() == 1)) {
+                value = Value(value.toInt() == 1);
+                return {};
+            }
+            return wrongKind();
+    }
+    return {};
+}
+
+}  // namespace chronodex::db

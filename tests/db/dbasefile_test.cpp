@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "db/dbasefile.h"
+
+using namespace chronodex::db;
+
+class DbaseFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = dir.filePath("poin01.dbf");
+        ASSERT_FALSE(DbaseFile::create(file));
+    }
+    QTemporaryDir dir;
+    QString file;
+};
+
+TEST_F(DbaseFileTest, RowsRoundTripAndAnIndependentReaderAgrees) {
+    const QList<PayrollHandoverRow> rows = {{1, 123456, QDate(2026, 12, 14), 1, 7.5, 0},
+                                            {2, 999999, QDate(2026, 12, 15), 2, 12.25, 0}};
+    ASSERT_FALSE(DbaseFile::append(file, rows));
+    QList<PayrollHandoverRow> back;
+    ASSERT_FALSE(DbaseFile::read(file, &back));
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[1].NOEMP01, 999999);
+    EXPECT_EQ(back[0].DATEP01, QDate(2026, 12, 14));
+    EXPECT_DOUBLE_EQ(back[1].NBHRS01, 12.25);
+
+    // dbview reads the file as dBASE III: field names and values as written.
+    QProcess dbview;
+    dbview.start("dbview", {"-b", "-t", "-d", ";", file});
+    ASSERT_TRUE(dbview.waitForFinished(10000));
+    const QString out = QString::fromLatin1(dbview.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("123456")) << out.toStdString();
+    EXPECT_TRUE(out.contains("20261215")) << out.toStdString();
+    EXPECT_TRUE(out.contains("12.25")) << out.toStdString();
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_EQ(raw.read(1).at(0), char(0x03));  // dBASE III without memo
+}
+
+TEST_F(DbaseFileTest, EmptyKeepsTheStructure) {
+    ASSERT_FALSE(DbaseFile::append(file, {{1, 5, QDate(2026, 1, 2), 5, 8, 0}}));
+    ASSERT_FALSE(DbaseFile::empty(file));
+    QList<PayrollHandoverRow> back;
+    ASSERT_FALSE(DbaseFile::read(file, &back));
+    EXPECT_TRUE(back.isEmpty());
+    ASSERT_FALSE(DbaseFile::append(file, {{1, 6, QDate(2026, 1, 3), 6, 4, 0}}));
+    ASSERT_FALSE(DbaseFile::read(file, &back));
+    EXPECT_EQ(back.size(), 1);
+}
+
+TEST_F(DbaseFileTest, EmployeeNumberOutOfRangeIsRefusedAndNothingIsWritten) {
+    const DbError e = DbaseFile::append(
+        file, {{1, 5, QDate(2026, 1, 2), 5, 8, 0}, {1, 1000000, QDate(2026, 1, 2), 5, 8, 0}});
+    EXPECT_EQ(e.code, DbError::Code::ValueDoesNotFit);
+    EXPECT_TRUE(e.message.contains("NOEMP01"));
+    QList<PayrollHandoverRow> back;
+    ASSERT_FALSE(DbaseFile::read(file, &back));
+    EXPECT_TRUE(back.isEmpty());
+    EXPECT_EQ(DbaseFile::append(file, {{1, -1, QDate(2026, 1, 2), 5, 8, 0}}).code,
+              DbError::Code::ValueDoesNotFit);
+}

@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+
+#include "db/table.h"
+#include "db/valuefit.h"
+#include "tempdatafolder.h"
+
+using namespace chronodex::db;
+
+namespace {
+
+class TableTest : public TempDataFolder {
+protected:
+    // Appends a department through a cursor and checks that it posted.
+    void addDepartment(Table& t, int number, const QString& name, bool exclude = false) {
+        ASSERT_FALSE(t.append());
+        ASSERT_FALSE(t.setValue("Num_dep", number));
+        ASSERT_FALSE(t.setValue("Nom_dep", name));
+        ASSERT_FALSE(t.setValue("CExclude", exclude));
+        ASSERT_FALSE(t.post());
+    }
+
+    void addPunchDay(Table& t, int branch, QDate date, int employee, double hours) {
+        ASSERT_FALSE(t.append());
+        ASSERT_FALSE(t.setValue("Num_succ", branch));
+        ASSERT_FALSE(t.setValue("Date_trav", date));
+        ASSERT_FALSE(t.setValue("Succ_rsp", branch));
+        ASSERT_FALSE(t.setValue("Num_emp", employee));
+        ASSERT_FALSE(t.setValue("Num_dep", 1));
+        ASSERT_FALSE(t.setValue("Hrs_trav", hours));
+        ASSERT_FALSE(t.post());
+    }
+
+    QList<int> departmentNumbers(Table& t) {
+        QList<int> out;
+        for (bool ok = !t.first(); ok && !t.eof(); ok = !t.next()) {
+            out.append(int(t.value("Num_dep").toInt()));
+            if (out.size() > 100)
+                break;
+        }
+        return out;
+    }
+};
+
+TEST_F(TableTest, OpensByFileNameInAnyCaseAndRefusesUnknownTables) {
+    Table a(db, "departement.DB");
+    EXPECT_FALSE(a.open());
+    EXPECT_EQ(a.def().fileName, "Departement.db");
+    Table b(db, "Nothing.db");
+    const DbError e = b.open();
+    EXPECT_EQ(e.code, DbError::Code::UnknownTable);
+    EXPECT_TRUE(e.message.contains("Nothing.db"));
+}
+
+TEST_F(TableTest, NavigatesInKeyOrderWithRecordNumbers) {
+    Table t(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_TRUE(t.bof() && t.eof());
+    EXPECT_EQ(t.recNo(), 0);
+    for (int n : {30, 10, 50, 20, 40})
+        addDepartment(t, n, QString("Dept %1").arg(n));
+    EXPECT_EQ(departmentNumbers(t), (QList<int>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(t.recordCount(), 5);
+
+    ASSERT_FALSE(t.last());
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recNo(), 5);
+    ASSERT_FALSE(t.prior());
+    ASSERT_FALSE(t.prior());
+    EXPECT_EQ(t.value("Num_dep").toInt(), 30);
+    EXPECT_EQ(t.recNo(), 3);
+    ASSERT_FALSE(t.first());
+    EXPECT_TRUE(t.bof());
+    ASSERT_FALSE(t.prior());
+    EXPECT_TRUE(t.bof());
+    EXPECT_EQ(t.value("Num_dep").toInt(), 10);
+    ASSERT_FALSE(t.moveBy(3));
+    EXPECT_EQ(t.value("Num_dep").toInt(), 40);
+    EXPECT_EQ(t.recNo(), 4);
+    ASSERT_FALSE(t.next());
+    ASSERT_FALSE(t.next());
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.value("Num_dep").toInt(), 50);
+}
+
+TEST_F(TableTest, DuplicateKeyFailsWithKeyViolationAndStaysInInsert) {
+    Table t(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    addDepartment(t, 7, "Cuisine");
+    ASSERT_FALSE(t.insert());
+    ASSERT_FALSE(t.setValue("Num_dep", 7));
+    ASSERT_FALSE(t.setValue("Nom_dep", "Autre"));
+    const DbError e = t.post();
+    EXPECT_EQ(e.code, DbError::Code::KeyViolation);
+    EXPECT_TRUE(e.message.contains("Key violation"));
+    EXPECT_EQ(t.state(), Table::State::Insert);
+    EXPECT_EQ(t.value("Nom_dep").toText(), "Autre");
+    ASSERT_FALSE(t.setValue("Num_dep", 8));
+    EXPECT_FALSE(t.post());
+    EXPECT_EQ(t.recordCount(), 2);
+}
+
+TEST_F(TableTest, EditOnAnEmptyTableStartsANewRecord) {
+    Table t(db, "System.db");
+    ASSERT_FALSE(t.open());
+    ASSERT_FALSE(t.edit());
+    EXPECT_EQ(t.state(), Table::State::Insert);
+    ASSERT_FALSE(t.setValue("Lang_id", "FR"));
+    ASSERT_FALSE(t.setValue("Date_format", "j-m-a"));
+    ASSERT_FALSE(t.post());
+    ASSERT_FALSE(t.edit());
+    EXPECT_EQ(t.state(), Table::State::Edit);
+    ASSERT_FALSE(t.setValue("Num_succ", 2));
+    ASSERT_FALSE(t.post());
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t.value("Num_succ").toInt(), 2);
+    EXPECT_EQ(t.value("Lang_id").toText(), "FR");
+}
+
+TEST_F(TableTest, CancelDropsTheEditAndMovingPostsIt) {
+    Table t(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    addDepartment(t, 1, "A");
+    addDepartment(t, 2, "B");
+    ASSERT_FALSE(t.first());
+    ASSERT_FALSE(t.edit());
+    ASSERT_FALSE(t.setValue("Nom_dep", "changed"));
+    t.cancel();
+    EXPECT_EQ(t.value("Nom_dep").toText(), "A");
+    ASSERT_FALSE(t.edit());
+    ASSERT_FALSE(t.setValue("Nom_dep", "posted by moving"));
+    ASSERT_FALSE(t.next());
+    ASSERT_FALSE(t.first());
+    EXPECT_EQ(t.value("Nom_dep").toText(), "posted by moving");
+}
+
+TEST_F(TableTest, SeveralCursorsSeeEachOthersPostsWhenTheyMove) {
+    Table a(db, "Departement.db"), b(db, "DEPARTEMENT.DB");
+    ASSERT_FALSE(a.open());
+    ASSERT_FALSE(b.open());
+    addDepartment(a, 1, "A");
+    addDepartment(a, 3, "C");
+    ASSERT_FALSE(b.first());
+    addDepartment(a, 2, "B");
+    ASSERT_FALSE(b.next());
+    EXPECT_EQ(b.value("Num_dep").toInt(), 2);
+    ASSERT_FALSE(a.first());
+    ASSERT_FALSE(a.edit());
+    ASSERT_FALSE(a.setValue("Nom_dep", "A2"));
+    ASSERT_FALSE(a.post());
+    ASSERT_FALSE(b.first());
+    EXPECT_EQ(b.value("Nom_dep").toText(), "A2");
+    ASSERT_FALSE(b.last());
+    ASSERT_FALSE(a.last());
+    ASSERT_FALSE(a.remove());
+    ASSERT_FALSE(b.refresh());
+    EXPECT_EQ(b.value("Num_dep").toInt(), 2);
+}
+
+TEST_F(TableTest, DeleteMovesToTheNextRecord) {
+    Table t(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    for (int n : {1, 2, 3})
+        addDepartment(t, n, "x");
+    ASSERT_FALSE(t.first());
+    ASSERT_FALSE(t.next());
+    ASSERT_FALSE(t.remove());
+    EXPECT_EQ(t.value("Num_dep").toInt(), 3);
+    ASSERT_FALSE(t.remove());
+    EXPECT_EQ(t.value("Num_dep").toInt(), 1);
+    ASSERT_FALSE(t.remove());
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_EQ(t.remove().code, DbError::Code::NoRecord);
+}
+
+TEST_F(TableTest, OrdersByNamedIndexOrMatchingFieldListAndFindsKeys) {
+    Table t(db, "Card.DB");
+    ASSERT_FALSE(t.open());
+    const int cards[][3] = {{1, 100, 9003}, {1, 101, 9001}, {2, 100, 9002}, {1, 102, 9002}};
+    for (auto [branch, employee, card] : cards) {
+        ASSERT_FALSE(t.append());
+        ASSERT_FALSE(t.setValue("Num_succ", branch));
+        ASSERT_FALSE(t.setValue("Num_emp", employee));
+        ASSERT_FALSE(t.setValue("Num_car", card));
+        ASSERT_FALSE(t.setValue("Nom", QString("E%1").arg(employee)));
+        ASSERT_FALSE(t.post());
+    }
+    ASSERT_FALSE(t.setIndexName("ixCardNumCar"));
+    QList<qint64> order;
+    for (bool ok = !t.first(); ok && !t.eof(); ok = !t.next())
+        order.append(t.value("Num_car").toInt());
+    EXPECT_EQ(order, (QList<qint64>{9001, 9002, 9003, 9002}));
+
+    EXPECT_TRUE(t.findKey({1, 9002}));
+    EXPECT_EQ(t.value("Num_emp").toInt(), 102);
+    EXPECT_TRUE(t.findKey({2}));
+    EXPECT_EQ(t.value("Num_car").toInt(), 9002);
+    EXPECT_FALSE(t.findKey({1, 9999}));
+    EXPECT_EQ(t.value("Num_car").toInt(), 9002);  // no move
+
+    EXPECT_EQ(t.setIndexName("ixNothing").code, DbError::Code::UnknownIndex);
+    EXPECT_FALSE(t.setIndexFieldNames("Num_succ;Num_emp"));
+    EXPECT_TRUE(t.findKey({1, 101}));
+    EXPECT_EQ(t.setIndexFieldNames("Nom").code, DbError::Code::UnknownIndex);
+}
+
+TEST_F(TableTest, FiltersCountAndVisitOnlyMatchingRecords) {
+    Table t(db, "punch.DB");
+    ASSERT_FALSE(t.open());
+    const QDate d(2026, 12, 1);
+    for (int day = 0; day < 20; ++day)
+        for (int branch : {1, 2})
+            addPunchDay(t, branch, d.addDays(day), 10 + day % 3, day % 4 == 0 ? 0.0 : 7.5);
+    ASSERT_FALSE(t.setFilter(Condition::between("Date_trav", d.addDays(2), d.addDays(15)) &&
+                             Condition::eq("num_succ", 1)));
+    EXPECT_EQ(t.recordCount(), 14);
+    int visited = 0;
+    for (bool ok = !t.first(); ok && !t.eof(); ok = !t.next())
+        ++visited;
+    EXPECT_EQ(visited, 14);
+    ASSERT_FALSE(t.last());
+    EXPECT_EQ(t.recNo(), 14);
+    EXPECT_EQ(t.value("Date_trav").toDate(), d.addDays(15));
+
+    const auto readDate = [](QStringView s) {
+        return QDate::fromString(s.toString(), "dd-MM-yy").addYears(100);
+    };
+    ASSERT_FALSE(t.setFilterText(
+        "Date_trav >= 03-12-26 and Date_trav <= 16-12-26 and Num_succ = 2 and hrs_trav > 0", readDate));
+    EXPECT_EQ(t.recordCount(), 11);  // 14 days less three without hours
+    const DbError bad = t.setFilterText("Hrs = 1", readDate);
+    EXPECT_EQ(bad.code, DbError::Code::BadFilter);
+    EXPECT_EQ(t.recordCount(), 11);  // the previous filter stays
+    t.clearFilter();
+    EXPECT_EQ(t.recordCount(), 40);
+}
+
+TEST_F(TableTest, BlankFieldsStayDistinctFromZero) {
+    Table t(db, "punch.DB");
+    ASSERT_FALSE(t.open());
+    addPunchDay(t, 1, QDate(2026, 12, 1), 1, 0.0);
+    ASSERT_FALSE(t.append());
+    ASSERT_FALSE(t.setValue("Num_succ", 1));
+    ASSERT_FALSE(t.setValue("Date_trav", QDate(2026, 12, 2)));
+    ASSERT_FALSE(t.setValue("Num_emp", 2));
+    ASSERT_FALSE(t.setValue("Deb_jour", 0.0));
+    ASSERT_FALSE(t.post());
+    ASSERT_FALSE(t.first());
+    EXPECT_FALSE(t.value("Hrs_trav").isBlank());
+    EXPECT_TRUE(t.value("Fin_jour").isBlank());
+    ASSERT_FALSE(t.next());
+    EXPECT_TRUE(t.value("Hrs_trav").isBlank());
+    EXPECT_FALSE(t.value("Deb_jour").isBlank());
+    EXPECT_TRUE(t.value("CExclure").isBlank());
+    // A comparison never matches a blank, not even "<".
+    ASSERT_FALSE(t.setFilter(Condition::compare("Hrs_trav", Condition::Op::Le, 1.0)));
+    EXPECT_EQ(t.recordCount(), 1);
+    ASSERT_FALSE(t.setFilter(Condition::eq("Hrs_trav", Value())));
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t.value("Num_emp").toInt(), 2);
+}
+
+struct MisfitCase {
+    const char* table;
+    const char* field;
+    Value value;
+    const char* reason;
+};
+
+class ValueFitTest : public TableTest, public ::testing::WithParamInterface<MisfitCase> {};
+
+TEST_P(ValueFitTest, RefusesAValueThatDoesNotFitAndNamesTableAndField) {
+    const MisfitCase& c = GetParam();
+    Table t(db, c.table);
+    ASSERT_FALSE(t.open());
+    ASSERT_FALSE(t.append());
+    const DbError e = t.setValue(c.field, c.value);
+    EXPECT_EQ(e.code, DbError::Code::ValueDoesNotFit);
+    EXPECT_TRUE(e.message.contains(c.field)) << e.message.toStdString();
+    EXPECT_TRUE(e.message.contains(t.def().fileName)) << e.message.toStdString();
+    EXPECT_TRUE(e.message.contains(c.reason)) << e.message.toStdString();
+    t.cancel();
+    EXPECT_EQ(t.recordCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Misfits, ValueFitTest,
+    ::testing::Values(MisfitCase{"Card.DB", "Prenom", Value(QString(26, 'x')), "longer than 25"},
+                      MisfitCase{"Card.DB", "Num_emp", Value(std::int64_t{1} << 31), "outside"},
+                      MisfitCase{"Import.DB", "Id", Value("AB"), "longer than 1"},
+                      MisfitCase{"punch.DB", "Deb_jour", Value(1.5), "not a time of day"},
+                      MisfitCase{"punch.DB", "Date_trav", Value("2026-12-01"), "is not a Date value"},
+                      MisfitCase{"Card.DB", "CSuper", Value(2), "is not a Logical value"},
+                      MisfitCase{"punch.DB", "Hrs_trav", Value("7.5"), "is not a Number value"}));
+
+TEST_F(TableTest, ShortFieldsHoldSixteenBits) {
+    TableDef def = *Catalogue::find(u"poin01.dbf");
+    Value v(40000);
+    EXPECT_EQ(fitValue(def, 0, v).code, DbError::Code::ValueDoesNotFit);
+    Value ok(-32768);
+    EXPECT_FALSE(fitValue(def, 0, ok));
+}
+
+TEST_F(TableTest, MasterDetailFollowsTheMaster) {
+    Table master(db, "punch.DB");
+    Table detail(db, "Card.DB");
+    ASSERT_FALSE(master.open());
+    ASSERT_FALSE(detail.open());
+    for (auto [branch, employee, card] : {std::tuple{1, 5, 500}, {1, 6, 600}, {1, 6, 601}, {2, 5, 700}}) {
+        ASSERT_FALSE(detail.append());
+        ASSERT_FALSE(detail.setValue("Num_succ", branch));
+        ASSERT_FALSE(detail.setValue("Num_emp", employee));
+        ASSERT_FALSE(detail.setValue("Num_car", card));
+        ASSERT_FALSE(detail.post());
+    }
+    addPunchDay(master, 1, QDate(2026, 12, 1), 5, 8);
+    addPunchDay(master, 1, QDate(2026, 12, 1), 6, 8);
+    addPunchDay(master, 1, QDate(2026, 12, 1), 7, 8);
+    ASSERT_FALSE(detail.setIndexName("ixCardNumEmp"));
+    ASSERT_FALSE(detail.setMaster(&master, {"Num_succ", "Num_emp"}));
+    ASSERT_FALSE(master.first());
+    EXPECT_EQ(detail.recordCount(), 1);
+    EXPECT_EQ(detail.value("Num_car").toInt(), 500);
+    ASSERT_FALSE(master.next());
+    EXPECT_EQ(detail.recordCount(), 2);
+    ASSERT_FALSE(master.next());
+    EXPECT_TRUE(detail.isEmpty());
+    ASSERT_FALSE(detail.insert());
+    EXPECT_EQ(detail.value("Num_emp").toInt(), 7);  // a new detail takes the link values
+    detail.cancel();
+}
+
+TEST_F(TableTest, CachedUpdatesAreHeldThenAppliedOrCancelled) {
+    Table t(db, "Departement.db"), other(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    ASSERT_FALSE(other.open());
+    addDepartment(t, 1, "A");
+    addDepartment(t, 2, "B");
+    ASSERT_FALSE(t.setCachedUpdates(true));
+    ASSERT_FALSE(t.first());
+    ASSERT_FALSE(t.edit());
+    ASSERT_FALSE(t.setValue("Nom_dep", "A held"));
+    ASSERT_FALSE(t.post());
+    addDepartment(t, 3, "C");
+    ASSERT_FALSE(t.last());
+    ASSERT_FALSE(t.prior());
+    ASSERT_FALSE(t.remove());  // department 2
+    EXPECT_EQ(departmentNumbers(t), (QList<int>{1, 3}));
+    EXPECT_TRUE(t.updatesPending());
+    EXPECT_EQ(departmentNumbers(other), (QList<int>{1, 2}));  // nothing written yet
+
+    ASSERT_FALSE(t.cancelUpdates());
+    EXPECT_EQ(departmentNumbers(t), (QList<int>{1, 2}));
+    EXPECT_FALSE(t.updatesPending());
+
+    ASSERT_FALSE(t.first());
+    ASSERT_FALSE(t.edit());
+    ASSERT_FALSE(t.setValue("Nom_dep", "A applied"));
+    ASSERT_FALSE(t.post());
+    addDepartment(t, 4, "D");
+    ASSERT_FALSE(t.applyUpdates());
+    EXPECT_EQ(departmentNumbers(other), (QList<int>{1, 2, 4}));
+    ASSERT_FALSE(other.first());
+    EXPECT_EQ(other.value("Nom_dep").toText(), "A applied");
+}
+
+TEST_F(TableTest, ApplyingCachedUpdatesIsAllOrNothing) {
+    Table t(db, "Departement.db"), other(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    ASSERT_FALSE(other.open());
+    addDepartment(t, 1, "A");
+    ASSERT_FALSE(t.setCachedUpdates(true));
+    addDepartment(t, 5, "held");
+    addDepartment(other, 6, "written meanwhile");
+    addDepartment(t, 6, "clashes");
+    EXPECT_EQ(t.applyUpdates().code, DbError::Code::KeyViolation);
+    EXPECT_TRUE(t.updatesPending());
+    EXPECT_EQ(departmentNumbers(other), (QList<int>{1, 6}));
+}
+
+TEST_F(TableTest, TransactionRollsBackUnlessCommitted) {
+    Table t(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    {
+        Transaction tx(db);
+        ASSERT_FALSE(tx.beginError());
+        addDepartment(t, 1, "gone");
+    }
+    ASSERT_FALSE(t.refresh());
+    EXPECT_EQ(t.recordCount(), 0);
+    {
+        Transaction tx(db);
+        addDepartment(t, 2, "kept");
+        {
+            Transaction inner(db);
+            addDepartment(t, 3, "inner");
+            EXPECT_FALSE(inner.commit());
+        }
+        EXPECT_FALSE(tx.commit());
+    }
+    EXPECT_EQ(t.recordCount(), 2);
+}
+
+TEST_F(TableTest, EmptyTableRemovesEveryRecord) {
+    Table t(db, "TmpHrs_dept.db");
+    ASSERT_FALSE(t.open());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(t.append());
+        ASSERT_FALSE(t.setValue("Num_dept", i));
+        ASSERT_FALSE(t.post());
+    }
+    ASSERT_FALSE(t.emptyTable());
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_TRUE(t.isEmpty());
+}
+
+TEST_F(TableTest, NotifiesScrollStateAndFieldChanges) {
+    Table t(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    QSignalSpy scrolled(&t, &Table::scrolled);
+    QSignalSpy states(&t, &Table::stateChanged);
+    QSignalSpy fields(&t, &Table::fieldChanged);
+    addDepartment(t, 1, "A");
+    EXPECT_EQ(fields.count(), 3);
+    EXPECT_EQ(states.count(), 2);  // insert, then browse
+    const int before = int(scrolled.count());
+    ASSERT_FALSE(t.first());
+    EXPECT_EQ(scrolled.count(), before + 1);
+}
+
+}  // namespace
