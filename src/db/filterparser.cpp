@@ -12,8 +12,8 @@ struct ParseFailure {
 
 class Parser {
 public:
-    Parser(const TableDef& table, const DateReader& readDate, const QString& text)
-        : m_table(table), m_readDate(readDate), m_text(text) {}
+    Parser(const TableDef& table, const DateFormat& dateFormat, const QString& text)
+        : m_table(table), m_dateFormat(dateFormat), m_text(text) {}
 
     Condition parseAll() {
         Condition c = parseOr();
@@ -190,13 +190,13 @@ private:
                     return Value(false);
                 bad("Logical value");
             case FieldType::Date: {
-                const QDate d = m_readDate ? m_readDate(raw) : QDate::fromString(raw, Qt::ISODate);
+                const QDate d = m_dateFormat.parseDate(raw);
                 if (!d.isValid())
                     bad("date");
                 return Value(d);
             }
             case FieldType::Time: {
-                const auto t = readTime(raw);
+                const auto t = DateFormat::parseTime(raw);
                 if (!t)
                     bad("time");
                 return Value(*t);
@@ -205,38 +205,22 @@ private:
         return {};
     }
 
-    static std::optional<double> readTime(const QString& raw) {
-        const QStringList parts = raw.split(':');
-        if (parts.size() < 2 || parts.size() > 3)
-            return std::nullopt;
-        int values[3] = {0, 0, 0};
-        for (int i = 0; i < parts.size(); ++i) {
-            bool ok = false;
-            values[i] = parts[i].toInt(&ok);
-            if (!ok || values[i] < 0)
-                return std::nullopt;
-        }
-        if (values[0] > 23 || values[1] > 59 || values[2] > 59)
-            return std::nullopt;
-        return (values[0] * 3600 + values[1] * 60 + values[2]) / 86400.0;
-    }
-
     const TableDef& m_table;
-    const DateReader& m_readDate;
+    const DateFormat& m_dateFormat;
     const QString& m_text;
     int m_pos = 0;
 };
 
 }  // namespace
 
-FilterParser::FilterParser(const TableDef& table, DateReader readDate)
-    : m_table(table), m_readDate(std::move(readDate)) {}
+FilterParser::FilterParser(const TableDef& table, const DateFormat& dateFormat)
+    : m_table(table), m_dateFormat(dateFormat) {}
 
 Condition FilterParser::parse(const QString& text, DbError* error) const {
     if (text.trimmed().isEmpty())
         return {};
     try {
-        return Parser(m_table, m_readDate, text).parseAll();
+        return Parser(m_table, m_dateFormat, text).parseAll();
     } catch (const ParseFailure& f) {
         if (error)
             *error = {DbError::Code::BadFilter,

@@ -126,11 +126,11 @@ DbError Table::setFilter(const Condition& condition) {
     return first();
 }
 
-DbError Table::setFilterText(const QString& text, const DateReader& readDate) {
+DbError Table::setFilterText(const QString& text, const DateFormat& dateFormat) {
     if (!m_def && (Database::tableDef(m_fileName, &m_def)))
         return {DbError::Code::UnknownTable, QStringLiteral("Table does not exist: %1").arg(m_fileName)};
     DbError error;
-    const Condition c = FilterParser(*m_def, readDate).parse(text, &error);
+    const Condition c = FilterParser(*m_def, dateFormat).parse(text, &error);
     if (error)
         return error;
     return setFilter(c);

@@ -43,7 +43,7 @@ public:
 
     // Filter: a typed condition, or a filter text read with the installation's date format.
     DbError setFilter(const Condition& condition);
-    DbError setFilterText(const QString& text, const DateReader& readDate);
+    DbError setFilterText(const QString& text, const DateFormat& dateFormat);
     void clearFilter();
 
     // Master-detail: this cursor shows only the records whose first fields of its current order

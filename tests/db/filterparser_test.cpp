@@ -26,8 +26,9 @@ class FilterParserTest : public ::testing::TestWithParam<FilterCase> {};
 TEST_P(FilterParserTest, ReadsTheTextIntoATypedCondition) {
     const FilterCase& c = GetParam();
     DbError error;
-    const Condition cond = FilterParser(*Catalogue::find(QString::fromLatin1(c.table)), readDayMonthYear)
-                               .parse(QString::fromUtf8(c.text), &error);
+    const Condition cond =
+        FilterParser(*Catalogue::find(QString::fromLatin1(c.table)), DateFormat::fromSetting("j-m-a"))
+            .parse(QString::fromUtf8(c.text), &error);
     const QString expected = QString::fromUtf8(c.expected);
     if (expected.startsWith("error:")) {
         EXPECT_EQ(error.code, DbError::Code::BadFilter) << c.text;

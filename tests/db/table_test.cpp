@@ -223,9 +223,7 @@ TEST_F(TableTest, FiltersCountAndVisitOnlyMatchingRecords) {
     EXPECT_EQ(t.recNo(), 14);
     EXPECT_EQ(t.value("Date_trav").toDate(), d.addDays(15));
 
-    const auto readDate = [](QStringView s) {
-        return QDate::fromString(s.toString(), "dd-MM-yy").addYears(100);
-    };
+    const DateFormat readDate = DateFormat::fromSetting("j-m-a");
     ASSERT_FALSE(t.setFilterText(
         "Date_trav >= 03-12-26 and Date_trav <= 16-12-26 and Num_succ = 2 and hrs_trav > 0", readDate));
     EXPECT_EQ(t.recordCount(), 11);  // 14 days less three without hours
