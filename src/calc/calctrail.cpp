@@ -74,8 +74,9 @@ namespace {
 
 QString twoDigits(qint64 v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 
-// A time of day as "hh:mm" (":ss" when it has seconds), with the whole days it carries.
-QString timeText(double days)
+}  // namespace
+
+QString calcTimeText(double days)
 {
     using namespace TimeValue;
     const Msecs t = fromDays(days);
@@ -89,8 +90,7 @@ QString timeText(double days)
     return text;
 }
 
-// A duration as total hours and minutes, and what it reads as once whole days are dropped.
-QString durationText(double days)
+QString calcDurationText(double days)
 {
     using namespace TimeValue;
     const Msecs t = fromDays(days);
@@ -102,13 +102,11 @@ QString durationText(double days)
     return text;
 }
 
-}  // namespace
-
 QString TrailEntry::shown() const
 {
     switch (unit()) {
-    case CalcUnit::Time: return timeText(decided);
-    case CalcUnit::Duration: return durationText(decided);
+    case CalcUnit::Time: return calcTimeText(decided);
+    case CalcUnit::Duration: return calcDurationText(decided);
     case CalcUnit::Minutes: return QString::number(qint64(decided)) + QStringLiteral(" min");
     case CalcUnit::Count: return QString::number(qint64(decided));
     case CalcUnit::Flag: return decided != 0 ? QStringLiteral("yes") : QStringLiteral("no");

@@ -49,6 +49,11 @@ struct TrailEntry {
     QString shown() const;  // "08:15", "5 min", "yes", "7.83"
 };
 
+// A time of day as "hh:mm" (":ss" when it has seconds), with " +1d" for the whole days it carries.
+QString calcTimeText(double days);
+// A duration as total "h:mm", with what it reads as once whole days are dropped.
+QString calcDurationText(double days);
+
 // The decisions of the last evaluation, held in fixed slots per calculation step so that
 // re-running one step replaces only that step's decisions.
 class CalcTrail {
