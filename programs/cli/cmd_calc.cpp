@@ -9,8 +9,7 @@ namespace {
 
 const char* const kName = "calc";
 
-void printHelp()
-{
+void printHelp() {
     cliOut() << "Usage: chronodex-cli calc [--json]\n"
                 "Evaluates one punch day and tells which rule decided each value.\n\n"
                 "Reads one JSON object from standard input:\n"
@@ -28,23 +27,22 @@ void printHelp()
                 "Exit status: 0 done, 2 bad option or bad input.\n";
 }
 
-QString row(const QString& label, const QString& value)
-{
+QString row(const QString& label, const QString& value) {
     return QStringLiteral("  %1 %2\n").arg(label.leftJustified(24), value);
 }
 
-QString joined(const std::array<double, 5>& values, QString (*format)(double))
-{
+QString joined(const std::array<double, 5>& values, QString (*format)(double)) {
     QStringList parts;
     for (double v : values)
         parts << format(v);
     return parts.join(QStringLiteral(", "));
 }
 
-QString minutesText(int minutes) { return QString::number(minutes) + QStringLiteral(" min"); }
+QString minutesText(int minutes) {
+    return QString::number(minutes) + QStringLiteral(" min");
+}
 
-void printTable(const PunchDayEngine& engine, const CalcInput& input)
-{
+void printTable(const PunchDayEngine& engine, const CalcInput& input) {
     const PunchDayWorking& w = engine.working();
     const PunchDayResults& r = engine.results();
     QTextStream& out = cliOut();
@@ -70,15 +68,16 @@ void printTable(const PunchDayEngine& engine, const CalcInput& input)
     out << row("break lateness 1-5", late.join(QStringLiteral(", ")) + QStringLiteral(" min"));
     out << row("late absences", QString::number(r.lateAbsences));
     out << row("premium time", calcDurationText(r.premiumTime));
-    out << row("premium hours", r.hrsPrimeWritten ? QString::number(r.premiumHours, 'f', 2)
-                                                  : QStringLiteral("not written"));
+    out << row("premium hours",
+               r.hrsPrimeWritten ? QString::number(r.premiumHours, 'f', 2) : QStringLiteral("not written"));
     const std::optional<TardinessRecord> t = engine.tardinessRecord();
-    out << row("tardiness record", t ? QStringLiteral("Min_retard %1, Num_retard %2, Ent_retard %3, Pcn_manque %4")
-                                           .arg(t->Min_retard)
-                                           .arg(t->Num_retard)
-                                           .arg(t->Ent_retard)
-                                           .arg(t->Pcn_manque)
-                                     : QStringLiteral("none"));
+    out << row("tardiness record",
+               t ? QStringLiteral("Min_retard %1, Num_retard %2, Ent_retard %3, Pcn_manque %4")
+                       .arg(t->Min_retard)
+                       .arg(t->Num_retard)
+                       .arg(t->Ent_retard)
+                       .arg(t->Pcn_manque)
+                 : QStringLiteral("none"));
     const std::optional<DeptHoursRecord> h = engine.deptHoursRecord();
     out << row("department-hours record",
                h ? QStringLiteral("Num_dept %1, Num_hrs %2").arg(h->Num_dept).arg(h->Num_hrs, 0, 'f', 2)
@@ -86,14 +85,13 @@ void printTable(const PunchDayEngine& engine, const CalcInput& input)
 
     out << "\nWhy\n";
     for (const TrailEntry& e : engine.trail())
-        out << QStringLiteral("  %1 %2 %3\n").arg(e.name().leftJustified(27), e.shown().leftJustified(18),
-                                                  QString::fromUtf8(e.rule));
+        out << QStringLiteral("  %1 %2 %3\n")
+                   .arg(e.name().leftJustified(27), e.shown().leftJustified(18), QString::fromUtf8(e.rule));
 }
 
 }  // namespace
 
-int runCalcCommand(const QStringList& args)
-{
+int runCalcCommand(const QStringList& args) {
     bool json = false;
     for (const QString& arg : args) {
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -115,7 +113,8 @@ int runCalcCommand(const QStringList& args)
         return cliUsageError(kName, error);
 
     PunchDayEngine engine(input->variant);
-    engine.evaluate(input->day, input->model ? &*input->model : nullptr, input->card ? &*input->card : nullptr);
+    engine.evaluate(input->day, input->model ? &*input->model : nullptr,
+                    input->card ? &*input->card : nullptr);
     if (json)
         cliOut() << QJsonDocument(PunchDayJson::toJson(engine)).toJson(QJsonDocument::Indented);
     else

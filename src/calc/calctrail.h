@@ -66,8 +66,7 @@ public:
     void clear(Section section) { m_count[section] = 0; }
     void clearAll() { m_count.fill(0); }
 
-    void add(Section section, CalcValue value, int index, double decided, const char* rule)
-    {
+    void add(Section section, CalcValue value, int index, double decided, const char* rule) {
         if (!m_enabled)
             return;
         quint8& n = m_count[section];

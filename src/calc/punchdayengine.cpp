@@ -10,8 +10,7 @@ const CardRecord kNoCard{};
 
 // The start and end rules compare the rounding letter without regard to case; 0 stands for an
 // empty field or any character that is not a letter.
-char foldedMode(const QString& mode)
-{
+char foldedMode(const QString& mode) {
     if (mode.isEmpty())
         return 0;
     const char16_t c = mode.front().unicode();
@@ -23,24 +22,22 @@ char foldedMode(const QString& mode)
 }
 
 // The entry lateness compares the letter exactly: a lower-case letter is "any other mode" there.
-char16_t exactMode(const QString& mode) { return mode.isEmpty() ? u'\0' : mode.front().unicode(); }
+char16_t exactMode(const QString& mode) {
+    return mode.isEmpty() ? u'\0' : mode.front().unicode();
+}
 
 }  // namespace
 
 PunchDayEngine::PunchDayEngine(CalcVariant variant)
-    : m_variant(variant), m_day(&kNoDay), m_model(&kNoModel), m_card(&kNoCard)
-{
-}
+    : m_variant(variant), m_day(&kNoDay), m_model(&kNoModel), m_card(&kNoCard) {}
 
-void PunchDayEngine::setTrailEnabled(bool enabled)
-{
+void PunchDayEngine::setTrailEnabled(bool enabled) {
     m_trail.setEnabled(enabled);
     if (!enabled)
         m_trail.clearAll();
 }
 
-void PunchDayEngine::setContext(const PunchDayRecord& day, const ModelRecord* model, const CardRecord* card)
-{
+void PunchDayEngine::setContext(const PunchDayRecord& day, const ModelRecord* model, const CardRecord* card) {
     m_day = &day;
     m_model = model ? model : &kNoModel;
     m_card = card ? card : &kNoCard;
@@ -53,33 +50,42 @@ void PunchDayEngine::setContext(const PunchDayRecord& day, const ModelRecord* mo
                     "no card with the day's Num_succ and Num_emp: no premium, empty names");
 }
 
-void PunchDayEngine::evaluate()
-{
+void PunchDayEngine::evaluate() {
     CalculateDebJour();
     CalculateFinJour();
     CalculatePauseDiner();
     CalculateHrsTrav();
 }
 
-void PunchDayEngine::evaluate(const PunchDayRecord& day, const ModelRecord* model, const CardRecord* card)
-{
+void PunchDayEngine::evaluate(const PunchDayRecord& day, const ModelRecord* model, const CardRecord* card) {
     setContext(day, model, card);
     evaluate();
 }
 
 // --- Time functions ----------------------------------------------------------------------------
 
-int PunchDayEngine::Minutes(double t) { return minutes(fromDays(t)); }
-int PunchDayEngine::Hours(double t) { return hours(fromDays(t)); }
-int PunchDayEngine::MinutesInTime(double t) { return minutesInTime(fromDays(t)); }
-double PunchDayEngine::DiffTime(double a, double b) { return toDays(diffTime(fromDays(a), fromDays(b))); }
-int PunchDayEngine::MinutesDiffTime(double a, double b) { return minutesDiffTime(fromDays(a), fromDays(b)); }
-double PunchDayEngine::DecimalTime(double t) { return decimalTime(fromDays(t)); }
+int PunchDayEngine::Minutes(double t) {
+    return minutes(fromDays(t));
+}
+int PunchDayEngine::Hours(double t) {
+    return hours(fromDays(t));
+}
+int PunchDayEngine::MinutesInTime(double t) {
+    return minutesInTime(fromDays(t));
+}
+double PunchDayEngine::DiffTime(double a, double b) {
+    return toDays(diffTime(fromDays(a), fromDays(b)));
+}
+int PunchDayEngine::MinutesDiffTime(double a, double b) {
+    return minutesDiffTime(fromDays(a), fromDays(b));
+}
+double PunchDayEngine::DecimalTime(double t) {
+    return decimalTime(fromDays(t));
+}
 
 // --- Start of the day --------------------------------------------------------------------------
 
-void PunchDayEngine::CalculateDebJour()
-{
+void PunchDayEngine::CalculateDebJour() {
     const PunchDayRecord& day = *m_day;
     const ModelRecord& model = *m_model;
     m_trail.clear(CalcTrail::Start);
@@ -122,38 +128,44 @@ void PunchDayEngine::CalculateDebJour()
     const auto cap = [&](qint64 x) { return model.CRet_av && minAv >= x ? x : minAv; };
     qint64 allowance = 0;
     switch (mode) {
-    case 'Q':
-        if (m >= q + 30) {
+        case 'Q':
+            if (m >= q + 30) {
+                allowance = cap(60 - m);
+                rule =
+                    "rule 4, mode \"Q\": minute at or past q + 30: Min_av, at most the minutes to the hour "
+                    "with CRet_av";
+            } else if (m < q) {
+                rule = "rule 4, mode \"Q\": minute before q: 0";
+            } else if (m > 30) {
+                rule = "rule 4, mode \"Q\": minute past 30: 0";
+            } else {
+                allowance = cap(30 - m);
+                rule =
+                    "rule 4, mode \"Q\": minute from q to 30: Min_av, at most the minutes to mark 30 with "
+                    "CRet_av";
+            }
+            break;
+        case 'D':
+            if (m < 30) {
+                rule = "rule 4, mode \"D\": minute before 30: 0";
+            } else {
+                allowance = cap(60 - m);
+                rule =
+                    "rule 4, mode \"D\": minute 30 or later: Min_av, at most the minutes to the hour with "
+                    "CRet_av";
+            }
+            break;
+        case 'H':
             allowance = cap(60 - m);
-            rule = "rule 4, mode \"Q\": minute at or past q + 30: Min_av, at most the minutes to the hour with CRet_av";
-        } else if (m < q) {
-            rule = "rule 4, mode \"Q\": minute before q: 0";
-        } else if (m > 30) {
-            rule = "rule 4, mode \"Q\": minute past 30: 0";
-        } else {
-            allowance = cap(30 - m);
-            rule = "rule 4, mode \"Q\": minute from q to 30: Min_av, at most the minutes to mark 30 with CRet_av";
-        }
-        break;
-    case 'D':
-        if (m < 30) {
-            rule = "rule 4, mode \"D\": minute before 30: 0";
-        } else {
-            allowance = cap(60 - m);
-            rule = "rule 4, mode \"D\": minute 30 or later: Min_av, at most the minutes to the hour with CRet_av";
-        }
-        break;
-    case 'H':
-        allowance = cap(60 - m);
-        rule = "rule 4, mode \"H\": Min_av, at most the minutes to the hour with CRet_av";
-        break;
-    case 'P':
-        allowance = cap((m + 14) / 15 * 15 - m);
-        rule = "rule 4, mode \"P\": Min_av, at most the minutes to the next quarter with CRet_av";
-        break;
-    default:
-        rule = "rule 4: mode \"N\" or another letter: 0";
-        break;
+            rule = "rule 4, mode \"H\": Min_av, at most the minutes to the hour with CRet_av";
+            break;
+        case 'P':
+            allowance = cap((m + 14) / 15 * 15 - m);
+            rule = "rule 4, mode \"P\": Min_av, at most the minutes to the next quarter with CRet_av";
+            break;
+        default:
+            rule = "rule 4: mode \"N\" or another letter: 0";
+            break;
     }
     m_trail.add(CalcTrail::Start, CalcValue::StartAllowance, 0, double(allowance), rule);
 
@@ -163,104 +175,115 @@ void PunchDayEngine::CalculateDebJour()
     const qint64 penalty = model.Au_deb;
     Msecs rounded = start;
     switch (mode) {
-    case 'N':
-        rounded = debJour;
-        rule = "mode \"N\": the punched start as it is";
-        break;
-    case 'H':
-        if (m > tolerance) {
-            rounded = at(60) - credit;
-            rule = "mode \"H\", rule 1: minute above Thresh_deb: the next hour minus the allowance";
-        } else {
-            rounded = at(0);
-            rule = "mode \"H\", rule 2: minute within Thresh_deb: the hour";
+        case 'N':
+            rounded = debJour;
+            rule = "mode \"N\": the punched start as it is";
+            break;
+        case 'H':
+            if (m > tolerance) {
+                rounded = at(60) - credit;
+                rule = "mode \"H\", rule 1: minute above Thresh_deb: the next hour minus the allowance";
+            } else {
+                rounded = at(0);
+                rule = "mode \"H\", rule 2: minute within Thresh_deb: the hour";
+            }
+            break;
+        case 'D':
+            if (day.CProfil_deb || s <= 30) {
+                rounded = m > tolerance ? start : at(0);
+                if (day.CProfil_deb)
+                    rule = m > tolerance
+                               ? "mode \"D\", rule 1: CProfil_deb set, minute above Thresh_deb: the "
+                                 "effective start"
+                               : "mode \"D\", rule 1: CProfil_deb set, minute within Thresh_deb: the hour";
+                else
+                    rule = m > tolerance ? "mode \"D\", rule 2: minute at most 30 and above Thresh_deb: the "
+                                           "effective start"
+                                         : "mode \"D\", rule 2: minute within Thresh_deb: the hour";
+            } else {
+                rounded = at(60) - credit;
+                rule = "mode \"D\", rule 3: minute 31 or later: the next hour minus the allowance";
+            }
+            break;
+        case 'Q':
+            if (m <= tolerance) {
+                rounded = payTolerance ? at(0) : start;
+                rule = payTolerance ? "mode \"Q\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
+                                    : "mode \"Q\", rule 1: minute within Thresh_deb: the effective start";
+            } else if (tolerance < s && s < q) {
+                rounded = at(offset + penalty);
+                rule = "mode \"Q\", rule 2: past Thresh_deb, before q: mark punched-start offset + Au_deb";
+            } else if (q <= s && s <= tolerance + 30) {
+                const bool toMark = s <= 30 || payTolerance;
+                rounded = toMark ? at(30) - credit : start;
+                rule = toMark ? "mode \"Q\", rule 3: from q to Thresh_deb + 30: mark 30 minus the allowance"
+                              : "mode \"Q\", rule 3: from q to Thresh_deb + 30, past 30 without CPs_deb: the "
+                                "effective start";
+            } else if (tolerance + 30 < s && s < q + 30) {
+                rounded = at(30 + offset + penalty);
+                rule =
+                    "mode \"Q\", rule 4: past Thresh_deb + 30, before q + 30: mark 30 + punched-start offset "
+                    "+ Au_deb";
+            } else if (s < q + 30) {
+                rounded = start + (15 - offset) * kMinute;
+                rule =
+                    "mode \"Q\", rule 5: before q + 30: the effective start + 15 minus the punched-start "
+                    "offset";
+            } else {
+                rounded = at(60) - credit;
+                rule = "mode \"Q\", rule 6: at or past q + 30: the next hour minus the allowance";
+            }
+            break;
+        case 'P': {
+            const qint64 low = model.Thresh_tot;
+            const qint64 high = model.Au_tot;
+            if (m <= tolerance) {
+                rounded = payTolerance ? at(0) : start;
+                rule = payTolerance ? "mode \"P\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
+                                    : "mode \"P\", rule 1: minute within Thresh_deb: the effective start";
+            } else if (m < low) {
+                rule = "mode \"P\", rule 2: minute before Thresh_tot: the effective start";
+            } else if (low <= s && s < high) {
+                rounded = at(15) - credit;
+                rule = "mode \"P\", rule 3: from Thresh_tot to Au_tot: mark 15 minus the allowance";
+            } else if (m <= tolerance + 15) {
+                rounded = payTolerance ? at(15) : start;
+                rule = payTolerance ? "mode \"P\", rule 4: within Thresh_deb of mark 15, CPs_deb set: mark 15"
+                                    : "mode \"P\", rule 4: within Thresh_deb of mark 15: the effective start";
+            } else if (15 <= s && s < low + 15) {
+                rule = "mode \"P\", rule 5: before mark 15 + Thresh_tot: the effective start";
+            } else if (low + 15 <= s && s < high + 15) {
+                rounded = at(30) - credit;
+                rule = "mode \"P\", rule 6: from 15 + Thresh_tot to 15 + Au_tot: mark 30 minus the allowance";
+            } else if (m <= tolerance + 30) {
+                rounded = payTolerance ? at(30) : start;
+                rule = payTolerance ? "mode \"P\", rule 7: within Thresh_deb of mark 30, CPs_deb set: mark 30"
+                                    : "mode \"P\", rule 7: within Thresh_deb of mark 30: the effective start";
+            } else if (30 <= s && s < low + 30) {
+                rule = "mode \"P\", rule 8: before mark 30 + Thresh_tot: the effective start";
+            } else if (low + 30 <= s && s < high + 30) {
+                rounded = at(45) - credit;
+                rule = "mode \"P\", rule 9: from 30 + Thresh_tot to 30 + Au_tot: mark 45 minus the allowance";
+            } else if (m <= tolerance + 45) {
+                rounded = payTolerance ? at(45) : start;
+                rule = payTolerance
+                           ? "mode \"P\", rule 10: within Thresh_deb of mark 45, CPs_deb set: mark 45"
+                           : "mode \"P\", rule 10: within Thresh_deb of mark 45: the effective start";
+            } else if (s < low + 45) {
+                rule = "mode \"P\", rule 11: before mark 45 + Thresh_tot: the effective start";
+            } else if (s < high + 45) {
+                rounded = at(60) - credit;
+                rule =
+                    "mode \"P\", rule 12: from 45 + Thresh_tot to 45 + Au_tot: the next hour minus the "
+                    "allowance";
+            } else {
+                rule = "mode \"P\", rule 13: past 45 + Au_tot: the effective start";
+            }
+            break;
         }
-        break;
-    case 'D':
-        if (day.CProfil_deb || s <= 30) {
-            rounded = m > tolerance ? start : at(0);
-            if (day.CProfil_deb)
-                rule = m > tolerance ? "mode \"D\", rule 1: CProfil_deb set, minute above Thresh_deb: the effective start"
-                                     : "mode \"D\", rule 1: CProfil_deb set, minute within Thresh_deb: the hour";
-            else
-                rule = m > tolerance ? "mode \"D\", rule 2: minute at most 30 and above Thresh_deb: the effective start"
-                                     : "mode \"D\", rule 2: minute within Thresh_deb: the hour";
-        } else {
-            rounded = at(60) - credit;
-            rule = "mode \"D\", rule 3: minute 31 or later: the next hour minus the allowance";
-        }
-        break;
-    case 'Q':
-        if (m <= tolerance) {
-            rounded = payTolerance ? at(0) : start;
-            rule = payTolerance ? "mode \"Q\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
-                                : "mode \"Q\", rule 1: minute within Thresh_deb: the effective start";
-        } else if (tolerance < s && s < q) {
-            rounded = at(offset + penalty);
-            rule = "mode \"Q\", rule 2: past Thresh_deb, before q: mark punched-start offset + Au_deb";
-        } else if (q <= s && s <= tolerance + 30) {
-            const bool toMark = s <= 30 || payTolerance;
-            rounded = toMark ? at(30) - credit : start;
-            rule = toMark ? "mode \"Q\", rule 3: from q to Thresh_deb + 30: mark 30 minus the allowance"
-                          : "mode \"Q\", rule 3: from q to Thresh_deb + 30, past 30 without CPs_deb: the effective start";
-        } else if (tolerance + 30 < s && s < q + 30) {
-            rounded = at(30 + offset + penalty);
-            rule = "mode \"Q\", rule 4: past Thresh_deb + 30, before q + 30: mark 30 + punched-start offset + Au_deb";
-        } else if (s < q + 30) {
-            rounded = start + (15 - offset) * kMinute;
-            rule = "mode \"Q\", rule 5: before q + 30: the effective start + 15 minus the punched-start offset";
-        } else {
-            rounded = at(60) - credit;
-            rule = "mode \"Q\", rule 6: at or past q + 30: the next hour minus the allowance";
-        }
-        break;
-    case 'P': {
-        const qint64 low = model.Thresh_tot;
-        const qint64 high = model.Au_tot;
-        if (m <= tolerance) {
-            rounded = payTolerance ? at(0) : start;
-            rule = payTolerance ? "mode \"P\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
-                                : "mode \"P\", rule 1: minute within Thresh_deb: the effective start";
-        } else if (m < low) {
-            rule = "mode \"P\", rule 2: minute before Thresh_tot: the effective start";
-        } else if (low <= s && s < high) {
-            rounded = at(15) - credit;
-            rule = "mode \"P\", rule 3: from Thresh_tot to Au_tot: mark 15 minus the allowance";
-        } else if (m <= tolerance + 15) {
-            rounded = payTolerance ? at(15) : start;
-            rule = payTolerance ? "mode \"P\", rule 4: within Thresh_deb of mark 15, CPs_deb set: mark 15"
-                                : "mode \"P\", rule 4: within Thresh_deb of mark 15: the effective start";
-        } else if (15 <= s && s < low + 15) {
-            rule = "mode \"P\", rule 5: before mark 15 + Thresh_tot: the effective start";
-        } else if (low + 15 <= s && s < high + 15) {
-            rounded = at(30) - credit;
-            rule = "mode \"P\", rule 6: from 15 + Thresh_tot to 15 + Au_tot: mark 30 minus the allowance";
-        } else if (m <= tolerance + 30) {
-            rounded = payTolerance ? at(30) : start;
-            rule = payTolerance ? "mode \"P\", rule 7: within Thresh_deb of mark 30, CPs_deb set: mark 30"
-                                : "mode \"P\", rule 7: within Thresh_deb of mark 30: the effective start";
-        } else if (30 <= s && s < low + 30) {
-            rule = "mode \"P\", rule 8: before mark 30 + Thresh_tot: the effective start";
-        } else if (low + 30 <= s && s < high + 30) {
-            rounded = at(45) - credit;
-            rule = "mode \"P\", rule 9: from 30 + Thresh_tot to 30 + Au_tot: mark 45 minus the allowance";
-        } else if (m <= tolerance + 45) {
-            rounded = payTolerance ? at(45) : start;
-            rule = payTolerance ? "mode \"P\", rule 10: within Thresh_deb of mark 45, CPs_deb set: mark 45"
-                                : "mode \"P\", rule 10: within Thresh_deb of mark 45: the effective start";
-        } else if (s < low + 45) {
-            rule = "mode \"P\", rule 11: before mark 45 + Thresh_tot: the effective start";
-        } else if (s < high + 45) {
-            rounded = at(60) - credit;
-            rule = "mode \"P\", rule 12: from 45 + Thresh_tot to 45 + Au_tot: the next hour minus the allowance";
-        } else {
-            rule = "mode \"P\", rule 13: past 45 + Au_tot: the effective start";
-        }
-        break;
-    }
-    default:
-        rule = "Deb_arrond not \"D\", \"H\", \"Q\", \"N\" or \"P\": the effective start";
-        break;
+        default:
+            rule = "Deb_arrond not \"D\", \"H\", \"Q\", \"N\" or \"P\": the effective start";
+            break;
     }
     m_trail.add(CalcTrail::Start, CalcValue::RoundedStart, 0, toDays(rounded), rule);
 
@@ -274,8 +297,7 @@ void PunchDayEngine::CalculateDebJour()
 
 // --- End of the day ----------------------------------------------------------------------------
 
-void PunchDayEngine::CalculateFinJour()
-{
+void PunchDayEngine::CalculateFinJour() {
     const PunchDayRecord& day = *m_day;
     const ModelRecord& model = *m_model;
     m_trail.clear(CalcTrail::End);
@@ -309,8 +331,9 @@ void PunchDayEngine::CalculateFinJour()
     } else if (minAp != 0 && (mode == 'Q' || mode == 'D' || mode == 'H')) {
         if (r > minAp && r >= step - model.Thresh_fin) {
             rounded = up;
-            rule = upToMidnight ? "Min_ap set, rule 1: past Min_ap and within Thresh_fin of the next mark: 00:00"
-                                : "Min_ap set, rule 1: past Min_ap and within Thresh_fin of the next mark: that mark";
+            rule = upToMidnight
+                       ? "Min_ap set, rule 1: past Min_ap and within Thresh_fin of the next mark: 00:00"
+                       : "Min_ap set, rule 1: past Min_ap and within Thresh_fin of the next mark: that mark";
         } else if (r > minAp) {
             rounded = mark(end, lower + minAp);
             rule = "Min_ap set, rule 2: past Min_ap: the mark + Min_ap";
@@ -357,20 +380,17 @@ void PunchDayEngine::CalculateFinJour()
 
 // --- Absences ----------------------------------------------------------------------------------
 
-std::array<TimeValue::Msecs, 5> PunchDayEngine::outs() const
-{
+std::array<TimeValue::Msecs, 5> PunchDayEngine::outs() const {
     const PunchDayRecord& d = *m_day;
     return {fromDays(d.Out1), fromDays(d.Out2), fromDays(d.Out3), fromDays(d.Out4), fromDays(d.Out5)};
 }
 
-std::array<TimeValue::Msecs, 5> PunchDayEngine::ins() const
-{
+std::array<TimeValue::Msecs, 5> PunchDayEngine::ins() const {
     const PunchDayRecord& d = *m_day;
     return {fromDays(d.In1), fromDays(d.In2), fromDays(d.In3), fromDays(d.In4), fromDays(d.In5)};
 }
 
-TimeValue::Msecs PunchDayEngine::adjustReturn(Msecs out, Msecs in, const char** rule) const
-{
+TimeValue::Msecs PunchDayEngine::adjustReturn(Msecs out, Msecs in, const char** rule) const {
     const PunchDayRecord& day = *m_day;
     const ModelRecord& model = *m_model;
     // The authorisation pass works with lunches of 30 and 60 minutes whatever the model says.
@@ -409,25 +429,30 @@ TimeValue::Msecs PunchDayEngine::adjustReturn(Msecs out, Msecs in, const char** 
         if (aBrk == 0 && tBrk > 0 && model.CPs_brk) {
             // A tolerance that is paid with no penalty must still cost the overrun past it, as for
             // the 30-minute lunch; otherwise any break up to M3 would be paid in full.
-            *rule = "rule 3.1: break, tolerance paid, no penalty: unpaid the minutes past Min_pause + Thresh_brk";
+            *rule =
+                "rule 3.1: break, tolerance paid, no penalty: unpaid the minutes past Min_pause + Thresh_brk";
             return unpaid(d - tBrk - pause);
         }
         *rule = "rule 3.3: break past the tolerance: unpaid Au_brk";
         return unpaid(aBrk);
     }
     if (day.CDin_30 && model.M3 <= d && d <= l30 + tDnr) {
-        *rule = day.CDin_paye ? "rule 4: 30-minute lunch, CDin_paye set: unpaid 0"
-                              : "rule 4: 30-minute lunch: unpaid the short lunch length (Din30; 30 when authorising)";
+        *rule = day.CDin_paye
+                    ? "rule 4: 30-minute lunch, CDin_paye set: unpaid 0"
+                    : "rule 4: 30-minute lunch: unpaid the short lunch length (Din30; 30 when authorising)";
         return unpaid(u30);
     }
     if (day.CDin_30 && l30 + tDnr < d && d <= model.M6) {
         if (tDnr > 0 && aDnr == 0 && model.CPs_dnr) {
-            *rule = "rule 5.1: 30-minute lunch overrun, tolerance paid: unpaid the minutes past Thresh_dnr, "
-                    "less the lunch when CDin_paye";
+            *rule =
+                "rule 5.1: 30-minute lunch overrun, tolerance paid: unpaid the minutes past Thresh_dnr, "
+                "less the lunch when CDin_paye";
             return unpaid(d - tDnr - k30);
         }
         if (aDnr == 0 && (tDnr == 0 || (tDnr > 0 && !model.CPs_dnr))) {
-            *rule = "rule 5.2: 30-minute lunch overrun without penalty: unpaid all, less the lunch when CDin_paye";
+            *rule =
+                "rule 5.2: 30-minute lunch overrun without penalty: unpaid all, less the lunch when "
+                "CDin_paye";
             return unpaid(d - k30);
         }
         *rule = "rule 5.3: 30-minute lunch overrun: unpaid Au_dnr";
@@ -439,8 +464,9 @@ TimeValue::Msecs PunchDayEngine::adjustReturn(Msecs out, Msecs in, const char** 
         return unpaid(u60);
     }
     if (model.CDin_pcn) {
-        *rule = day.CDin_paye2 ? "rule 7: CDin_pcn set, CDin_paye2 set: the punched return less the paid hour lunch"
-                               : "rule 7: CDin_pcn set: the punched return, the absence is unpaid as punched";
+        *rule = day.CDin_paye2
+                    ? "rule 7: CDin_pcn set, CDin_paye2 set: the punched return less the paid hour lunch"
+                    : "rule 7: CDin_pcn set: the punched return, the absence is unpaid as punched";
         return day.CDin_paye2 ? in - l60 * kMinute : in;
     }
     if (l60 + tDnr + 1 <= d && d <= l60 + tDnr + 15) {
@@ -455,14 +481,12 @@ TimeValue::Msecs PunchDayEngine::adjustReturn(Msecs out, Msecs in, const char** 
     return in;
 }
 
-double PunchDayEngine::CalculateInOut(double out, double in) const
-{
+double PunchDayEngine::CalculateInOut(double out, double in) const {
     const char* rule = nullptr;
     return toDays(adjustReturn(fromDays(out), fromDays(in), &rule));
 }
 
-void PunchDayEngine::CalculatePauseDiner()
-{
+void PunchDayEngine::CalculatePauseDiner() {
     m_trail.clear(CalcTrail::Absences);
     const std::array<Msecs, 5> departures = outs();
     const std::array<Msecs, 5> returns = ins();
@@ -477,8 +501,7 @@ void PunchDayEngine::CalculatePauseDiner()
 
 // --- Worked time, lateness and premium ---------------------------------------------------------
 
-int PunchDayEngine::entryLateness(const char** rule) const
-{
+int PunchDayEngine::entryLateness(const char** rule) const {
     const PunchDayRecord& day = *m_day;
     const ModelRecord& model = *m_model;
     const char16_t mode = exactMode(day.Deb_arrond);
@@ -498,59 +521,61 @@ int PunchDayEngine::entryLateness(const char** rule) const
         return day.Ret_ent_man;
     }
     switch (mode) {
-    case u'P': {
-        const qint64 p = r % 15;
-        if (p < t + 1) {
-            *rule = "rule 4, mode \"P\": within Thresh_deb of the quarter: 0";
+        case u'P': {
+            const qint64 p = r % 15;
+            if (p < t + 1) {
+                *rule = "rule 4, mode \"P\": within Thresh_deb of the quarter: 0";
+                return 0;
+            }
+            if (p < model.Thresh_tot) {
+                *rule =
+                    "rule 4, mode \"P\": past Thresh_deb, before Thresh_tot: the minutes past the quarter";
+                return int(p);
+            }
+            *rule = "rule 4, mode \"P\": at or past Thresh_tot: 0";
             return 0;
         }
-        if (p < model.Thresh_tot) {
-            *rule = "rule 4, mode \"P\": past Thresh_deb, before Thresh_tot: the minutes past the quarter";
-            return int(p);
+        case u'Q': {
+            const qint64 q = model.Thresh_tot > 0 ? model.Thresh_tot : 15;
+            // The authorisation pass counts lateness after the half hour up to minute 44.
+            const bool secondQuarter = m_variant == CalcVariant::Authorisation ? r <= 44 : r < q + 30;
+            if (t + 1 <= r && r < q) {
+                *rule = "rule 5, mode \"Q\": past Thresh_deb, before q: the minute of the rounded start";
+                return int(r);
+            }
+            if (r < t + 31) {
+                *rule = "rule 5, mode \"Q\": on time for the hour or the half hour: 0";
+                return 0;
+            }
+            if (secondQuarter) {
+                *rule = m_variant == CalcVariant::Authorisation
+                            ? "rule 5, mode \"Q\": past Thresh_deb + 30, at most 44: the minutes past the "
+                              "half hour"
+                            : "rule 5, mode \"Q\": past Thresh_deb + 30, before q + 30: the minutes past the "
+                              "half hour";
+                return int(r - 30);
+            }
+            *rule = "rule 5, mode \"Q\": at or past the last quarter limit: 0";
+            return 0;
         }
-        *rule = "rule 4, mode \"P\": at or past Thresh_tot: 0";
-        return 0;
-    }
-    case u'Q': {
-        const qint64 q = model.Thresh_tot > 0 ? model.Thresh_tot : 15;
-        // The authorisation pass counts lateness after the half hour up to minute 44.
-        const bool secondQuarter = m_variant == CalcVariant::Authorisation ? r <= 44 : r < q + 30;
-        if (t + 1 <= r && r < q) {
-            *rule = "rule 5, mode \"Q\": past Thresh_deb, before q: the minute of the rounded start";
+        case u'D':
+            if (r < t + 1) {
+                *rule = "rule 6, mode \"D\": within Thresh_deb: 0";
+                return 0;
+            }
+            if (r > 29) {
+                *rule = "rule 6, mode \"D\": minute 30 or later: 0";
+                return 0;
+            }
+            *rule = "rule 6, mode \"D\": past Thresh_deb, before 30: the minute of the rounded start";
             return int(r);
-        }
-        if (r < t + 31) {
-            *rule = "rule 5, mode \"Q\": on time for the hour or the half hour: 0";
+        default:
+            *rule = "rule 7: Deb_arrond not exactly \"P\", \"Q\" or \"D\": 0";
             return 0;
-        }
-        if (secondQuarter) {
-            *rule = m_variant == CalcVariant::Authorisation
-                        ? "rule 5, mode \"Q\": past Thresh_deb + 30, at most 44: the minutes past the half hour"
-                        : "rule 5, mode \"Q\": past Thresh_deb + 30, before q + 30: the minutes past the half hour";
-            return int(r - 30);
-        }
-        *rule = "rule 5, mode \"Q\": at or past the last quarter limit: 0";
-        return 0;
-    }
-    case u'D':
-        if (r < t + 1) {
-            *rule = "rule 6, mode \"D\": within Thresh_deb: 0";
-            return 0;
-        }
-        if (r > 29) {
-            *rule = "rule 6, mode \"D\": minute 30 or later: 0";
-            return 0;
-        }
-        *rule = "rule 6, mode \"D\": past Thresh_deb, before 30: the minute of the rounded start";
-        return int(r);
-    default:
-        *rule = "rule 7: Deb_arrond not exactly \"P\", \"Q\" or \"D\": 0";
-        return 0;
     }
 }
 
-int PunchDayEngine::lateness(Msecs adjustedReturn, Msecs out, const char** rule) const
-{
+int PunchDayEngine::lateness(Msecs adjustedReturn, Msecs out, const char** rule) const {
     const PunchDayRecord& day = *m_day;
     const ModelRecord& model = *m_model;
     const bool fixedLunches = m_variant == CalcVariant::Authorisation;
@@ -570,26 +595,28 @@ int PunchDayEngine::lateness(Msecs adjustedReturn, Msecs out, const char** rule)
         return int(u);
     }
     if (breakLimit < u && u <= model.M6) {
-        *rule = day.CDin_30 ? "rule 2: unpaid up to M6, CDin_30 set: the unpaid minutes less the unpaid 30-minute lunch"
-                            : "rule 2: unpaid up to M6: the unpaid minutes";
+        *rule =
+            day.CDin_30
+                ? "rule 2: unpaid up to M6, CDin_30 set: the unpaid minutes less the unpaid 30-minute lunch"
+                : "rule 2: unpaid up to M6: the unpaid minutes";
         return int(day.CDin_30 ? u - u30 : u);
     }
     if (din60 + model.Thresh_dnr <= u && u <= din60 + 30) {
-        *rule = "rule 3: unpaid from the hour lunch + Thresh_dnr to the hour lunch + 30: the minutes past the hour lunch";
+        *rule =
+            "rule 3: unpaid from the hour lunch + Thresh_dnr to the hour lunch + 30: the minutes past the "
+            "hour lunch";
         return int(u - din60);
     }
     *rule = "rule 4: no rule fits: 0";
     return 0;
 }
 
-int PunchDayEngine::Retards(double adjustedReturn, double out) const
-{
+int PunchDayEngine::Retards(double adjustedReturn, double out) const {
     const char* rule = nullptr;
     return lateness(fromDays(adjustedReturn), fromDays(out), &rule);
 }
 
-PunchDayEngine::Premium PunchDayEngine::premium() const
-{
+PunchDayEngine::Premium PunchDayEngine::premium() const {
     const PunchDayRecord& day = *m_day;
     const ModelRecord& model = *m_model;
     const Times& t = m_times;
@@ -621,7 +648,8 @@ PunchDayEngine::Premium PunchDayEngine::premium() const
     }
     const Msecs rs = t.roundedStart;
     const Msecs re = t.roundedEnd;
-    if (from != to && ((from > rs && re <= from && re > rs) || (to <= rs && from < to && (re > to || from > re)))) {
+    if (from != to &&
+        ((from > rs && re <= from && re > rs) || (to <= rs && from < to && (re > to || from > re)))) {
         p.zeroRule = "rule 2: the day and the window do not meet: 0";
         return p;
     }
@@ -641,8 +669,9 @@ PunchDayEngine::Premium PunchDayEngine::premium() const
             const Msecs resumed = k == 0 ? rs : r[k - 1];
             if (departures[k] >= from) {
                 p.before = diffTime(from, resumed) + sum;
-                p.beforeRule = "rule 3.2: the window opens in a work segment: the segments before it and its "
-                               "part up to the window";
+                p.beforeRule =
+                    "rule 3.2: the window opens in a work segment: the segments before it and its "
+                    "part up to the window";
                 found = true;
             } else if (sum += seg[k]; from <= r[k]) {
                 p.before = sum;
@@ -653,19 +682,22 @@ PunchDayEngine::Premium PunchDayEngine::premium() const
         if (!found) {
             if (departures[4] >= from) {
                 p.before = diffTime(from, r[3]) + sum;
-                p.beforeRule = "rule 3.3: the window opens in segment 5: the segments before it and its part "
-                               "up to the window";
+                p.beforeRule =
+                    "rule 3.3: the window opens in segment 5: the segments before it and its part "
+                    "up to the window";
             } else if (from <= r[4]) {
                 p.before = all;
                 p.beforeRule = "rule 3.3: the window opens during absence 5: segments 1 to 5";
             } else if (from > re) {
                 p.before = diffTime(from, rs);
-                p.beforeRule = "rule 3.3: the window opens after the rounded end: from the rounded start to the "
-                               "window";
+                p.beforeRule =
+                    "rule 3.3: the window opens after the rounded end: from the rounded start to the "
+                    "window";
             } else {
                 p.before = diffTime(from, r[4]) + all;
-                p.beforeRule = "rule 3.3: the window opens in the last segment: segments 1 to 5 and the part up "
-                               "to the window";
+                p.beforeRule =
+                    "rule 3.3: the window opens in the last segment: segments 1 to 5 and the part up "
+                    "to the window";
             }
         }
     }
@@ -676,9 +708,10 @@ PunchDayEngine::Premium PunchDayEngine::premium() const
     if (to < rs) {
         const bool lastOnly = to < re && rs > re;
         p.after = lastOnly ? t.lastSegment : 0;
-        p.afterRule = lastOnly ? "rule 4.1: the window closes before the start of a day past midnight: the last "
-                                 "segment"
-                               : "rule 4.1: the window closes before the rounded start: 0";
+        p.afterRule = lastOnly
+                          ? "rule 4.1: the window closes before the start of a day past midnight: the last "
+                            "segment"
+                          : "rule 4.1: the window closes before the rounded start: 0";
     } else if (to == rs) {
         p.after = t.dayTotal;
         p.afterRule = "rule 4.2: the window closes at the rounded start: the day total";
@@ -689,8 +722,9 @@ PunchDayEngine::Premium PunchDayEngine::premium() const
             rest -= seg[k];
             if (departures[k] >= to) {
                 p.after = diffTime(departures[k], to) + rest + t.lastSegment;
-                p.afterRule = "rule 4.3: the window closes in a work segment: its part after the window and the "
-                              "segments after it";
+                p.afterRule =
+                    "rule 4.3: the window closes in a work segment: its part after the window and the "
+                    "segments after it";
                 found = true;
             } else if (to <= r[k]) {
                 p.after = rest + t.lastSegment;
@@ -701,21 +735,24 @@ PunchDayEngine::Premium PunchDayEngine::premium() const
         if (!found) {
             if (departures[4] >= to) {
                 p.after = diffTime(departures[4], to) + t.lastSegment;
-                p.afterRule = "rule 4.4: the window closes in segment 5: its part after the window and the last "
-                              "segment";
+                p.afterRule =
+                    "rule 4.4: the window closes in segment 5: its part after the window and the last "
+                    "segment";
             } else if (to <= r[4]) {
                 p.after = t.lastSegment;
                 p.afterRule = "rule 4.4: the window closes during absence 5: the last segment";
             } else if (to <= re) {
                 p.after = afterEnd;
-                p.afterRule = "rule 4.4: the window closes in the last segment: from the window to the rounded end";
+                p.afterRule =
+                    "rule 4.4: the window closes in the last segment: from the window to the rounded end";
             } else if (re > rs) {
                 p.after = 0;
                 p.afterRule = "rule 4.4: the window closes after the rounded end: 0";
             } else {
                 p.after = afterEnd;
-                p.afterRule = "rule 4.4: the window closes after a rounded end past midnight: from the window to "
-                              "the rounded end";
+                p.afterRule =
+                    "rule 4.4: the window closes after a rounded end past midnight: from the window to "
+                    "the rounded end";
             }
         }
     }
@@ -723,10 +760,11 @@ PunchDayEngine::Premium PunchDayEngine::premium() const
     return p;
 }
 
-double PunchDayEngine::PrimeHours() const { return toDays(premium().time); }
+double PunchDayEngine::PrimeHours() const {
+    return toDays(premium().time);
+}
 
-void PunchDayEngine::CalculateHrsTrav()
-{
+void PunchDayEngine::CalculateHrsTrav() {
     const PunchDayRecord& day = *m_day;
     Times& t = m_times;
     m_trail.clear(CalcTrail::Totals);
@@ -784,14 +822,13 @@ void PunchDayEngine::CalculateHrsTrav()
     res.premiumHours = p.time > 0 ? decimalTime(p.time) : 0;
     res.hrsPrimeWritten = p.time > 0 || m_variant != CalcVariant::Conversion;
     m_trail.add(CalcTrail::Totals, CalcValue::PremiumHours, 0, res.premiumHours,
-                p.time > 0              ? "premium time above 0: its hours and minutes, stored in Hrs_prime"
+                p.time > 0            ? "premium time above 0: its hours and minutes, stored in Hrs_prime"
                 : res.hrsPrimeWritten ? "premium time 0 or less: Hrs_prime stores 0"
                                       : "premium time 0 or less: the conversion leaves Hrs_prime as it is");
     recordResults();
 }
 
-void PunchDayEngine::recordResults()
-{
+void PunchDayEngine::recordResults() {
     if (!m_trail.isEnabled())
         return;
     const PunchDayResults& res = m_results;
@@ -806,7 +843,7 @@ void PunchDayEngine::recordResults()
     m_trail.add(CalcTrail::Totals, CalcValue::TardinessRecord, 0, tardiness ? 1 : 0, rule);
 
     const bool hours = res.hrsTravWritten && res.workedHours > 0;
-    rule = hours                  ? "worked hours above 0: written"
+    rule = hours                 ? "worked hours above 0: written"
            : !res.hrsTravWritten ? "Hrs_trav not stored: none"
                                  : "worked hours 0: none";
     m_trail.add(CalcTrail::Totals, CalcValue::DeptHoursRecord, 0, hours ? 1 : 0, rule);
@@ -816,8 +853,7 @@ void PunchDayEngine::recordResults()
 
 std::optional<TardinessRecord> PunchDayEngine::tardinessRecordFor(const PunchDayRecord& day,
                                                                   const CardRecord* card, int entryLateness,
-                                                                  const std::array<int, 5>& breakLateness)
-{
+                                                                  const std::array<int, 5>& breakLateness) {
     qint32 late = 0;
     qint32 sum = 0;
     for (int value : breakLateness) {
@@ -843,8 +879,7 @@ std::optional<TardinessRecord> PunchDayEngine::tardinessRecordFor(const PunchDay
     return record;
 }
 
-std::optional<DeptHoursRecord> PunchDayEngine::deptHoursRecordFor(const PunchDayRecord& day, double hrsTrav)
-{
+std::optional<DeptHoursRecord> PunchDayEngine::deptHoursRecordFor(const PunchDayRecord& day, double hrsTrav) {
     if (!(hrsTrav > 0))
         return std::nullopt;
     DeptHoursRecord record;
@@ -856,13 +891,11 @@ std::optional<DeptHoursRecord> PunchDayEngine::deptHoursRecordFor(const PunchDay
     return record;
 }
 
-std::optional<TardinessRecord> PunchDayEngine::tardinessRecord() const
-{
+std::optional<TardinessRecord> PunchDayEngine::tardinessRecord() const {
     return tardinessRecordFor(*m_day, m_card, m_results.entryLateness, m_results.breakLateness);
 }
 
-std::optional<DeptHoursRecord> PunchDayEngine::deptHoursRecord() const
-{
+std::optional<DeptHoursRecord> PunchDayEngine::deptHoursRecord() const {
     if (!m_results.hrsTravWritten)
         return std::nullopt;
     return deptHoursRecordFor(*m_day, m_results.workedHours);

@@ -71,8 +71,8 @@ public:
     std::optional<DeptHoursRecord> deptHoursRecord() const;
 
     // The same records from given values, for a caller that decides the worked hours itself.
-    static std::optional<TardinessRecord> tardinessRecordFor(const PunchDayRecord& day, const CardRecord* card,
-                                                             int entryLateness,
+    static std::optional<TardinessRecord> tardinessRecordFor(const PunchDayRecord& day,
+                                                             const CardRecord* card, int entryLateness,
                                                              const std::array<int, 5>& breakLateness);
     static std::optional<DeptHoursRecord> deptHoursRecordFor(const PunchDayRecord& day, double hrsTrav);
 

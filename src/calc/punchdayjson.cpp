@@ -17,8 +17,7 @@ class FieldReader {
 public:
     FieldReader(const QJsonObject& object, const QString& prefix) : m_object(object), m_prefix(prefix) {}
 
-    void time(const char* name, double& field)
-    {
+    void time(const char* name, double& field) {
         const QJsonValue v = take(name);
         if (absent(v))
             return;
@@ -28,8 +27,7 @@ public:
         field = *t;
     }
 
-    void date(const char* name, QDate& field)
-    {
+    void date(const char* name, QDate& field) {
         const QJsonValue v = take(name);
         if (absent(v))
             return;
@@ -39,8 +37,7 @@ public:
         field = *d;
     }
 
-    void flag(const char* name, bool& field)
-    {
+    void flag(const char* name, bool& field) {
         const QJsonValue v = take(name);
         if (absent(v))
             return;
@@ -49,8 +46,7 @@ public:
         field = v.toBool();
     }
 
-    void longInt(const char* name, qint32& field)
-    {
+    void longInt(const char* name, qint32& field) {
         const QJsonValue v = take(name);
         if (absent(v))
             return;
@@ -60,8 +56,7 @@ public:
         field = qint32(d);
     }
 
-    void number(const char* name, double& field)
-    {
+    void number(const char* name, double& field) {
         const QJsonValue v = take(name);
         if (absent(v))
             return;
@@ -70,8 +65,7 @@ public:
         field = v.toDouble();
     }
 
-    void text(const char* name, QString& field, int maxLength)
-    {
+    void text(const char* name, QString& field, int maxLength) {
         const QJsonValue v = take(name);
         if (absent(v))
             return;
@@ -83,39 +77,33 @@ public:
     }
 
     // Fields of the table that the calculation does not read: checked, then dropped.
-    void otherTimes(std::initializer_list<const char*> names)
-    {
+    void otherTimes(std::initializer_list<const char*> names) {
         double ignored = 0;
         for (const char* n : names)
             time(n, ignored);
     }
-    void otherFlags(std::initializer_list<const char*> names)
-    {
+    void otherFlags(std::initializer_list<const char*> names) {
         bool ignored = false;
         for (const char* n : names)
             flag(n, ignored);
     }
-    void otherLongs(std::initializer_list<const char*> names)
-    {
+    void otherLongs(std::initializer_list<const char*> names) {
         qint32 ignored = 0;
         for (const char* n : names)
             longInt(n, ignored);
     }
-    void otherNumbers(std::initializer_list<const char*> names)
-    {
+    void otherNumbers(std::initializer_list<const char*> names) {
         double ignored = 0;
         for (const char* n : names)
             number(n, ignored);
     }
-    void otherText(const char* name, int maxLength)
-    {
+    void otherText(const char* name, int maxLength) {
         QString ignored;
         text(name, ignored, maxLength);
     }
 
     // The first fault, or an unknown key.
-    QString finish()
-    {
+    QString finish() {
         if (!m_error.isEmpty())
             return m_error;
         for (auto it = m_object.begin(); it != m_object.end(); ++it)
@@ -125,8 +113,7 @@ public:
     }
 
 private:
-    QJsonValue take(const char* name)
-    {
+    QJsonValue take(const char* name) {
         const QString key = QString::fromLatin1(name);
         m_known.insert(key);
         return m_error.isEmpty() ? m_object.value(key) : QJsonValue(QJsonValue::Undefined);
@@ -134,8 +121,7 @@ private:
 
     static bool absent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
 
-    static QString shown(const QJsonValue& v)
-    {
+    static QString shown(const QJsonValue& v) {
         if (v.isString())
             return QLatin1Char('"') + v.toString() + QLatin1Char('"');
         if (v.isBool())
@@ -147,8 +133,7 @@ private:
         return QStringLiteral("an object");
     }
 
-    void fail(const char* name, const QString& message)
-    {
+    void fail(const char* name, const QString& message) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("%1.%2: %3").arg(m_prefix, QLatin1String(name), message);
     }
@@ -159,8 +144,7 @@ private:
     QString m_error;
 };
 
-QString readDay(const QJsonObject& o, PunchDayRecord& d)
-{
+QString readDay(const QJsonObject& o, PunchDayRecord& d) {
     FieldReader r(o, QStringLiteral("day"));
     r.longInt("Num_succ", d.Num_succ);
     r.date("Date_trav", d.Date_trav);
@@ -198,8 +182,7 @@ QString readDay(const QJsonObject& o, PunchDayRecord& d)
     return r.finish();
 }
 
-QString readModel(const QJsonObject& o, ModelRecord& m)
-{
+QString readModel(const QJsonObject& o, ModelRecord& m) {
     FieldReader r(o, QStringLiteral("model"));
     r.longInt("Thresh_brk", m.Thresh_brk);
     r.longInt("Thresh_dnr", m.Thresh_dnr);
@@ -261,8 +244,7 @@ QString readModel(const QJsonObject& o, ModelRecord& m)
     return r.finish();
 }
 
-QString readCard(const QJsonObject& o, CardRecord& c)
-{
+QString readCard(const QJsonObject& o, CardRecord& c) {
     FieldReader r(o, QStringLiteral("card"));
     r.flag("Cprime", c.Cprime);
     r.text("Prenom", c.Prenom, 25);
@@ -279,8 +261,7 @@ QString readCard(const QJsonObject& o, CardRecord& c)
 // A record object under `key`: absent or null means no record.
 template <class Record>
 std::optional<Record> readOptional(const QJsonObject& root, const char* key,
-                                   QString (*read)(const QJsonObject&, Record&), QString* error, bool* ok)
-{
+                                   QString (*read)(const QJsonObject&, Record&), QString* error, bool* ok) {
     const QJsonValue v = root.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
@@ -295,38 +276,39 @@ std::optional<Record> readOptional(const QJsonObject& root, const char* key,
     return record;
 }
 
-QJsonValue dateValue(const QDate& date)
-{
+QJsonValue dateValue(const QDate& date) {
     return date.isValid() ? QJsonValue(date.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
 }
 
 template <class T>
-QJsonArray arrayOf(const std::array<T, 5>& values)
-{
+QJsonArray arrayOf(const std::array<T, 5>& values) {
     QJsonArray array;
     for (T v : values)
         array.append(v);
     return array;
 }
 
-QJsonValue decidedValue(const TrailEntry& e)
-{
+QJsonValue decidedValue(const TrailEntry& e) {
     switch (e.unit()) {
-    case CalcUnit::Flag: return e.decided != 0;
-    case CalcUnit::Minutes:
-    case CalcUnit::Count: return qint64(e.decided);
-    default: return e.decided;
+        case CalcUnit::Flag:
+            return e.decided != 0;
+        case CalcUnit::Minutes:
+        case CalcUnit::Count:
+            return qint64(e.decided);
+        default:
+            return e.decided;
     }
 }
 
 }  // namespace
 
-std::optional<CalcInput> PunchDayJson::readInput(const QByteArray& json, QString* error)
-{
+std::optional<CalcInput> PunchDayJson::readInput(const QByteArray& json, QString* error) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not valid JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+        *error = QStringLiteral("not valid JSON: %1 at offset %2")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset);
         return std::nullopt;
     }
     if (!doc.isObject()) {
@@ -343,7 +325,8 @@ std::optional<CalcInput> PunchDayJson::readInput(const QByteArray& json, QString
     }
     CalcInput input;
     const QJsonValue variant = root.value(QLatin1String("variant"));
-    const std::optional<CalcVariant> v = variant.isString() ? variantFromName(variant.toString()) : std::nullopt;
+    const std::optional<CalcVariant> v =
+        variant.isString() ? variantFromName(variant.toString()) : std::nullopt;
     if (!v) {
         *error = QStringLiteral("variant: must be \"conversion\", \"authorisation\" or \"editing\"");
         return std::nullopt;
@@ -367,8 +350,7 @@ std::optional<CalcInput> PunchDayJson::readInput(const QByteArray& json, QString
     return input;
 }
 
-QJsonObject PunchDayJson::toJson(const PunchDayEngine& engine)
-{
+QJsonObject PunchDayJson::toJson(const PunchDayEngine& engine) {
     const PunchDayWorking& w = engine.working();
     QJsonObject working{
         {"effective_start", w.effectiveStart},
@@ -388,17 +370,25 @@ QJsonObject PunchDayJson::toJson(const PunchDayEngine& engine)
     QJsonValue tardiness = QJsonValue::Null;
     if (const std::optional<TardinessRecord> t = engine.tardinessRecord()) {
         tardiness = QJsonObject{
-            {"Num_succ", t->Num_succ},     {"Num_emp", t->Num_emp},       {"Date_ret", dateValue(t->Date_ret)},
-            {"Min_retard", t->Min_retard}, {"Num_retard", t->Num_retard}, {"Ent_retard", t->Ent_retard},
-            {"Pcn_manque", t->Pcn_manque}, {"Succ_rsp", t->Succ_rsp},     {"Num_dep", t->Num_dep},
-            {"Prenom", t->Prenom},         {"Nom", t->Nom},
+            {"Num_succ", t->Num_succ},
+            {"Num_emp", t->Num_emp},
+            {"Date_ret", dateValue(t->Date_ret)},
+            {"Min_retard", t->Min_retard},
+            {"Num_retard", t->Num_retard},
+            {"Ent_retard", t->Ent_retard},
+            {"Pcn_manque", t->Pcn_manque},
+            {"Succ_rsp", t->Succ_rsp},
+            {"Num_dep", t->Num_dep},
+            {"Prenom", t->Prenom},
+            {"Nom", t->Nom},
         };
     }
     QJsonValue deptHours = QJsonValue::Null;
     if (const std::optional<DeptHoursRecord> h = engine.deptHoursRecord()) {
         deptHours = QJsonObject{
-            {"Num_succ", h->Num_succ}, {"Date_per", dateValue(h->Date_per)}, {"Num_dept", h->Num_dept},
-            {"Num_emp", h->Num_emp},   {"Type", h->Type},                    {"Num_hrs", h->Num_hrs},
+            {"Num_succ", h->Num_succ}, {"Date_per", dateValue(h->Date_per)},
+            {"Num_dept", h->Num_dept}, {"Num_emp", h->Num_emp},
+            {"Type", h->Type},         {"Num_hrs", h->Num_hrs},
         };
     }
     QJsonObject results{
@@ -424,26 +414,26 @@ QJsonObject PunchDayJson::toJson(const PunchDayEngine& engine)
     return QJsonObject{{"working", working}, {"results", results}, {"trail", trail}};
 }
 
-QString PunchDayJson::variantName(CalcVariant variant)
-{
+QString PunchDayJson::variantName(CalcVariant variant) {
     switch (variant) {
-    case CalcVariant::Conversion: return QStringLiteral("conversion");
-    case CalcVariant::Authorisation: return QStringLiteral("authorisation");
-    case CalcVariant::Editing: return QStringLiteral("editing");
+        case CalcVariant::Conversion:
+            return QStringLiteral("conversion");
+        case CalcVariant::Authorisation:
+            return QStringLiteral("authorisation");
+        case CalcVariant::Editing:
+            return QStringLiteral("editing");
     }
     return QString();
 }
 
-std::optional<CalcVariant> PunchDayJson::variantFromName(const QString& name)
-{
+std::optional<CalcVariant> PunchDayJson::variantFromName(const QString& name) {
     for (CalcVariant v : {CalcVariant::Conversion, CalcVariant::Authorisation, CalcVariant::Editing})
         if (name == variantName(v))
             return v;
     return std::nullopt;
 }
 
-std::optional<double> PunchDayJson::parseTime(const QString& text)
-{
+std::optional<double> PunchDayJson::parseTime(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
@@ -456,8 +446,7 @@ std::optional<double> PunchDayJson::parseTime(const QString& text)
     return (h * 3600 + m * 60 + s) / 86400.0;
 }
 
-std::optional<QDate> PunchDayJson::parseDate(const QString& text)
-{
+std::optional<QDate> PunchDayJson::parseDate(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;

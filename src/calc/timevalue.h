@@ -17,37 +17,53 @@ inline constexpr Msecs kDay = 24 * kHour;
 
 // Rounds to the nearest millisecond. NaN, infinities and absurd magnitudes read as 00:00 instead
 // of overflowing.
-inline Msecs fromDays(double t)
-{
+inline Msecs fromDays(double t) {
     if (!(std::fabs(t) < 1.0e6))
         return 0;
     return std::llround(t * double(kDay));
 }
 
-inline double toDays(Msecs t) { return double(t) / double(kDay); }
+inline double toDays(Msecs t) {
+    return double(t) / double(kDay);
+}
 
 // Time of day in [0, one day): a negative value counts back from midnight, so that every
 // duration stays right modulo 24 hours.
-inline Msecs timeOfDay(Msecs t)
-{
+inline Msecs timeOfDay(Msecs t) {
     const Msecs r = t % kDay;
     return r < 0 ? r + kDay : r;
 }
 
-inline int hours(Msecs t) { return int(timeOfDay(t) / kHour); }
-inline int minutes(Msecs t) { return int(timeOfDay(t) / kMinute % 60); }
-inline int minutesInTime(Msecs t) { return int(timeOfDay(t) / kMinute); }
+inline int hours(Msecs t) {
+    return int(timeOfDay(t) / kHour);
+}
+inline int minutes(Msecs t) {
+    return int(timeOfDay(t) / kMinute % 60);
+}
+inline int minutesInTime(Msecs t) {
+    return int(timeOfDay(t) / kMinute);
+}
 
 // Duration from b to a; equal times give one whole day, which reads as 0 minutes.
-inline Msecs diffTime(Msecs a, Msecs b) { return b < a ? a - b : a - b + kDay; }
+inline Msecs diffTime(Msecs a, Msecs b) {
+    return b < a ? a - b : a - b + kDay;
+}
 
-inline int minutesDiffTime(Msecs a, Msecs b) { return minutesInTime(diffTime(a, b)); }
+inline int minutesDiffTime(Msecs a, Msecs b) {
+    return minutesInTime(diffTime(a, b));
+}
 
-inline double decimalTime(Msecs t) { return hours(t) + minutes(t) / 60.0; }
+inline double decimalTime(Msecs t) {
+    return hours(t) + minutes(t) / 60.0;
+}
 
 // The hour of t followed by x minutes; the seconds of t stay as they are.
-inline Msecs mark(Msecs t, qint64 x) { return t - minutes(t) * kMinute + x * kMinute; }
+inline Msecs mark(Msecs t, qint64 x) {
+    return t - minutes(t) * kMinute + x * kMinute;
+}
 
-inline bool isEmpty(Msecs t) { return timeOfDay(t) == 0; }
+inline bool isEmpty(Msecs t) {
+    return timeOfDay(t) == 0;
+}
 
 }  // namespace TimeValue

@@ -13,8 +13,7 @@ struct CliRun {
     QByteArray err;
 };
 
-CliRun runCalc(const QStringList& args, const QByteArray& input)
-{
+CliRun runCalc(const QStringList& args, const QByteArray& input) {
     CliRun run;
     QProcess process;
     process.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"),
@@ -32,8 +31,7 @@ CliRun runCalc(const QStringList& args, const QByteArray& input)
 
 class CalcCommand : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!QFileInfo::exists(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli")))
             GTEST_SKIP() << "chronodex-cli is not built";
     }
@@ -42,8 +40,7 @@ protected:
 const QByteArray kNightShift = R"({"variant":"editing","day":{"Deb_arrond":"Q","Fin_arrond":"Q",)"
                                R"("Deb_jour":"22:00","Fin_jour":"06:00"}})";
 
-TEST_F(CalcCommand, JsonOutput)
-{
+TEST_F(CalcCommand, JsonOutput) {
     const CliRun run = runCalc({"--json"}, kNightShift);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(run.out).object();
@@ -52,8 +49,7 @@ TEST_F(CalcCommand, JsonOutput)
     EXPECT_DOUBLE_EQ(json["results"].toObject()["premium_hours"].toDouble(-1), 0.0);  // editing stores 0
 }
 
-TEST_F(CalcCommand, ReadableTable)
-{
+TEST_F(CalcCommand, ReadableTable) {
     const CliRun run = runCalc({}, kNightShift);
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("worked hours             8.00")) << run.out.toStdString();
@@ -67,8 +63,7 @@ struct BadCase {
     const char* message;
 };
 
-TEST_F(CalcCommand, BadInputNamesTheKeyAndExitsWith2)
-{
+TEST_F(CalcCommand, BadInputNamesTheKeyAndExitsWith2) {
     const std::vector<BadCase> cases = {
         {"bad_time", {"--json"}, R"({"variant":"editing","day":{"In3":"7:5"}})", "day.In3"},
         {"bad_date", {}, R"({"variant":"editing","day":{"Date_trav":"04-03-2024"}})", "day.Date_trav"},

@@ -6,8 +6,7 @@
 #include "calc/punchdayjson.h"
 
 // "hh:mm" or "hh:mm:ss" as a fraction of a day; a bad text in a test table is a fault of the test.
-inline double at(const char* text)
-{
+inline double at(const char* text) {
     const std::optional<double> t = PunchDayJson::parseTime(QString::fromLatin1(text));
     if (!t)
         throw std::invalid_argument(text);
@@ -15,14 +14,17 @@ inline double at(const char* text)
 }
 
 // A time value as the engine shows it, for readable comparisons ("08:15", "00:00 +1d").
-inline std::string shown(double t) { return calcTimeText(t).toStdString(); }
+inline std::string shown(double t) {
+    return calcTimeText(t).toStdString();
+}
 
 // Whole minutes of a duration, whole days included.
-inline long long totalMinutes(double days) { return std::llround(days * 1440.0); }
+inline long long totalMinutes(double days) {
+    return std::llround(days * 1440.0);
+}
 
 template <class Case>
-std::string caseName(const testing::TestParamInfo<Case>& info)
-{
+std::string caseName(const testing::TestParamInfo<Case>& info) {
     std::string name = info.param.name;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))

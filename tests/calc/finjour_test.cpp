@@ -22,8 +22,7 @@ struct EndCase {
 
 class EndRounding : public testing::TestWithParam<EndCase> {};
 
-TEST_P(EndRounding, RoundedEnd)
-{
+TEST_P(EndRounding, RoundedEnd) {
     const EndCase& c = GetParam();
     PunchDayRecord day;
     day.Deb_jour = at("08:00");
@@ -58,8 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
         {"r2_at_thresh_fin", "Q", "16:12", "16:15"},
         {"r1_second_quarter", "Q", "16:17", "16:15"},
         {"r3_odd_quarter_keeps_end", "Q", "16:23", "16:23"},
-        {.name = "r5_even_quarter_mark_plus_au_fin2", .mode = "Q", .fin = "16:38", .expected = "16:33", .auFin2 = 3},
-        {.name = "r3_odd_quarter_ignores_au_fin2", .mode = "Q", .fin = "16:23", .expected = "16:23", .auFin2 = 3},
+        {.name = "r5_even_quarter_mark_plus_au_fin2",
+         .mode = "Q",
+         .fin = "16:38",
+         .expected = "16:33",
+         .auFin2 = 3},
+        {.name = "r3_odd_quarter_ignores_au_fin2",
+         .mode = "Q",
+         .fin = "16:23",
+         .expected = "16:23",
+         .auFin2 = 3},
         {.name = "r4_negative_au_fin2", .mode = "Q", .fin = "16:08", .expected = "16:08", .auFin2 = -2},
         {"r2_at_2345_is_midnight", "Q", "23:57", "00:00"},
         {"r2_mid_evening", "Q", "22:58", "23:00"},
@@ -75,23 +82,57 @@ INSTANTIATE_TEST_SUITE_P(
         {"other_letter_steps_by_hour", "X", "16:03", "16:00"},
         {"lowercase_letter", "q", "16:13", "16:15"},
         {"n_keeps_punch", "N", "16:13", "16:13"},
-        {.name = "n_ignores_profile", .mode = "N", .fin = "16:40", .expected = "16:40", .profil = true, .finEmp = "16:00"},
+        {.name = "n_ignores_profile",
+         .mode = "N",
+         .fin = "16:40",
+         .expected = "16:40",
+         .profil = true,
+         .finEmp = "16:00"},
         // Profile: an end at or after Fin_emp is treated as Fin_emp.
-        {.name = "profile_after_schedule", .mode = "Q", .fin = "16:40", .expected = "16:00", .profil = true, .finEmp = "16:00"},
-        {.name = "profile_at_schedule", .mode = "Q", .fin = "16:00", .expected = "16:00", .profil = true, .finEmp = "16:00"},
-        {.name = "profile_before_schedule", .mode = "Q", .fin = "15:50", .expected = "15:50", .profil = true, .finEmp = "16:00"},
+        {.name = "profile_after_schedule",
+         .mode = "Q",
+         .fin = "16:40",
+         .expected = "16:00",
+         .profil = true,
+         .finEmp = "16:00"},
+        {.name = "profile_at_schedule",
+         .mode = "Q",
+         .fin = "16:00",
+         .expected = "16:00",
+         .profil = true,
+         .finEmp = "16:00"},
+        {.name = "profile_before_schedule",
+         .mode = "Q",
+         .fin = "15:50",
+         .expected = "15:50",
+         .profil = true,
+         .finEmp = "16:00"},
     }),
     caseName<EndCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     WithAllowance, EndRounding,
     testing::ValuesIn(std::vector<EndCase>{
-        {.name = "r1_past_allowance_near_mark", .mode = "Q", .fin = "16:13", .expected = "16:15", .minAp = 10},
+        {.name = "r1_past_allowance_near_mark",
+         .mode = "Q",
+         .fin = "16:13",
+         .expected = "16:15",
+         .minAp = 10},
         {.name = "r2_past_allowance", .mode = "Q", .fin = "16:11", .expected = "16:10", .minAp = 10},
         {.name = "r4_within_allowance", .mode = "Q", .fin = "16:07", .expected = "16:10", .minAp = 10},
         {.name = "r4_at_allowance", .mode = "Q", .fin = "16:10", .expected = "16:10", .minAp = 10},
-        {.name = "r3_within_allowance_pay_to_punch", .mode = "Q", .fin = "16:07", .expected = "16:07", .minAp = 10, .retAp = true},
-        {.name = "r1_midnight", .mode = "H", .fin = "23:55", .expected = "00:00", .threshFin = 10, .minAp = 10},
+        {.name = "r3_within_allowance_pay_to_punch",
+         .mode = "Q",
+         .fin = "16:07",
+         .expected = "16:07",
+         .minAp = 10,
+         .retAp = true},
+        {.name = "r1_midnight",
+         .mode = "H",
+         .fin = "23:55",
+         .expected = "00:00",
+         .threshFin = 10,
+         .minAp = 10},
         {.name = "d_r2", .mode = "D", .fin = "16:45", .expected = "16:40", .minAp = 10},
         // An unknown letter keeps the end as punched rather than moving it to midnight.
         {.name = "other_letter_keeps_end", .mode = "X", .fin = "16:07", .expected = "16:07", .minAp = 10},
@@ -108,8 +149,7 @@ struct MidnightCase {
 
 class CrossesMidnight : public testing::TestWithParam<MidnightCase> {};
 
-TEST_P(CrossesMidnight, StartLaterThanRoundedEnd)
-{
+TEST_P(CrossesMidnight, StartLaterThanRoundedEnd) {
     const MidnightCase& c = GetParam();
     PunchDayRecord day;
     day.Deb_jour = at(c.deb);

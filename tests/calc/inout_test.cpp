@@ -9,8 +9,8 @@ namespace {
 // tolerance of 5; each row changes what it tests. The absence starts at 12:00.
 struct AbsenceCase {
     const char* name;
-    int length;    // minutes from the departure to the return
-    int unpaid;    // expected minutes from the departure to the adjusted return
+    int length;  // minutes from the departure to the return
+    int unpaid;  // expected minutes from the departure to the adjusted return
     int minPause = 15;
     int threshBrk = 0;
     int auBrk = 0;
@@ -31,8 +31,7 @@ struct AbsenceCase {
 
 class Absences : public testing::TestWithParam<AbsenceCase> {};
 
-TEST_P(Absences, AdjustedReturn)
-{
+TEST_P(Absences, AdjustedReturn) {
     const AbsenceCase& c = GetParam();
     ModelRecord model;
     model.Min_pause = c.minPause;
@@ -71,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         {"r3_one_minute_more", 16, 1},
         {"r3_2_twenty_minutes", 20, 5},
         {.name = "r3_2_tolerance_not_paid", .length = 25, .unpaid = 10, .threshBrk = 5},
-        {.name = "r3_1_tolerance_paid_with_penalty", .length = 25, .unpaid = 5, .threshBrk = 5, .auBrk = 10, .psBrk = true},
+        {.name = "r3_1_tolerance_paid_with_penalty",
+         .length = 25,
+         .unpaid = 5,
+         .threshBrk = 5,
+         .auBrk = 10,
+         .psBrk = true},
         // Paying the tolerance without a penalty still costs the overrun past it.
         {.name = "r3_1_tolerance_paid_no_penalty", .length = 25, .unpaid = 5, .threshBrk = 5, .psBrk = true},
         {.name = "r3_3_penalty", .length = 20, .unpaid = 10, .auBrk = 10},
@@ -91,7 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         {.name = "r5_2_overrun", .length = 40, .unpaid = 40, .din30Flag = true},
         {.name = "r5_2_overrun_paid_lunch", .length = 40, .unpaid = 10, .din30Flag = true, .dinPaye = true},
         {.name = "r5_1_tolerance_paid", .length = 40, .unpaid = 35, .psDnr = true, .din30Flag = true},
-        {.name = "r5_1_tolerance_paid_paid_lunch", .length = 40, .unpaid = 5, .psDnr = true, .din30Flag = true, .dinPaye = true},
+        {.name = "r5_1_tolerance_paid_paid_lunch",
+         .length = 40,
+         .unpaid = 5,
+         .psDnr = true,
+         .din30Flag = true,
+         .dinPaye = true},
         {.name = "r5_3_penalty", .length = 40, .unpaid = 10, .auDnr = 10, .din30Flag = true},
         {.name = "r6_hour_lunch_lower_bound", .length = 35, .unpaid = 60, .m6 = 30},
         {.name = "r10_just_below_hour_lunch", .length = 34, .unpaid = 34, .m6 = 30},
@@ -112,23 +121,68 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The authorisation pass works with lunches of 30 and 60 minutes and an hour lunch from 35 +
 // Thresh_dnr, whatever the model says; the editing window follows the model like the conversion.
-INSTANTIATE_TEST_SUITE_P(
-    Variants, Absences,
-    testing::ValuesIn(std::vector<AbsenceCase>{
-        {.name = "short_lunch_conversion", .length = 20, .unpaid = 20, .m3 = 15, .din30 = 20, .din60 = 45, .din30Flag = true},
-        {.name = "short_lunch_authorisation", .length = 20, .unpaid = 30, .m3 = 15, .din30 = 20, .din60 = 45, .din30Flag = true,
-         .variant = CalcVariant::Authorisation},
-        {.name = "hour_lunch_conversion", .length = 28, .unpaid = 45, .m3 = 10, .m6 = 20, .din30 = 20, .din60 = 45},
-        {.name = "hour_lunch_editing", .length = 28, .unpaid = 45, .m3 = 10, .m6 = 20, .din30 = 20, .din60 = 45,
-         .variant = CalcVariant::Editing},
-        {.name = "hour_lunch_authorisation_too_short", .length = 28, .unpaid = 28, .m3 = 10, .m6 = 20, .din30 = 20, .din60 = 45,
-         .variant = CalcVariant::Authorisation},
-        {.name = "hour_lunch_authorisation", .length = 40, .unpaid = 60, .m3 = 10, .m6 = 20, .din30 = 20, .din60 = 45,
-         .variant = CalcVariant::Authorisation},
-        {.name = "retained_lunch_conversion", .length = 120, .unpaid = 75, .din60 = 45, .dinPaye2 = true, .dinPcn = true},
-        {.name = "retained_lunch_authorisation", .length = 120, .unpaid = 60, .din60 = 45, .dinPaye2 = true, .dinPcn = true,
-         .variant = CalcVariant::Authorisation},
-    }),
-    caseName<AbsenceCase>);
+INSTANTIATE_TEST_SUITE_P(Variants, Absences,
+                         testing::ValuesIn(std::vector<AbsenceCase>{
+                             {.name = "short_lunch_conversion",
+                              .length = 20,
+                              .unpaid = 20,
+                              .m3 = 15,
+                              .din30 = 20,
+                              .din60 = 45,
+                              .din30Flag = true},
+                             {.name = "short_lunch_authorisation",
+                              .length = 20,
+                              .unpaid = 30,
+                              .m3 = 15,
+                              .din30 = 20,
+                              .din60 = 45,
+                              .din30Flag = true,
+                              .variant = CalcVariant::Authorisation},
+                             {.name = "hour_lunch_conversion",
+                              .length = 28,
+                              .unpaid = 45,
+                              .m3 = 10,
+                              .m6 = 20,
+                              .din30 = 20,
+                              .din60 = 45},
+                             {.name = "hour_lunch_editing",
+                              .length = 28,
+                              .unpaid = 45,
+                              .m3 = 10,
+                              .m6 = 20,
+                              .din30 = 20,
+                              .din60 = 45,
+                              .variant = CalcVariant::Editing},
+                             {.name = "hour_lunch_authorisation_too_short",
+                              .length = 28,
+                              .unpaid = 28,
+                              .m3 = 10,
+                              .m6 = 20,
+                              .din30 = 20,
+                              .din60 = 45,
+                              .variant = CalcVariant::Authorisation},
+                             {.name = "hour_lunch_authorisation",
+                              .length = 40,
+                              .unpaid = 60,
+                              .m3 = 10,
+                              .m6 = 20,
+                              .din30 = 20,
+                              .din60 = 45,
+                              .variant = CalcVariant::Authorisation},
+                             {.name = "retained_lunch_conversion",
+                              .length = 120,
+                              .unpaid = 75,
+                              .din60 = 45,
+                              .dinPaye2 = true,
+                              .dinPcn = true},
+                             {.name = "retained_lunch_authorisation",
+                              .length = 120,
+                              .unpaid = 60,
+                              .din60 = 45,
+                              .dinPaye2 = true,
+                              .dinPcn = true,
+                              .variant = CalcVariant::Authorisation},
+                         }),
+                         caseName<AbsenceCase>);
 
 }  // namespace

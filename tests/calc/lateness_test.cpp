@@ -20,8 +20,7 @@ struct EntryCase {
 
 class EntryLateness : public testing::TestWithParam<EntryCase> {};
 
-TEST_P(EntryLateness, FromTheRoundedStart)
-{
+TEST_P(EntryLateness, FromTheRoundedStart) {
     const EntryCase& c = GetParam();
     PunchDayRecord day;
     day.Deb_arrond = QString::fromLatin1(c.mode);
@@ -43,7 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, EntryLateness,
     testing::ValuesIn(std::vector<EntryCase>{
         {.name = "n_never_late", .mode = "N", .deb = "08:20", .expected = 0, .retEntMan = 7},
-        {.name = "not_computed", .mode = "Q", .deb = "08:07", .expected = 0, .debPcn = true, .calRetEnt = false, .retEntMan = 7},
+        {.name = "not_computed",
+         .mode = "Q",
+         .deb = "08:07",
+         .expected = 0,
+         .debPcn = true,
+         .calRetEnt = false,
+         .retEntMan = 7},
         {.name = "by_hand", .mode = "Q", .deb = "08:00", .expected = 7, .retEntMan = 7},
         {.name = "by_hand_0_lets_computed_stand", .mode = "Q", .deb = "08:07", .expected = 7, .debPcn = true},
         // A start moved onto a mark by the penalty shows no lateness.
@@ -51,10 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
         {.name = "q_punched_minute", .mode = "Q", .deb = "08:07", .expected = 7, .debPcn = true},
         {.name = "q_within_tolerance", .mode = "Q", .deb = "08:05", .expected = 0, .debPcn = true},
         {.name = "q_second_half", .mode = "Q", .deb = "08:38", .expected = 8, .debPcn = true},
-        {.name = "q_limit_conversion", .mode = "Q", .deb = "08:47", .expected = 17, .threshTot = 20, .debPcn = true},
-        {.name = "q_limit_authorisation", .mode = "Q", .deb = "08:47", .expected = 0, .threshTot = 20, .debPcn = true,
+        {.name = "q_limit_conversion",
+         .mode = "Q",
+         .deb = "08:47",
+         .expected = 17,
+         .threshTot = 20,
+         .debPcn = true},
+        {.name = "q_limit_authorisation",
+         .mode = "Q",
+         .deb = "08:47",
+         .expected = 0,
+         .threshTot = 20,
+         .debPcn = true,
          .variant = CalcVariant::Authorisation},
-        {.name = "q_limit_editing", .mode = "Q", .deb = "08:47", .expected = 17, .threshTot = 20, .debPcn = true, .variant = CalcVariant::Editing},
+        {.name = "q_limit_editing",
+         .mode = "Q",
+         .deb = "08:47",
+         .expected = 17,
+         .threshTot = 20,
+         .debPcn = true,
+         .variant = CalcVariant::Editing},
         {.name = "p_past_tolerance", .mode = "P", .deb = "08:07", .expected = 7, .threshTot = 10},
         {.name = "p_within_tolerance", .mode = "P", .deb = "08:02", .expected = 0, .threshTot = 10},
         {.name = "p_at_threshold", .mode = "P", .deb = "08:10", .expected = 0, .threshTot = 10},
@@ -85,8 +106,7 @@ struct BreakCase {
 
 class BreakLateness : public testing::TestWithParam<BreakCase> {};
 
-TEST_P(BreakLateness, FromTheUnpaidMinutes)
-{
+TEST_P(BreakLateness, FromTheUnpaidMinutes) {
     const BreakCase& c = GetParam();
     PunchDayRecord day;
     day.Deb_jour = at("08:00");
@@ -130,8 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
         {.name = "r3_hour_lunch_55_costs_the_hour", .length = 55, .expected = 0, .m3 = 20, .dinPcn = true},
         {.name = "r3_upper_bound", .length = 90, .expected = 30, .m3 = 20, .dinPcn = true},
         {.name = "r4_past_upper_bound", .length = 91, .expected = 0, .m3 = 20, .dinPcn = true},
-        {.name = "r3_conversion_model_lunch", .length = 70, .expected = 25, .m3 = 20, .din60 = 45, .dinPcn = true},
-        {.name = "r3_authorisation_hour_lunch", .length = 70, .expected = 10, .m3 = 20, .din60 = 45, .dinPcn = true,
+        {.name = "r3_conversion_model_lunch",
+         .length = 70,
+         .expected = 25,
+         .m3 = 20,
+         .din60 = 45,
+         .dinPcn = true},
+        {.name = "r3_authorisation_hour_lunch",
+         .length = 70,
+         .expected = 10,
+         .m3 = 20,
+         .din60 = 45,
+         .dinPcn = true,
          .variant = CalcVariant::Authorisation},
         // With M3 below the pause an untouched pair must still not count as late.
         {.name = "nothing_unpaid_is_never_late", .length = 10, .expected = 0, .m3 = 10, .din30Flag = true},

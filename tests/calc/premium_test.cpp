@@ -23,8 +23,7 @@ struct PremiumCase {
 
 class PremiumTime : public testing::TestWithParam<PremiumCase> {};
 
-TEST_P(PremiumTime, WorkedTimeInsideTheWindow)
-{
+TEST_P(PremiumTime, WorkedTimeInsideTheWindow) {
     const PremiumCase& c = GetParam();
     PunchDayRecord day;
     day.Date_trav = *PunchDayJson::parseDate(QString::fromLatin1(c.date));
@@ -67,14 +66,28 @@ INSTANTIATE_TEST_SUITE_P(
         {.name = "no_premium_that_day", .from = "10:00", .to = "12:00", .minutes = 0, .monday = 0},
         {.name = "window_on_another_day", .from = "10:00", .to = "12:00", .minutes = 0, .date = "2024-03-05"},
         {"window_start_0000_is_none", "00:00", "12:00", 0},
-        {.name = "around_unpaid_lunch", .from = "11:00", .to = "14:00", .minutes = 120, .lunchOut = "12:00", .lunchIn = "13:00"},
-        {.name = "closes_during_lunch", .from = "10:00", .to = "12:30", .minutes = 120, .lunchOut = "12:00", .lunchIn = "13:00"},
-        {.name = "opens_during_lunch", .from = "12:30", .to = "15:00", .minutes = 120, .lunchOut = "12:00", .lunchIn = "13:00"},
+        {.name = "around_unpaid_lunch",
+         .from = "11:00",
+         .to = "14:00",
+         .minutes = 120,
+         .lunchOut = "12:00",
+         .lunchIn = "13:00"},
+        {.name = "closes_during_lunch",
+         .from = "10:00",
+         .to = "12:30",
+         .minutes = 120,
+         .lunchOut = "12:00",
+         .lunchIn = "13:00"},
+        {.name = "opens_during_lunch",
+         .from = "12:30",
+         .to = "15:00",
+         .minutes = 120,
+         .lunchOut = "12:00",
+         .lunchIn = "13:00"},
     }),
     caseName<PremiumCase>);
 
-TEST(PremiumTime, MissingCardEarnsNoPremium)
-{
+TEST(PremiumTime, MissingCardEarnsNoPremium) {
     PunchDayRecord day;
     day.Date_trav = QDate(2024, 3, 4);
     day.Deb_jour = at("08:00");
@@ -99,8 +112,7 @@ struct StoreCase {
 
 class PremiumStored : public testing::TestWithParam<StoreCase> {};
 
-TEST_P(PremiumStored, ByVariant)
-{
+TEST_P(PremiumStored, ByVariant) {
     const StoreCase& c = GetParam();
     PunchDayRecord day;
     day.Date_trav = QDate(2024, 3, 4);

@@ -17,8 +17,7 @@ struct TextCase {
 
 class TimeTexts : public testing::TestWithParam<TextCase> {};
 
-TEST_P(TimeTexts, Parse)
-{
+TEST_P(TimeTexts, Parse) {
     EXPECT_EQ(PunchDayJson::parseTime(QString::fromLatin1(GetParam().text)).has_value(), GetParam().valid);
 }
 
@@ -38,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TimeTexts,
 
 class DateTexts : public testing::TestWithParam<TextCase> {};
 
-TEST_P(DateTexts, Parse)
-{
+TEST_P(DateTexts, Parse) {
     EXPECT_EQ(PunchDayJson::parseDate(QString::fromLatin1(GetParam().text)).has_value(), GetParam().valid);
 }
 
@@ -61,8 +59,7 @@ struct InputCase {
 
 class Inputs : public testing::TestWithParam<InputCase> {};
 
-TEST_P(Inputs, FaultsNameTheirKey)
-{
+TEST_P(Inputs, FaultsNameTheirKey) {
     const InputCase& c = GetParam();
     QString error;
     const std::optional<CalcInput> input = PunchDayJson::readInput(QByteArray(c.json), &error);
@@ -82,15 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
          R"({"variant":"conversion","day":{"Hrs_trav":7.5,"Modele":"A1"},"model":{"Hrs_nou":"05:00"},)"
          R"("card":{"Num_car":12,"Wkly_OT1_Hrs":40}})",
          ""},
-        {"null_times_and_records", R"({"variant":"conversion","day":{"Out1":null},"model":null,"card":null})", ""},
+        {"null_times_and_records", R"({"variant":"conversion","day":{"Out1":null},"model":null,"card":null})",
+         ""},
         {"not_json", R"({"variant":)", "not valid JSON"},
         {"not_an_object", R"([1,2])", "the input must be one JSON object"},
         {"unknown_top_key", R"({"variant":"editing","day":{},"modle":{}})", "modle: unknown key"},
         {"missing_variant", R"({"day":{}})", "variant:"},
         {"bad_variant", R"({"variant":"Editing","day":{}})", "variant:"},
         {"missing_day", R"({"variant":"editing"})", "day: missing"},
-        {"bad_time", R"({"variant":"editing","day":{"Deb_jour":"8h07"}})", "day.Deb_jour: \"8h07\" is not a time"},
-        {"time_as_number", R"({"variant":"editing","day":{"Fin_jour":0.5}})", "day.Fin_jour: 0.5 is not a time"},
+        {"bad_time", R"({"variant":"editing","day":{"Deb_jour":"8h07"}})",
+         "day.Deb_jour: \"8h07\" is not a time"},
+        {"time_as_number", R"({"variant":"editing","day":{"Fin_jour":0.5}})",
+         "day.Fin_jour: 0.5 is not a time"},
         {"bad_model_time", R"({"variant":"editing","day":{},"model":{"Lun_deb":"25:00"}})", "model.Lun_deb:"},
         {"bad_ignored_time", R"({"variant":"editing","day":{},"model":{"Hrs_nou":"5 h"}})", "model.Hrs_nou:"},
         {"bad_date", R"({"variant":"editing","day":{"Date_trav":"2024-13-01"}})", "day.Date_trav:"},
@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     caseName<InputCase>);
 
-TEST(Inputs, ReadsEveryKindOfField)
-{
+TEST(Inputs, ReadsEveryKindOfField) {
     QString error;
     const std::optional<CalcInput> input = PunchDayJson::readInput(
         R"({"variant":"authorisation","day":{"Date_trav":"2024-03-04","Deb_jour":"08:07:30","CDin_30":true,)"
@@ -126,8 +125,7 @@ TEST(Inputs, ReadsEveryKindOfField)
     EXPECT_EQ(input->card->Prenom, QString::fromUtf8("Élise"));
 }
 
-TEST(Output, HasEveryWorkingValueResultAndDecision)
-{
+TEST(Output, HasEveryWorkingValueResultAndDecision) {
     QString error;
     const std::optional<CalcInput> input = PunchDayJson::readInput(
         R"({"variant":"conversion","day":{"Date_trav":"2024-03-04","Deb_arrond":"Q","Fin_arrond":"Q",)"
@@ -139,9 +137,9 @@ TEST(Output, HasEveryWorkingValueResultAndDecision)
     const QJsonObject json = PunchDayJson::toJson(engine);
 
     const QJsonObject working = json["working"].toObject();
-    for (const char* key : {"effective_start", "punched_start_offset", "start_allowance", "rounded_start",
-                            "effective_end", "rounded_end", "crosses_midnight", "adjusted_return", "segment",
-                            "last_segment", "day_total"})
+    for (const char* key :
+         {"effective_start", "punched_start_offset", "start_allowance", "rounded_start", "effective_end",
+          "rounded_end", "crosses_midnight", "adjusted_return", "segment", "last_segment", "day_total"})
         EXPECT_TRUE(working.contains(key)) << key;
     EXPECT_EQ(working["adjusted_return"].toArray().size(), 5);
     EXPECT_DOUBLE_EQ(working["rounded_start"].toDouble(), at("08:00"));
@@ -149,8 +147,8 @@ TEST(Output, HasEveryWorkingValueResultAndDecision)
     EXPECT_DOUBLE_EQ(working["day_total"].toDouble(), 5.0 + at("08:00"));
 
     const QJsonObject results = json["results"].toObject();
-    for (const char* key : {"worked_hours", "entry_lateness", "break_lateness", "late_absences", "premium_time",
-                            "premium_hours", "tardiness_record", "hrsdept_record"})
+    for (const char* key : {"worked_hours", "entry_lateness", "break_lateness", "late_absences",
+                            "premium_time", "premium_hours", "tardiness_record", "hrsdept_record"})
         EXPECT_TRUE(results.contains(key)) << key;
     EXPECT_DOUBLE_EQ(results["worked_hours"].toDouble(), 8.0);
     EXPECT_TRUE(results["premium_hours"].isNull());  // conversion leaves Hrs_prime alone

@@ -5,8 +5,7 @@
 
 namespace {
 
-PunchDayRecord plainDay()
-{
+PunchDayRecord plainDay() {
     PunchDayRecord day;
     day.Num_succ = 2;
     day.Date_trav = QDate(2024, 3, 4);
@@ -20,8 +19,7 @@ PunchDayRecord plainDay()
     return day;
 }
 
-ModelRecord plainModel()
-{
+ModelRecord plainModel() {
     ModelRecord model;
     model.Thresh_deb = 5;
     model.CCal_ret_ent = true;
@@ -33,8 +31,7 @@ ModelRecord plainModel()
 
 const CardRecord kCard{false, "Marie", "Tremblay"};
 
-TEST(TardinessRecord, CarriesTheDayCardAndLateness)
-{
+TEST(TardinessRecord, CarriesTheDayCardAndLateness) {
     PunchDayRecord day = plainDay();
     day.Deb_jour = at("08:10");  // entry lateness 10
     day.Out1 = at("10:00");
@@ -69,8 +66,7 @@ struct WhenCase {
 
 class TardinessWritten : public testing::TestWithParam<WhenCase> {};
 
-TEST_P(TardinessWritten, OnLatenessOrAMissingPunch)
-{
+TEST_P(TardinessWritten, OnLatenessOrAMissingPunch) {
     const WhenCase& c = GetParam();
     PunchDayRecord day = plainDay();
     day.Deb_jour = at(c.deb);
@@ -94,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Conditions, TardinessWritten,
                          }),
                          caseName<WhenCase>);
 
-TEST(TardinessRecord, MissingPunchAloneWritesZeros)
-{
+TEST(TardinessRecord, MissingPunchAloneWritesZeros) {
     PunchDayRecord day = plainDay();
     day.Pcn_manque = 1;
     const ModelRecord model = plainModel();
@@ -110,8 +105,7 @@ TEST(TardinessRecord, MissingPunchAloneWritesZeros)
     EXPECT_TRUE(r->Prenom.isEmpty());
 }
 
-TEST(TardinessRecord, NegativeLatenessIsSummedButNotCounted)
-{
+TEST(TardinessRecord, NegativeLatenessIsSummedButNotCounted) {
     PunchDayRecord day = plainDay();
     day.Pcn_manque = 1;
     const std::optional<TardinessRecord> r =
@@ -131,8 +125,7 @@ struct HoursCase {
 
 class DeptHours : public testing::TestWithParam<HoursCase> {};
 
-TEST_P(DeptHours, WrittenForWorkedHoursAboveZero)
-{
+TEST_P(DeptHours, WrittenForWorkedHoursAboveZero) {
     const HoursCase& c = GetParam();
     PunchDayRecord day = plainDay();
     day.Fin_jour = at(c.fin);

@@ -14,27 +14,25 @@ struct ReadCase {
 
 class TimeReading : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(TimeReading, HoursAndMinutesIgnoreSecondsAndWholeDays)
-{
+TEST_P(TimeReading, HoursAndMinutesIgnoreSecondsAndWholeDays) {
     const ReadCase& c = GetParam();
     EXPECT_EQ(PunchDayEngine::Hours(c.t), c.hours);
     EXPECT_EQ(PunchDayEngine::Minutes(c.t), c.minutes);
     EXPECT_EQ(PunchDayEngine::MinutesInTime(c.t), 60 * c.hours + c.minutes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, TimeReading,
-    testing::ValuesIn(std::vector<ReadCase>{
-        {"six_oclock", 0.25, 6, 0},
-        {"seconds_dropped", at("08:07:59"), 8, 7},
-        {"midnight_24h_reads_0", 1.0, 0, 0},
-        {"whole_days_dropped", 3.0 + at("16:45"), 16, 45},
-        // A sum of minutes that lands a hair below the hour still reads as that hour.
-        {"millisecond_rounding", 7.0 / 24.0 - 1e-10, 7, 0},
-        {"just_below_midnight", at("23:59:59"), 23, 59},
-        {"negative_counts_back_from_midnight", -at("01:00"), 23, 0},
-    }),
-    caseName<ReadCase>);
+INSTANTIATE_TEST_SUITE_P(Values, TimeReading,
+                         testing::ValuesIn(std::vector<ReadCase>{
+                             {"six_oclock", 0.25, 6, 0},
+                             {"seconds_dropped", at("08:07:59"), 8, 7},
+                             {"midnight_24h_reads_0", 1.0, 0, 0},
+                             {"whole_days_dropped", 3.0 + at("16:45"), 16, 45},
+                             // A sum of minutes that lands a hair below the hour still reads as that hour.
+                             {"millisecond_rounding", 7.0 / 24.0 - 1e-10, 7, 0},
+                             {"just_below_midnight", at("23:59:59"), 23, 59},
+                             {"negative_counts_back_from_midnight", -at("01:00"), 23, 0},
+                         }),
+                         caseName<ReadCase>);
 
 struct DiffCase {
     const char* name;
@@ -46,8 +44,7 @@ struct DiffCase {
 
 class DiffTimes : public testing::TestWithParam<DiffCase> {};
 
-TEST_P(DiffTimes, DurationFromBToAModuloOneDay)
-{
+TEST_P(DiffTimes, DurationFromBToAModuloOneDay) {
     const DiffCase& c = GetParam();
     EXPECT_EQ(totalMinutes(PunchDayEngine::DiffTime(at(c.a), at(c.b))), c.minutes);
     EXPECT_EQ(PunchDayEngine::MinutesDiffTime(at(c.a), at(c.b)), c.readMinutes);
@@ -63,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Values, DiffTimes,
                          }),
                          caseName<DiffCase>);
 
-TEST(DecimalTime, KeepsMinutesUnroundedAndDropsDays)
-{
+TEST(DecimalTime, KeepsMinutesUnroundedAndDropsDays) {
     EXPECT_DOUBLE_EQ(PunchDayEngine::DecimalTime(at("07:50")), 7.0 + 50.0 / 60.0);
     EXPECT_NE(PunchDayEngine::DecimalTime(at("07:50")), 7.83);
     EXPECT_DOUBLE_EQ(PunchDayEngine::DecimalTime(4.0 + at("08:00")), 8.0);

@@ -5,8 +5,7 @@
 
 namespace {
 
-const TrailEntry* find(const QList<TrailEntry>& trail, CalcValue value, int index = 0)
-{
+const TrailEntry* find(const QList<TrailEntry>& trail, CalcValue value, int index = 0) {
     for (const TrailEntry& e : trail)
         if (e.value == value && e.index == index)
             return &e;
@@ -16,8 +15,7 @@ const TrailEntry* find(const QList<TrailEntry>& trail, CalcValue value, int inde
 struct Example {
     PunchDayRecord day;
     ModelRecord model;
-    Example()
-    {
+    Example() {
         day.Deb_arrond = "Q";
         day.Fin_arrond = "Q";
         day.Deb_jour = at("08:07");
@@ -33,8 +31,7 @@ struct Example {
     }
 };
 
-TEST(Trail, NamesTheRuleThatDecidedEachValue)
-{
+TEST(Trail, NamesTheRuleThatDecidedEachValue) {
     Example ex;
     PunchDayEngine engine;
     engine.evaluate(ex.day, &ex.model, nullptr);
@@ -43,7 +40,8 @@ TEST(Trail, NamesTheRuleThatDecidedEachValue)
     const TrailEntry* start = find(trail, CalcValue::RoundedStart);
     ASSERT_TRUE(start);
     EXPECT_EQ(start->shown(), "08:15");
-    EXPECT_STREQ(start->rule, "mode \"Q\", rule 2: past Thresh_deb, before q: mark punched-start offset + Au_deb");
+    EXPECT_STREQ(start->rule,
+                 "mode \"Q\", rule 2: past Thresh_deb, before q: mark punched-start offset + Au_deb");
     const TrailEntry* end = find(trail, CalcValue::RoundedEnd);
     ASSERT_TRUE(end);
     EXPECT_EQ(end->shown(), "16:15");
@@ -60,8 +58,7 @@ TEST(Trail, NamesTheRuleThatDecidedEachValue)
     EXPECT_EQ(trail.first().value, CalcValue::Card);
 }
 
-TEST(Trail, FollowsTheOrderOfTheCalculation)
-{
+TEST(Trail, FollowsTheOrderOfTheCalculation) {
     Example ex;
     PunchDayEngine engine;
     engine.evaluate(ex.day, &ex.model, nullptr);
@@ -79,8 +76,7 @@ TEST(Trail, FollowsTheOrderOfTheCalculation)
     EXPECT_LT(position(CalcValue::DayTotal), position(CalcValue::PremiumTime));
 }
 
-TEST(Trail, RerunningAStepReplacesOnlyItsDecisions)
-{
+TEST(Trail, RerunningAStepReplacesOnlyItsDecisions) {
     Example ex;
     PunchDayEngine engine(CalcVariant::Editing);
     engine.evaluate(ex.day, &ex.model, nullptr);
@@ -95,8 +91,7 @@ TEST(Trail, RerunningAStepReplacesOnlyItsDecisions)
     EXPECT_EQ(find(trail, CalcValue::RoundedStart)->shown(), "08:15");
 }
 
-TEST(Trail, TurnedOffRecordsNothingAndChangesNoResult)
-{
+TEST(Trail, TurnedOffRecordsNothingAndChangesNoResult) {
     Example ex;
     PunchDayEngine explained;
     explained.evaluate(ex.day, &ex.model, nullptr);
@@ -110,8 +105,7 @@ TEST(Trail, TurnedOffRecordsNothingAndChangesNoResult)
     EXPECT_EQ(silent.results().workedHours, explained.results().workedHours);
 }
 
-TEST(Trail, ShownValues)
-{
+TEST(Trail, ShownValues) {
     EXPECT_EQ(calcTimeText(at("08:15")), "08:15");
     EXPECT_EQ(calcTimeText(at("08:15:30")), "08:15:30");
     EXPECT_EQ(calcTimeText(1.0 + at("01:00")), "01:00 +1d");
