@@ -1,5 +1,4 @@
 #include <QFile>
-#include <QJsonDocument>
 
 #include "calc/punchdayengine.h"
 #include "calc/punchdayjson.h"
@@ -116,7 +115,7 @@ int runCalcCommand(const QStringList& args) {
     engine.evaluate(input->day, input->model ? &*input->model : nullptr,
                     input->card ? &*input->card : nullptr);
     if (json)
-        cliOut() << QJsonDocument(PunchDayJson::toJson(engine)).toJson(QJsonDocument::Indented);
+        cliOut() << PunchDayJson::toJsonText(engine);
     else
         printTable(engine, *input);
     return 0;

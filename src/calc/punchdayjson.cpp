@@ -1,11 +1,13 @@
 #include "calc/punchdayjson.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 #include "calc/punchdayengine.h"
@@ -300,7 +302,79 @@ QJsonValue decidedValue(const TrailEntry& e) {
     }
 }
 
+// Key order per object, by the key the object sits under ("" for the outermost object, the
+// array's key for the objects of an array).
+const QHash<QString, QStringList>& keyOrders() {
+    static const QHash<QString, QStringList> orders = {
+        {"", {"working", "results", "trail"}},
+        {"working",
+         {"effective_start", "punched_start_offset", "start_allowance", "rounded_start", "effective_end",
+          "rounded_end", "crosses_midnight", "adjusted_return", "segment", "last_segment", "day_total"}},
+        {"results",
+         {"worked_hours", "entry_lateness", "break_lateness", "late_absences", "premium_time",
+          "premium_hours", "tardiness_record", "hrsdept_record"}},
+        {"tardiness_record",
+         {"Num_succ", "Num_emp", "Date_ret", "Min_retard", "Num_retard", "Ent_retard", "Pcn_manque",
+          "Succ_rsp", "Num_dep", "Prenom", "Nom"}},
+        {"hrsdept_record", {"Num_succ", "Date_per", "Num_dept", "Num_emp", "Type", "Num_hrs"}},
+        {"trail", {"value", "decided", "shown", "rule"}},
+    };
+    return orders;
+}
+
+QByteArray scalarText(const QJsonValue& v) {
+    const QByteArray text = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+void writeValue(QByteArray& out, const QJsonValue& v, const QString& key, int level) {
+    const QByteArray indent(2 * (level + 1), ' ');
+    const QByteArray closing(2 * level, ' ');
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        QStringList keys = keyOrders().value(key);
+        keys.removeIf([&](const QString& k) { return !o.contains(k); });
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (!keys.contains(it.key()))
+                keys.append(it.key());
+        out += "{\n";
+        for (int i = 0; i < keys.size(); ++i) {
+            out += indent + scalarText(keys[i]) + ": ";
+            writeValue(out, o.value(keys[i]), keys[i], level + 1);
+            out += i + 1 < keys.size() ? ",\n" : "\n";
+        }
+        out += closing + "}";
+    } else if (v.isArray()) {
+        const QJsonArray a = v.toArray();
+        const bool flat =
+            std::none_of(a.begin(), a.end(), [](const QJsonValue& e) { return e.isObject() || e.isArray(); });
+        if (flat) {
+            QByteArrayList items;
+            for (const QJsonValue& e : a)
+                items << scalarText(e);
+            out += "[" + items.join(", ") + "]";
+            return;
+        }
+        out += "[\n";
+        for (int i = 0; i < a.size(); ++i) {
+            out += indent;
+            writeValue(out, a[i], key, level + 1);
+            out += i + 1 < a.size() ? ",\n" : "\n";
+        }
+        out += closing + "]";
+    } else {
+        out += scalarText(v);
+    }
+}
+
 }  // namespace
+
+QByteArray PunchDayJson::toJsonText(const PunchDayEngine& engine) {
+    QByteArray out;
+    writeValue(out, toJson(engine), QString(), 0);
+    out += "\n";
+    return out;
+}
 
 std::optional<CalcInput> PunchDayJson::readInput(const QByteArray& json, QString* error) {
     QJsonParseError parseError;

@@ -32,6 +32,8 @@ public:
 
     // {"working": {...}, "results": {...}, "trail": [...]} of the engine's last evaluation.
     static QJsonObject toJson(const PunchDayEngine& engine);
+    // The same as indented text, keys in calculation order rather than sorted.
+    static QByteArray toJsonText(const PunchDayEngine& engine);
 
     static QString variantName(CalcVariant variant);
     static std::optional<CalcVariant> variantFromName(const QString& name);

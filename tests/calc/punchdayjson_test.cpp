@@ -166,3 +166,24 @@ TEST(Output, HasEveryWorkingValueResultAndDecision) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Output, TextKeepsTheCalculationOrderAndParsesBack) {
+    PunchDayRecord day;
+    day.Deb_jour = at("08:00");
+    day.Fin_jour = at("16:00");
+    PunchDayEngine engine(CalcVariant::Editing);
+    engine.evaluate(day, nullptr, nullptr);
+    const QByteArray text = PunchDayJson::toJsonText(engine);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
+    EXPECT_EQ(doc.object(), PunchDayJson::toJson(engine));
+    EXPECT_LT(text.indexOf("\"working\""), text.indexOf("\"results\""));
+    EXPECT_LT(text.indexOf("\"results\""), text.indexOf("\"trail\""));
+    EXPECT_LT(text.indexOf("\"effective_start\""), text.indexOf("\"day_total\""));
+    EXPECT_LT(text.indexOf("\"value\""), text.indexOf("\"rule\""));
+}
+
+}  // namespace
