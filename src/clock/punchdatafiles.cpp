@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -66,7 +67,7 @@ PunchDataFiles::Result PunchDataFiles::initialize(const QString& dataFolder, con
     if (!plainFileName(filename))
         return Result::BadFilename;
     const QDir folder(dataFolder);
-    if (!folder.exists(QStringLiteral("Archive")) && !folder.mkpath(QStringLiteral("Archive")))
+    if (!QFileInfo(folder.filePath(QStringLiteral("Archive"))).isDir() && !folder.mkpath(QStringLiteral("Archive")))
         return Result::NoArchiveFolder;
     m_currentPath = folder.filePath(filename);
     m_archivePath = unusedPath(QDir(folder.filePath(QStringLiteral("Archive"))),
