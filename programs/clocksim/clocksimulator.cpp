@@ -139,7 +139,8 @@ void ClockSimulator::onModemByte(char c)
     logReceived(command);
     if (command.startsWith("ATD")) {
         write("\r\n" + m_options.connectText + "\r\n");
-        m_modemPhase = false;
+        // A modem that reports no connection stays in command mode.
+        m_modemPhase = !m_options.connectText.startsWith("CONNECT");
     } else if (command.startsWith("AT")) {
         write("\r\nOK\r\n");
     } else {
