@@ -110,8 +110,12 @@ void ClockSimulator::write(const QByteArray& bytes)
         }
         return;
     }
+    // The bytes of one write leave back to back, as from a UART's queue: each is due one
+    // byte time after the one before, so a late wake-up of this process is caught up
+    // instead of slowing the line down.
+    m_txFreeAt = later(now(), m_txFreeAt);
     for (char byte : bytes) {
-        m_txFreeAt = plus(later(now(), m_txFreeAt), m_byteTime);
+        m_txFreeAt = plus(m_txFreeAt, m_byteTime);
         sleepUntil(m_txFreeAt);
         while (::write(m_fd, &byte, 1) < 0 && (errno == EINTR || errno == EAGAIN)) {
         }
