@@ -19,8 +19,7 @@ namespace {
 
 constexpr int kBaud = 9600;
 
-void BM_FetchAt9600Baud(benchmark::State& state)
-{
+void BM_FetchAt9600Baud(benchmark::State& state) {
     const int kRecords = static_cast<int>(state.range(0));
     for (auto _ : state) {
         QProcess simulator;
@@ -76,12 +75,11 @@ void BM_FetchAt9600Baud(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FetchAt9600Baud)->Arg(200)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FetchAt9600Baud)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,8 +1,8 @@
 #include "clocksimulator.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "clock/controlbytes.h"
 #include "clock/packetcodec.h"
@@ -11,15 +11,13 @@ namespace {
 
 constexpr long kNanosPerSecond = 1000000000L;
 
-timespec now()
-{
+timespec now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t;
 }
 
-timespec plus(timespec t, const timespec& d)
-{
+timespec plus(timespec t, const timespec& d) {
     t.tv_sec += d.tv_sec;
     t.tv_nsec += d.tv_nsec;
     if (t.tv_nsec >= kNanosPerSecond) {
@@ -29,24 +27,20 @@ timespec plus(timespec t, const timespec& d)
     return t;
 }
 
-bool before(const timespec& a, const timespec& b)
-{
+bool before(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-timespec later(const timespec& a, const timespec& b)
-{
+timespec later(const timespec& a, const timespec& b) {
     return before(a, b) ? b : a;
 }
 
-void sleepUntil(const timespec& t)
-{
+void sleepUntil(const timespec& t) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
     }
 }
 
-QByteArray frameWithCheck(const QByteArray& data, char check)
-{
+QByteArray frameWithCheck(const QByteArray& data, char check) {
     QByteArray frame = framePacket(data);
     frame[frame.size() - 1] = check;
     return frame;
@@ -55,8 +49,7 @@ QByteArray frameWithCheck(const QByteArray& data, char check)
 }  // namespace
 
 ClockSimulator::ClockSimulator(int fd, const SimOptions& options)
-    : m_fd(fd), m_options(options), m_modemPhase(options.modem)
-{
+    : m_fd(fd), m_options(options), m_modemPhase(options.modem) {
     if (options.baud > 0) {
         const long nanos = 10L * kNanosPerSecond / options.baud;  // start, 8 data and stop bit
         m_byteTime = {nanos / kNanosPerSecond, nanos % kNanosPerSecond};
@@ -67,8 +60,7 @@ ClockSimulator::ClockSimulator(int fd, const SimOptions& options)
     }
 }
 
-int ClockSimulator::run()
-{
+int ClockSimulator::run() {
     char buffer[512];
     while (!m_finished) {
         pollfd p{m_fd, POLLIN, 0};
@@ -98,8 +90,7 @@ int ClockSimulator::run()
     return 0;
 }
 
-void ClockSimulator::write(const QByteArray& bytes)
-{
+void ClockSimulator::write(const QByteArray& bytes) {
     if (m_options.baud <= 0) {
         qsizetype done = 0;
         while (done < bytes.size()) {
@@ -122,16 +113,14 @@ void ClockSimulator::write(const QByteArray& bytes)
     }
 }
 
-void ClockSimulator::logReceived(const QByteArray& line)
-{
+void ClockSimulator::logReceived(const QByteArray& line) {
     if (!m_received.isOpen())
         return;
     m_received.write(line + '\n');
     m_received.flush();
 }
 
-void ClockSimulator::onModemByte(char c)
-{
+void ClockSimulator::onModemByte(char c) {
     if (c != '\r' && c != '\n') {
         m_modemLine.append(c);
         return;
@@ -152,54 +141,52 @@ void ClockSimulator::onModemByte(char c)
     }
 }
 
-void ClockSimulator::onClockByte(char c)
-{
+void ClockSimulator::onClockByte(char c) {
     switch (m_state) {
-    case State::InPacket:
-        if (c == ControlByte::ETX)
-            m_state = State::AwaitBcc;
-        else if (c == ControlByte::STX)
-            m_packet.clear();
-        else
-            m_packet.append(c);
-        return;
-    case State::AwaitBcc:
-        m_state = State::Idle;
-        onPacket(m_packet, static_cast<unsigned char>(c) == CalculateBCC(m_packet));
-        return;
-    case State::Idle:
-        break;
+        case State::InPacket:
+            if (c == ControlByte::ETX)
+                m_state = State::AwaitBcc;
+            else if (c == ControlByte::STX)
+                m_packet.clear();
+            else
+                m_packet.append(c);
+            return;
+        case State::AwaitBcc:
+            m_state = State::Idle;
+            onPacket(m_packet, static_cast<unsigned char>(c) == CalculateBCC(m_packet));
+            return;
+        case State::Idle:
+            break;
     }
     switch (c) {
-    case ControlByte::STX:
-        m_packet.clear();
-        m_state = State::InPacket;
-        break;
-    case ControlByte::ENQ:
-        answerEnquiry();
-        break;
-    case ControlByte::ACK:
-        if (m_awaitingAck && m_lastWasRecord)
-            ++m_recordIndex;
-        m_awaitingAck = false;
-        break;
-    case ControlByte::NAK:
-        if (m_awaitingAck && m_options.resendOnNak)
-            write(m_lastFrame);
-        break;
-    case ControlByte::EOT:
-        logReceived("<EOT>");
-        m_awaitingAck = false;
-        ++m_sessionsDone;
-        m_finished = m_options.sessions > 0 && m_sessionsDone >= m_options.sessions;
-        break;
-    default:
-        break;
+        case ControlByte::STX:
+            m_packet.clear();
+            m_state = State::InPacket;
+            break;
+        case ControlByte::ENQ:
+            answerEnquiry();
+            break;
+        case ControlByte::ACK:
+            if (m_awaitingAck && m_lastWasRecord)
+                ++m_recordIndex;
+            m_awaitingAck = false;
+            break;
+        case ControlByte::NAK:
+            if (m_awaitingAck && m_options.resendOnNak)
+                write(m_lastFrame);
+            break;
+        case ControlByte::EOT:
+            logReceived("<EOT>");
+            m_awaitingAck = false;
+            ++m_sessionsDone;
+            m_finished = m_options.sessions > 0 && m_sessionsDone >= m_options.sessions;
+            break;
+        default:
+            break;
     }
 }
 
-void ClockSimulator::onPacket(const QByteArray& data, bool checkOk)
-{
+void ClockSimulator::onPacket(const QByteArray& data, bool checkOk) {
     logReceived(data);
     if (m_options.noAnswer)
         return;
@@ -212,8 +199,7 @@ void ClockSimulator::onPacket(const QByteArray& data, bool checkOk)
     }
 }
 
-void ClockSimulator::answerEnquiry()
-{
+void ClockSimulator::answerEnquiry() {
     if (m_options.noAnswer)
         return;
     const int answer = ++m_answerNumber;

@@ -6,8 +6,7 @@
 #include "simline.h"
 #include "simoptions.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("clocksim");
     SimOptions options;
@@ -19,12 +18,13 @@ int main(int argc, char** argv)
     }
     for (const QByteArray& record : options.records) {
         if (CalculateBCC(record) < 0x30)
-            std::fprintf(stderr, "clocksim: the record %s has a check byte below 0x30; the computer refuses it\n",
+            std::fprintf(stderr,
+                         "clocksim: the record %s has a check byte below 0x30; the computer refuses it\n",
                          record.constData());
     }
     SimLine line;
-    const bool opened =
-        options.device.isEmpty() ? line.openPseudoTerminal(error) : line.openDevice(options.device, options.baud, error);
+    const bool opened = options.device.isEmpty() ? line.openPseudoTerminal(error)
+                                                 : line.openDevice(options.device, options.baud, error);
     if (!opened) {
         std::fprintf(stderr, "clocksim: %s\n", qPrintable(error));
         return 1;

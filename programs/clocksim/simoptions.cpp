@@ -5,8 +5,7 @@
 
 namespace {
 
-bool parseList(const QString& text, QSet<int>& numbers)
-{
+bool parseList(const QString& text, QSet<int>& numbers) {
     for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
         const int n = part.trimmed().toInt(&ok);
@@ -17,8 +16,7 @@ bool parseList(const QString& text, QSet<int>& numbers)
     return true;
 }
 
-bool readRecords(const QString& path, QByteArrayList& records, QString& error)
-{
+bool readRecords(const QString& path, QByteArrayList& records, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("cannot read the records file %1: %2").arg(path, file.errorString());
@@ -34,8 +32,7 @@ bool readRecords(const QString& path, QByteArrayList& records, QString& error)
     return true;
 }
 
-QByteArrayList generatedRecords(int count)
-{
+QByteArrayList generatedRecords(int count) {
     QByteArrayList records;
     for (int i = 0; i < count; ++i) {
         const int minutes = i % (24 * 60);
@@ -48,34 +45,37 @@ QByteArrayList generatedRecords(int count)
 
 }  // namespace
 
-bool parseSimOptions(const QStringList& arguments, SimOptions& options, QString& error)
-{
+bool parseSimOptions(const QStringList& arguments, SimOptions& options, QString& error) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Plays a time clock on a pseudo-terminal (its path is printed first) or on a serial device.");
     parser.addHelpOption();
     const QCommandLineOption device("device", "Serve on this serial device instead of a new pseudo-terminal.",
                                     "path");
-    const QCommandLineOption records("records", "Punch records to serve: one packet's data per line.", "file");
+    const QCommandLineOption records("records", "Punch records to serve: one packet's data per line.",
+                                     "file");
     const QCommandLineOption generate("generate", "Serve n generated punch records of kind @.", "n");
-    const QCommandLineOption received("received",
-                                      "Append every packet received (one per line) and <EOT> to this file.", "file");
-    const QCommandLineOption baud("baud", "Pace the bytes in both directions as on a line at this rate.", "rate");
-    const QCommandLineOption modem("modem", "Answer modem commands (ATZ, AT, ATDT) before the clock protocol.");
+    const QCommandLineOption received(
+        "received", "Append every packet received (one per line) and <EOT> to this file.", "file");
+    const QCommandLineOption baud("baud", "Pace the bytes in both directions as on a line at this rate.",
+                                  "rate");
+    const QCommandLineOption modem("modem",
+                                   "Answer modem commands (ATZ, AT, ATDT) before the clock protocol.");
     const QCommandLineOption connect("connect-text", "The reply to the dial command (default CONNECT 1200).",
                                      "text");
     const QCommandLineOption wrongBcc("wrong-bcc", "Record answers sent with a wrong check byte.", "list");
     const QCommandLineOption lowBcc("low-bcc", "Record answers sent with a check byte below 0x30.", "list");
     const QCommandLineOption noise("noise", "Record answers preceded by noise and a stray ACK.", "list");
     const QCommandLineOption silent("silent", "ENQs left unanswered (by answer number).", "list");
-    const QCommandLineOption longPacket("long-packet", "Record answers replaced by a 256-byte packet.", "list");
+    const QCommandLineOption longPacket("long-packet", "Record answers replaced by a 256-byte packet.",
+                                        "list");
     const QCommandLineOption resend("resend-on-nak",
                                     "Send a refused record again at once on NAK (default: at the next ENQ).");
     const QCommandLineOption noAnswer("no-answer", "Answer nothing at all.");
-    const QCommandLineOption sessions("sessions", "End after n dialogues closed by EOT (default 1, 0 = never).",
-                                      "n");
-    parser.addOptions({device, records, generate, received, baud, modem, connect, wrongBcc, lowBcc, noise, silent,
-                       longPacket, resend, noAnswer, sessions});
+    const QCommandLineOption sessions("sessions",
+                                      "End after n dialogues closed by EOT (default 1, 0 = never).", "n");
+    parser.addOptions({device, records, generate, received, baud, modem, connect, wrongBcc, lowBcc, noise,
+                       silent, longPacket, resend, noAnswer, sessions});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -116,9 +116,11 @@ bool parseSimOptions(const QStringList& arguments, SimOptions& options, QString&
         options.connectText = parser.value(connect).toLatin1();
     options.resendOnNak = parser.isSet(resend);
     options.noAnswer = parser.isSet(noAnswer);
-    const std::pair<const QCommandLineOption*, QSet<int>*> lists[] = {
-        {&wrongBcc, &options.wrongBcc}, {&lowBcc, &options.lowBcc}, {&noise, &options.noise},
-        {&silent, &options.silent},     {&longPacket, &options.longPacket}};
+    const std::pair<const QCommandLineOption*, QSet<int>*> lists[] = {{&wrongBcc, &options.wrongBcc},
+                                                                      {&lowBcc, &options.lowBcc},
+                                                                      {&noise, &options.noise},
+                                                                      {&silent, &options.silent},
+                                                                      {&longPacket, &options.longPacket}};
     for (const auto& [option, set] : lists) {
         if (parser.isSet(*option) && !parseList(parser.value(*option), *set)) {
             error = QStringLiteral("--%1 wants numbers from 1 separated by commas, not %2")

@@ -21,8 +21,7 @@ constexpr int kReceiveSliceMs = 20;
 
 // A phone number is dialled inside a modem command: it may hold dialling characters
 // only, never a carriage return mark or a second command.
-bool dialableNumber(const QString& number)
-{
+bool dialableNumber(const QString& number) {
     static const QRegularExpression dialable(QStringLiteral("^[0-9 ()*#,+\\-.WwPpTt@]*$"));
     return dialable.match(number).hasMatch();
 }
@@ -30,17 +29,13 @@ bool dialableNumber(const QString& number)
 }  // namespace
 
 ClockLink::ClockLink(SerialPort& port, TimeSource& time, TextSink& memo, PollProgramKind kind)
-    : m_port(port), m_time(time), m_memo(memo), m_kind(kind), m_modem(port, time)
-{
-}
+    : m_port(port), m_time(time), m_memo(memo), m_kind(kind), m_modem(port, time) {}
 
-bool ClockLink::showError(int code)
-{
+bool ClockLink::showError(int code) {
     return ShowLinkError(m_memo, code, m_port);
 }
 
-bool ClockLink::Initialize_Clock(const ClockRecord& clock, int attempt)
-{
+bool ClockLink::Initialize_Clock(const ClockRecord& clock, int attempt) {
     m_clock = clock;
     QStringList invalid;
     mapClockRecord(clock, m_kind, m_settings, &invalid);
@@ -52,7 +47,8 @@ bool ClockLink::Initialize_Clock(const ClockRecord& clock, int attempt)
     // A setting that matches no choice would leave the previous clock's value in force and
     // talk to the wrong port or at the wrong speed: the attempt stops here instead.
     if (!invalid.isEmpty()) {
-        ShowLine(m_memo, QStringLiteral("Réglage invalide du poinçon : ") + invalid.join(QStringLiteral(", ")));
+        ShowLine(m_memo,
+                 QStringLiteral("Réglage invalide du poinçon : ") + invalid.join(QStringLiteral(", ")));
         return false;
     }
 
@@ -81,8 +77,7 @@ bool ClockLink::Initialize_Clock(const ClockRecord& clock, int attempt)
     return true;
 }
 
-bool ClockLink::Initialize_modem()
-{
+bool ClockLink::Initialize_modem() {
     const QString phone = m_clock.Phone_number;
     if (!dialableNumber(phone)) {
         ShowLine(m_memo, QStringLiteral("Numéro de téléphone invalide : ") + phone);
@@ -134,15 +129,13 @@ bool ClockLink::Initialize_modem()
     return connected;
 }
 
-bool ClockLink::RunTheDriver()
-{
+bool ClockLink::RunTheDriver() {
     while (m_modem.driver() != 0)
         m_modem.pause();
     return true;
 }
 
-bool ClockLink::TransmitPacket(const QByteArray& data)
-{
+bool ClockLink::TransmitPacket(const QByteArray& data) {
     if (data.isEmpty())
         return false;
     const char bcc = static_cast<char>(CalculateBCC(data));
@@ -153,8 +146,7 @@ bool ClockLink::TransmitPacket(const QByteArray& data)
     return ok;
 }
 
-int ClockLink::nextByte(qint64 deadlineMs)
-{
+int ClockLink::nextByte(qint64 deadlineMs) {
     for (;;) {
         const int c = m_port.getc();
         if (c >= 0)
@@ -162,13 +154,13 @@ int ClockLink::nextByte(qint64 deadlineMs)
         const qint64 now = m_time.nowMs();
         if (now > deadlineMs)
             return LinkResult::ByteTimeout;
-        m_port.waitForInput(static_cast<int>(qBound<qint64>(1, deadlineMs - now + 1, qint64(kReceiveSliceMs))));
+        m_port.waitForInput(
+            static_cast<int>(qBound<qint64>(1, deadlineMs - now + 1, qint64(kReceiveSliceMs))));
         m_time.letEventsThrough();
     }
 }
 
-int ClockLink::ReceivePacket(QByteArray& data, int maxLength, int timeoutSeconds)
-{
+int ClockLink::ReceivePacket(QByteArray& data, int maxLength, int timeoutSeconds) {
     const qint64 deadline = m_time.nowMs() + qint64(timeoutSeconds) * 1000;
     int count = -1;
     unsigned char check = 0;
@@ -211,19 +203,16 @@ int ClockLink::ReceivePacket(QByteArray& data, int maxLength, int timeoutSeconds
     }
 }
 
-bool ClockLink::enquire()
-{
+bool ClockLink::enquire() {
     TransmitPacket("?001");
     QByteArray reply;
     return !showError(ReceivePacket(reply, kReplyMaxLength, kReplyTimeoutSeconds));
 }
 
-void ClockLink::sendControl(char byte)
-{
+void ClockLink::sendControl(char byte) {
     showError(m_port.putc(byte));
 }
 
-void ClockLink::close()
-{
+void ClockLink::close() {
     m_port.done();
 }

@@ -2,8 +2,7 @@
 
 #include <QStandardPaths>
 
-QString installationSettingsPath()
-{
+QString installationSettingsPath() {
     const QString fromEnvironment = qEnvironmentVariable("CHRONODEX_CONFIG");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;

@@ -3,9 +3,9 @@
 // Negative result codes of the serial layer and of ReceivePacket, each with its memo line
 // (see ShowLinkError). Zero and positive results are not errors.
 namespace LinkResult {
-constexpr int BadPort = -1;             // also: no byte waiting, refused or unanswered packet
+constexpr int BadPort = -1;  // also: no byte waiting, refused or unanswered packet
 constexpr int CannotOpen = -2;
-constexpr int AlreadyOpen = -3;         // also: packet longer than the receiver accepts
+constexpr int AlreadyOpen = -3;  // also: packet longer than the receiver accepts
 constexpr int NoMemory = -4;
 constexpr int BadParameters = -5;
 constexpr int Hardware = -10;

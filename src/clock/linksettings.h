@@ -13,12 +13,12 @@ enum class PollProgramKind {
 
 // Line settings of the clock being served, filled from its clock record.
 struct LinkSettings {
-    int port = 0;       // 0 = COM1
-    int baudCode = 0;   // 1 = 300 ... 5 = 9600
-    int parityCode = 0; // 0 none, 1 odd, 2 even
-    int dataBits = 0;   // 6, 7 or 8
-    int stopCode = 0;   // 0 = 1, 1 = 1.5, 2 = 2 stop bits
-    char flow = 0;      // 'N', 'H', 'S'
+    int port = 0;        // 0 = COM1
+    int baudCode = 0;    // 1 = 300 ... 5 = 9600
+    int parityCode = 0;  // 0 none, 1 odd, 2 even
+    int dataBits = 0;    // 6, 7 or 8
+    int stopCode = 0;    // 0 = 1, 1 = 1.5, 2 = 2 stop bits
+    char flow = 0;       // 'N', 'H', 'S'
 };
 
 // Overwrites the settings that the record names; a text that matches no choice leaves its

@@ -13,8 +13,7 @@ namespace {
 constexpr int kClosingPauseMs = 3000;
 }
 
-bool runMainProgramPoll(PollSession& session, PollStore& store, int SelSucc, const QString& SelModel)
-{
+bool runMainProgramPoll(PollSession& session, PollStore& store, int SelSucc, const QString& SelModel) {
     ClockLink& link = session.link();
     bool done = false;
     std::optional<ClockRecord> clock;

@@ -1,13 +1,11 @@
 #include "memorypollstore.h"
 
-bool MemoryPollStore::failed()
-{
+bool MemoryPollStore::failed() {
     m_lastError = failWith;
     return !failWith.isEmpty();
 }
 
-bool MemoryPollStore::activeClocks(QList<ClockRecord>& result)
-{
+bool MemoryPollStore::activeClocks(QList<ClockRecord>& result) {
     if (failed())
         return false;
     result.clear();
@@ -18,8 +16,7 @@ bool MemoryPollStore::activeClocks(QList<ClockRecord>& result)
     return true;
 }
 
-bool MemoryPollStore::findClock(int numSucc, const QString& model, std::optional<ClockRecord>& clock)
-{
+bool MemoryPollStore::findClock(int numSucc, const QString& model, std::optional<ClockRecord>& clock) {
     if (failed())
         return false;
     clock.reset();
@@ -32,8 +29,7 @@ bool MemoryPollStore::findClock(int numSucc, const QString& model, std::optional
     return true;
 }
 
-bool MemoryPollStore::supervisorCards(int numSucc, QList<int>& result)
-{
+bool MemoryPollStore::supervisorCards(int numSucc, QList<int>& result) {
     if (failed())
         return false;
     result.clear();
@@ -44,8 +40,7 @@ bool MemoryPollStore::supervisorCards(int numSucc, QList<int>& result)
     return true;
 }
 
-bool MemoryPollStore::importExists(const ImportKey& key, bool& exists)
-{
+bool MemoryPollStore::importExists(const ImportKey& key, bool& exists) {
     if (failed())
         return false;
     exists = false;
@@ -54,8 +49,7 @@ bool MemoryPollStore::importExists(const ImportKey& key, bool& exists)
     return true;
 }
 
-bool MemoryPollStore::insertImport(const ImportRow& row)
-{
+bool MemoryPollStore::insertImport(const ImportRow& row) {
     if (failed())
         return false;
     bool exists = false;
@@ -68,16 +62,14 @@ bool MemoryPollStore::insertImport(const ImportRow& row)
     return true;
 }
 
-bool MemoryPollStore::sysCounter(int& value)
-{
+bool MemoryPollStore::sysCounter(int& value) {
     if (failed())
         return false;
     value = Sys_counter;
     return true;
 }
 
-bool MemoryPollStore::systemBranch(int& value)
-{
+bool MemoryPollStore::systemBranch(int& value) {
     if (failed())
         return false;
     value = Num_succ;

@@ -8,8 +8,7 @@ namespace {
 
 // Appends the run gathered so far and starts a new line where the text has LF.
 template <typename Chars, typename Classify>
-void showChars(TextSink& memo, const Chars& chars, Classify printable)
-{
+void showChars(TextSink& memo, const Chars& chars, Classify printable) {
     QString run;
     for (auto c : chars) {
         if (c == '\n') {
@@ -27,26 +26,22 @@ void showChars(TextSink& memo, const Chars& chars, Classify printable)
         memo.appendText(run);
 }
 
-bool printableByte(char c)
-{
+bool printableByte(char c) {
     const auto b = static_cast<unsigned char>(c);
     return b >= 32 && b <= 126;
 }
 
-bool printableChar(QChar c)
-{
+bool printableChar(QChar c) {
     return c.isPrint() && c.unicode() != 127;
 }
 
 }  // namespace
 
-void ShowChar(TextSink& memo, char c)
-{
+void ShowChar(TextSink& memo, char c) {
     ShowText(memo, QByteArray(1, c));
 }
 
-void ShowText(TextSink& memo, const QByteArray& bytes)
-{
+void ShowText(TextSink& memo, const QByteArray& bytes) {
     QString run;
     for (char c : bytes) {
         if (c == '\n') {
@@ -62,47 +57,43 @@ void ShowText(TextSink& memo, const QByteArray& bytes)
         memo.appendText(run);
 }
 
-void ShowText(TextSink& memo, const QString& text)
-{
+void ShowText(TextSink& memo, const QString& text) {
     showChars(memo, text, printableChar);
 }
 
-void ShowLine(TextSink& memo, const QString& text)
-{
+void ShowLine(TextSink& memo, const QString& text) {
     ShowText(memo, text);
     memo.newLine();
 }
 
-QString linkErrorText(int code)
-{
+QString linkErrorText(int code) {
     switch (code) {
-    case -1:
-        return QStringLiteral("Mauvais port de communication");
-    case -2:
-        return QStringLiteral("Impossible à ouvrir le port de communication");
-    case -3:
-        return QStringLiteral("Port de communication déjà ouvert");
-    case -4:
-        return QStringLiteral("Problème à allouer la mémoire");
-    case -5:
-        return QStringLiteral("Erreur dans les paramètres");
-    case -10:
-        return QStringLiteral("Erreur équipement");
-    case -11:
-        return QStringLiteral("Largeur des mots non-supportés");
-    case -12:
-        return QStringLiteral("Vitesse de communication non-supportés");
-    case -101:
-        return QStringLiteral("Paramètre hors limites");
-    case -102:
-        return QStringLiteral("Problème de fichier DLL");
-    default:
-        return QStringLiteral("Erreur inconnue") + QString::asprintf(" %d.", code);
+        case -1:
+            return QStringLiteral("Mauvais port de communication");
+        case -2:
+            return QStringLiteral("Impossible à ouvrir le port de communication");
+        case -3:
+            return QStringLiteral("Port de communication déjà ouvert");
+        case -4:
+            return QStringLiteral("Problème à allouer la mémoire");
+        case -5:
+            return QStringLiteral("Erreur dans les paramètres");
+        case -10:
+            return QStringLiteral("Erreur équipement");
+        case -11:
+            return QStringLiteral("Largeur des mots non-supportés");
+        case -12:
+            return QStringLiteral("Vitesse de communication non-supportés");
+        case -101:
+            return QStringLiteral("Paramètre hors limites");
+        case -102:
+            return QStringLiteral("Problème de fichier DLL");
+        default:
+            return QStringLiteral("Erreur inconnue") + QString::asprintf(" %d.", code);
     }
 }
 
-bool ShowLinkError(TextSink& memo, int code, SerialPort& port)
-{
+bool ShowLinkError(TextSink& memo, int code, SerialPort& port) {
     if (code >= 0)
         return false;
     if (code == LinkResult::SystemError) {

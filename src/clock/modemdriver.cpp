@@ -5,15 +5,13 @@
 
 namespace {
 
-char modemChar(char c)
-{
+char modemChar(char c) {
     return c == '!' ? '\r' : c;
 }
 
 }  // namespace
 
-void ModemDriver::sendTo(int paceMs, const QByteArray& text)
-{
+void ModemDriver::sendTo(int paceMs, const QByteArray& text) {
     m_pending += text;
     m_paceMs = qMax(paceMs, 0);
     if (m_state != State::Sending) {
@@ -23,48 +21,45 @@ void ModemDriver::sendTo(int paceMs, const QByteArray& text)
     driver();
 }
 
-void ModemDriver::breakOff()
-{
+void ModemDriver::breakOff() {
     m_pending.clear();
     m_expected.clear();
     m_state = State::Idle;
 }
 
-int ModemDriver::driver()
-{
+int ModemDriver::driver() {
     switch (m_state) {
-    case State::Idle:
-        return 0;
-    case State::Sending:
-        while (!m_pending.isEmpty() && m_time.nowMs() >= m_nextDueMs) {
-            m_port.putc(modemChar(m_pending.front()));
-            m_pending.remove(0, 1);
-            m_nextDueMs += m_paceMs;
-        }
-        if (m_pending.isEmpty())
-            m_state = State::Idle;
-        return m_state == State::Idle ? 0 : 1;
-    case State::Waiting:
-        for (int c = m_port.getc(); c >= 0; c = m_port.getc()) {
-            m_heard.append(static_cast<char>(c));
-            if (m_heard.contains(m_expected)) {
-                m_result = 1;
+        case State::Idle:
+            return 0;
+        case State::Sending:
+            while (!m_pending.isEmpty() && m_time.nowMs() >= m_nextDueMs) {
+                m_port.putc(modemChar(m_pending.front()));
+                m_pending.remove(0, 1);
+                m_nextDueMs += m_paceMs;
+            }
+            if (m_pending.isEmpty())
+                m_state = State::Idle;
+            return m_state == State::Idle ? 0 : 1;
+        case State::Waiting:
+            for (int c = m_port.getc(); c >= 0; c = m_port.getc()) {
+                m_heard.append(static_cast<char>(c));
+                if (m_heard.contains(m_expected)) {
+                    m_result = 1;
+                    m_state = State::Idle;
+                    return 0;
+                }
+            }
+            if (m_time.nowMs() >= m_deadlineMs) {
+                m_result = 0;
                 m_state = State::Idle;
                 return 0;
             }
-        }
-        if (m_time.nowMs() >= m_deadlineMs) {
-            m_result = 0;
-            m_state = State::Idle;
-            return 0;
-        }
-        return 1;
+            return 1;
     }
     return 0;
 }
 
-void ModemDriver::waitFor(int timeoutMs, const QByteArray& reply)
-{
+void ModemDriver::waitFor(int timeoutMs, const QByteArray& reply) {
     m_pending.clear();
     m_expected = reply;
     m_heard.clear();
@@ -73,8 +68,7 @@ void ModemDriver::waitFor(int timeoutMs, const QByteArray& reply)
     m_state = State::Waiting;
 }
 
-void ModemDriver::pause()
-{
+void ModemDriver::pause() {
     if (m_state == State::Sending) {
         m_time.wait(static_cast<int>(qMax<qint64>(1, m_nextDueMs - m_time.nowMs())));
     } else if (m_state == State::Waiting) {

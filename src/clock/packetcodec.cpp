@@ -2,16 +2,14 @@
 
 #include "controlbytes.h"
 
-int CalculateBCC(const QByteArray& data)
-{
+int CalculateBCC(const QByteArray& data) {
     unsigned char check = 0;
     for (char c : data)
         check ^= static_cast<unsigned char>(c);
     return check ^ static_cast<unsigned char>(ControlByte::ETX);
 }
 
-QByteArray framePacket(const QByteArray& data)
-{
+QByteArray framePacket(const QByteArray& data) {
     QByteArray packet;
     packet.reserve(data.size() + 3);
     packet.append(ControlByte::STX);
@@ -21,8 +19,7 @@ QByteArray framePacket(const QByteArray& data)
     return packet;
 }
 
-void StrToTok(int start, const QByteArray& text, QByteArray& token)
-{
+void StrToTok(int start, const QByteArray& text, QByteArray& token) {
     token.clear();
     for (qsizetype i = qMax(start, 1) - 1; i < text.size(); ++i) {
         const char c = text.at(i);
@@ -37,7 +34,6 @@ void StrToTok(int start, const QByteArray& text, QByteArray& token)
         token = "0";
 }
 
-bool isEndOfRecords(const QByteArray& data)
-{
+bool isEndOfRecords(const QByteArray& data) {
     return data.size() == 1 && data.at(0) == ControlByte::SUB;
 }

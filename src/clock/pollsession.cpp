@@ -29,59 +29,51 @@ private:
     bool& m_flag;
 };
 
-QString defaultDateTimeText(const QDateTime& moment)
-{
+QString defaultDateTimeText(const QDateTime& moment) {
     return moment.toString(QStringLiteral("dd-MM-yy hh:mm:ss"));
 }
 
 }  // namespace
 
 PollSession::PollSession(ClockLink& link, PollStore& store, PollSessionOptions options)
-    : m_link(link), m_store(store), m_options(std::move(options))
-{
+    : m_link(link), m_store(store), m_options(std::move(options)) {
     if (!m_options.dateTimeText)
         m_options.dateTimeText = defaultDateTimeText;
 }
 
-void PollSession::errorBox(const QString& text)
-{
+void PollSession::errorBox(const QString& text) {
     if (m_options.errorBox)
         m_options.errorBox(text);
     else
         ShowLine(m_link.memo(), text);
 }
 
-void PollSession::showStoreError()
-{
+void PollSession::showStoreError() {
     startLine();
     ShowLine(m_link.memo(), m_store.lastError());
 }
 
 // Messages met in the middle of the "+" run of a fetch begin on a line of their own.
-void PollSession::startLine()
-{
+void PollSession::startLine() {
     if (m_operation == PollOperation::FetchPunches)
         m_link.memo().newLine();
 }
 
-bool PollSession::refuseSecondOperation()
-{
+bool PollSession::refuseSecondOperation() {
     if (!m_running)
         return false;
     ShowLine(m_link.memo(), QStringLiteral("Une opération est déjà en cours sur ce port"));
     return true;
 }
 
-bool PollSession::Poll_specific_clock(const ClockRecord& clock)
-{
+bool PollSession::Poll_specific_clock(const ClockRecord& clock) {
     if (refuseSecondOperation())
         return false;
     RunningFlag running(m_running);
     return serveClock(clock);
 }
 
-bool PollSession::Poll_all_clocks()
-{
+bool PollSession::Poll_all_clocks() {
     if (refuseSecondOperation())
         return false;
     RunningFlag running(m_running);
@@ -98,8 +90,7 @@ bool PollSession::Poll_all_clocks()
     return true;
 }
 
-bool PollSession::serveClock(const ClockRecord& clock)
-{
+bool PollSession::serveClock(const ClockRecord& clock) {
     m_clock = clock;
     m_filesReady = Initialize_DataFile();
     for (int attempt = 1; attempt <= kAttempts && m_filesReady; ++attempt) {
@@ -116,54 +107,52 @@ bool PollSession::serveClock(const ClockRecord& clock)
     return false;
 }
 
-bool PollSession::Initialize_DataFile()
-{
+bool PollSession::Initialize_DataFile() {
     m_recordsReceived = 0;
     m_totalMs = 0;
     const QDateTime start = m_link.time().currentDateTime();
     const auto result =
         m_files.initialize(m_options.dataFolder, m_clock.Filename, m_clock.Num_succ, start, m_options.kind);
     switch (result) {
-    case PunchDataFiles::Result::Ready:
-        return true;
-    case PunchDataFiles::Result::BadFilename:
-        ShowLine(m_link.memo(), QStringLiteral("Nom de fichier de données invalide : ") + m_clock.Filename);
-        break;
-    case PunchDataFiles::Result::NoArchiveFolder:
-        ShowLine(m_link.memo(), QStringLiteral("Impossible de créer le dossier Archive dans ") +
-                                    m_options.dataFolder);
-        break;
-    case PunchDataFiles::Result::CannotCreate:
-        ShowLine(m_link.memo(),
-                 QStringLiteral("Impossible de créer ") + m_files.currentPath() + " / " + m_files.archivePath());
-        break;
+        case PunchDataFiles::Result::Ready:
+            return true;
+        case PunchDataFiles::Result::BadFilename:
+            ShowLine(m_link.memo(),
+                     QStringLiteral("Nom de fichier de données invalide : ") + m_clock.Filename);
+            break;
+        case PunchDataFiles::Result::NoArchiveFolder:
+            ShowLine(m_link.memo(),
+                     QStringLiteral("Impossible de créer le dossier Archive dans ") + m_options.dataFolder);
+            break;
+        case PunchDataFiles::Result::CannotCreate:
+            ShowLine(m_link.memo(), QStringLiteral("Impossible de créer ") + m_files.currentPath() + " / " +
+                                        m_files.archivePath());
+            break;
     }
     errorBox(QStringLiteral("Erreur de création de fichier de données"));
     return false;
 }
 
-bool PollSession::AutoMenu(int code)
-{
+bool PollSession::AutoMenu(int code) {
     switch (code) {
-    case PollOperation::FetchPunches:
-        return Poll_clock();
-    case PollOperation::LoadSupervisors:
-        return UploadSuper();
-    case PollOperation::SetClockTime:
-        return SetDateTime();
-    default:
-        return false;
+        case PollOperation::FetchPunches:
+            return Poll_clock();
+        case PollOperation::LoadSupervisors:
+            return UploadSuper();
+        case PollOperation::SetClockTime:
+            return SetDateTime();
+        default:
+            return false;
     }
 }
 
-void PollSession::showTotals()
-{
+void PollSession::showTotals() {
     const qint64 seconds = (m_totalMs + 999) / 1000;
-    ShowLine(m_link.memo(), QStringLiteral("Total de poincons = %1 temps = %2").arg(m_recordsReceived).arg(seconds));
+    ShowLine(m_link.memo(),
+             QStringLiteral("Total de poincons = %1 temps = %2").arg(m_recordsReceived).arg(seconds));
 }
 
-bool PollSession::Poll_clock()
-{
+bool PollSession::Poll_clock() {
     TextSink& memo = m_link.memo();
     TimeSource& time = m_link.time();
     if (!m_link.enquire()) {
@@ -203,8 +192,7 @@ bool PollSession::Poll_clock()
     }
 }
 
-void PollSession::Write_data(const QByteArray& packet)
-{
+void PollSession::Write_data(const QByteArray& packet) {
     TextSink& memo = m_link.memo();
     const PunchRecord record = PunchRecord::fromPacket(packet, m_clock.Num_succ);
     const QByteArray line = record.dataFileLine();
@@ -217,8 +205,8 @@ void PollSession::Write_data(const QByteArray& packet)
     const RecordRefusal refusal = record.toImportRow(row);
     if (refusal != RecordRefusal::None) {
         startLine();
-        ShowLine(memo, QStringLiteral("Enregistrement refusé (") + refusalText(refusal) + QStringLiteral(") : ") +
-                           QString::fromLatin1(line.chopped(2)));
+        ShowLine(memo, QStringLiteral("Enregistrement refusé (") + refusalText(refusal) +
+                           QStringLiteral(") : ") + QString::fromLatin1(line.chopped(2)));
         return;
     }
     bool exists = false;
@@ -230,8 +218,7 @@ void PollSession::Write_data(const QByteArray& packet)
         showStoreError();
 }
 
-bool PollSession::UploadSuper()
-{
+bool PollSession::UploadSuper() {
     TextSink& memo = m_link.memo();
     TimeSource& time = m_link.time();
     int branch = m_options.SelSucc;
@@ -261,8 +248,7 @@ bool PollSession::UploadSuper()
     return true;
 }
 
-bool PollSession::SetDateTime()
-{
+bool PollSession::SetDateTime() {
     TimeSource& time = m_link.time();
     if (!m_link.enquire()) {
         m_link.close();
@@ -272,7 +258,8 @@ bool PollSession::SetDateTime()
     const int weekday = now.date().dayOfWeek() % 7;  // 0 = Sunday
     const QByteArray packet =
         "=" + QByteArray::number(weekday) + now.toString(QStringLiteral("yyMMddhhmmss")).toLatin1();
-    ShowLine(m_link.memo(), QStringLiteral("La nouvelle date et heure sont : ") + m_options.dateTimeText(now));
+    ShowLine(m_link.memo(),
+             QStringLiteral("La nouvelle date et heure sont : ") + m_options.dateTimeText(now));
     time.wait(m_clock.Wait_rx);
     m_link.TransmitPacket(packet);
     time.wait(m_clock.Wait_rx);

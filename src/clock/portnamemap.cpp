@@ -4,8 +4,7 @@
 
 #include "installationsettings.h"
 
-PortNameMap PortNameMap::fromSettingsFile(const QString& path)
-{
+PortNameMap PortNameMap::fromSettingsFile(const QString& path) {
     PortNameMap map;
     QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Ports"));
@@ -15,18 +14,15 @@ PortNameMap PortNameMap::fromSettingsFile(const QString& path)
     return map;
 }
 
-PortNameMap PortNameMap::fromInstallation()
-{
+PortNameMap PortNameMap::fromInstallation() {
     return fromSettingsFile(installationSettingsPath());
 }
 
-void PortNameMap::set(const QString& name, const QString& device)
-{
+void PortNameMap::set(const QString& name, const QString& device) {
     m_devices.insert(name.trimmed().toUpper(), device.trimmed());
 }
 
-QString PortNameMap::deviceFor(const QString& name) const
-{
+QString PortNameMap::deviceFor(const QString& name) const {
     const QString key = name.trimmed().toUpper();
     const auto found = m_devices.constFind(key);
     if (found != m_devices.constEnd() && !found->isEmpty())
@@ -38,7 +34,6 @@ QString PortNameMap::deviceFor(const QString& name) const
     return QString();
 }
 
-QString PortNameMap::deviceForPort(int port) const
-{
+QString PortNameMap::deviceForPort(int port) const {
     return deviceFor(QStringLiteral("COM%1").arg(port + 1));
 }

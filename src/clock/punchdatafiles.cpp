@@ -6,14 +6,12 @@
 
 namespace {
 
-bool createEmpty(const QString& path)
-{
+bool createEmpty(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-bool appendTo(const QString& path, const QByteArray& line)
-{
+bool appendTo(const QString& path, const QByteArray& line) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
@@ -21,14 +19,12 @@ bool appendTo(const QString& path, const QByteArray& line)
     return file.flush() && written;
 }
 
-bool plainFileName(const QString& name)
-{
+bool plainFileName(const QString& name) {
     return !name.trimmed().isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
-QString unusedPath(const QDir& folder, const QString& name)
-{
+QString unusedPath(const QDir& folder, const QString& name) {
     QString path = folder.filePath(name);
     const QString stem = name.chopped(4);
     for (int n = 2; QFile::exists(path); ++n)
@@ -38,8 +34,7 @@ QString unusedPath(const QDir& folder, const QString& name)
 
 }  // namespace
 
-QString archiveFileName(int numSucc, const QDateTime& start, PollProgramKind kind)
-{
+QString archiveFileName(int numSucc, const QDateTime& start, PollProgramKind kind) {
     const QDate d = start.date();
     const QTime t = start.time();
     const QString hourMinute = QString::number(t.hour()) + QString::number(t.minute());
@@ -60,25 +55,24 @@ QString archiveFileName(int numSucc, const QDateTime& start, PollProgramKind kin
 }
 
 PunchDataFiles::Result PunchDataFiles::initialize(const QString& dataFolder, const QString& filename,
-                                                  int numSucc, const QDateTime& start, PollProgramKind kind)
-{
+                                                  int numSucc, const QDateTime& start, PollProgramKind kind) {
     m_currentPath.clear();
     m_archivePath.clear();
     if (!plainFileName(filename))
         return Result::BadFilename;
     const QDir folder(dataFolder);
-    if (!QFileInfo(folder.filePath(QStringLiteral("Archive"))).isDir() && !folder.mkpath(QStringLiteral("Archive")))
+    if (!QFileInfo(folder.filePath(QStringLiteral("Archive"))).isDir() &&
+        !folder.mkpath(QStringLiteral("Archive")))
         return Result::NoArchiveFolder;
     m_currentPath = folder.filePath(filename);
-    m_archivePath = unusedPath(QDir(folder.filePath(QStringLiteral("Archive"))),
-                               archiveFileName(numSucc, start, kind));
+    m_archivePath =
+        unusedPath(QDir(folder.filePath(QStringLiteral("Archive"))), archiveFileName(numSucc, start, kind));
     if (!createEmpty(m_currentPath) || !createEmpty(m_archivePath))
         return Result::CannotCreate;
     return Result::Ready;
 }
 
-bool PunchDataFiles::append(const QByteArray& line) const
-{
+bool PunchDataFiles::append(const QByteArray& line) const {
     const bool current = appendTo(m_currentPath, line);
     const bool archive = appendTo(m_archivePath, line);
     return current && archive;

@@ -26,8 +26,8 @@ public:
 
     // Names and empties both files. An archive name already taken by an earlier service
     // gets "-2", "-3" ... before ".dat" so that no archive is emptied.
-    Result initialize(const QString& dataFolder, const QString& filename, int numSucc,
-                      const QDateTime& start, PollProgramKind kind);
+    Result initialize(const QString& dataFolder, const QString& filename, int numSucc, const QDateTime& start,
+                      PollProgramKind kind);
 
     // Appends `line` to the current file, then to the archive file. False when one failed.
     bool append(const QByteArray& line) const;

@@ -5,15 +5,13 @@
 namespace {
 
 // `length` bytes from the 0-based position `pos`; nothing when the packet is too short.
-QByteArray cut(const QByteArray& packet, qsizetype pos, qsizetype length)
-{
+QByteArray cut(const QByteArray& packet, qsizetype pos, qsizetype length) {
     if (pos < 0)
         return QByteArray();
     return packet.mid(pos, length);
 }
 
-QByteArray token(const QByteArray& packet, int start)
-{
+QByteArray token(const QByteArray& packet, int start) {
     QByteArray result;
     StrToTok(start, packet, result);
     return result;
@@ -21,8 +19,7 @@ QByteArray token(const QByteArray& packet, int start)
 
 // A field may hold neither a quote nor a comma, nor bytes that a text reader would take
 // for a line end: such bytes of a damaged record are written as "?".
-QByteArray fileField(const QByteArray& field)
-{
+QByteArray fileField(const QByteArray& field) {
     QByteArray safe = field;
     for (char& c : safe) {
         const auto b = static_cast<unsigned char>(c);
@@ -32,13 +29,11 @@ QByteArray fileField(const QByteArray& field)
     return safe;
 }
 
-bool isDigit(char c)
-{
+bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool toInt(const QByteArray& text, int& value)
-{
+bool toInt(const QByteArray& text, int& value) {
     bool ok = false;
     value = text.toInt(&ok);
     return ok;
@@ -46,25 +41,23 @@ bool toInt(const QByteArray& text, int& value)
 
 }  // namespace
 
-QString refusalText(RecordRefusal refusal)
-{
+QString refusalText(RecordRefusal refusal) {
     switch (refusal) {
-    case RecordRefusal::None:
-        return QString();
-    case RecordRefusal::BadDateTimeCharacters:
-        return QStringLiteral("date ou heure invalide");
-    case RecordRefusal::NoCalendarDate:
-        return QStringLiteral("date inexistante");
-    case RecordRefusal::UnknownKind:
-        return QStringLiteral("type d'enregistrement inconnu");
-    case RecordRefusal::BadNumber:
-        return QStringLiteral("valeur numérique invalide");
+        case RecordRefusal::None:
+            return QString();
+        case RecordRefusal::BadDateTimeCharacters:
+            return QStringLiteral("date ou heure invalide");
+        case RecordRefusal::NoCalendarDate:
+            return QStringLiteral("date inexistante");
+        case RecordRefusal::UnknownKind:
+            return QStringLiteral("type d'enregistrement inconnu");
+        case RecordRefusal::BadNumber:
+            return QStringLiteral("valeur numérique invalide");
     }
     return QString();
 }
 
-PunchRecord PunchRecord::fromPacket(const QByteArray& packet, int numSucc)
-{
+PunchRecord PunchRecord::fromPacket(const QByteArray& packet, int numSucc) {
     PunchRecord r;
     const qsizetype length = packet.size();
     r.kind = packet.left(1);
@@ -91,10 +84,9 @@ PunchRecord PunchRecord::fromPacket(const QByteArray& packet, int numSucc)
     return r;
 }
 
-QByteArray PunchRecord::dataFileLine() const
-{
-    const QByteArray fields[] = {kind,    "001",     branch,  date, time, dst, superId,
-                                 cardId, superCode, field10, codeVal, "",  "",  ""};
+QByteArray PunchRecord::dataFileLine() const {
+    const QByteArray fields[] = {kind,   "001",     branch,  date,    time, dst, superId,
+                                 cardId, superCode, field10, codeVal, "",   "",  ""};
     QByteArray line;
     for (const QByteArray& field : fields) {
         if (!line.isEmpty())
@@ -104,8 +96,7 @@ QByteArray PunchRecord::dataFileLine() const
     return line + "\r\n";
 }
 
-bool dateTimeCharactersValid(const QByteArray& date, const QByteArray& time)
-{
+bool dateTimeCharactersValid(const QByteArray& date, const QByteArray& time) {
     if (date.size() != 6 || time.size() != 4)
         return false;
     const char y1 = date[0], y2 = date[1], m1 = date[2], m2 = date[3], d1 = date[4], d2 = date[5];
@@ -118,8 +109,7 @@ bool dateTimeCharactersValid(const QByteArray& date, const QByteArray& time)
     return year && month && day && hour && minute;
 }
 
-RecordRefusal PunchRecord::toImportRow(ImportRow& row) const
-{
+RecordRefusal PunchRecord::toImportRow(ImportRow& row) const {
     if (!dateTimeCharactersValid(date, time))
         return RecordRefusal::BadDateTimeCharacters;
     const QDate day(2000 + date.left(2).toInt(), date.mid(2, 2).toInt(), date.mid(4, 2).toInt());

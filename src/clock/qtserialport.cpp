@@ -16,8 +16,7 @@ namespace {
 QMutex devicesInUseMutex;
 QSet<QString> devicesInUse;
 
-bool claimDevice(const QString& device)
-{
+bool claimDevice(const QString& device) {
     QMutexLocker lock(&devicesInUseMutex);
     if (devicesInUse.contains(device))
         return false;
@@ -25,14 +24,12 @@ bool claimDevice(const QString& device)
     return true;
 }
 
-void releaseDevice(const QString& device)
-{
+void releaseDevice(const QString& device) {
     QMutexLocker lock(&devicesInUseMutex);
     devicesInUse.remove(device);
 }
 
-bool pseudoTerminalPath(const QString& device)
-{
+bool pseudoTerminalPath(const QString& device) {
     const QString path = QFileInfo(device).canonicalFilePath();
     return path.startsWith(QLatin1String("/dev/pts/")) || device.startsWith(QLatin1String("/dev/pts/"));
 }
@@ -41,13 +38,11 @@ bool pseudoTerminalPath(const QString& device)
 
 QtSerialPort::QtSerialPort(PortNameMap names) : m_names(std::move(names)) {}
 
-QtSerialPort::~QtSerialPort()
-{
+QtSerialPort::~QtSerialPort() {
     done();
 }
 
-int QtSerialPort::fail(int code)
-{
+int QtSerialPort::fail(int code) {
     if (m_port) {
         m_errorText = m_port->errorString();
         m_errorNumber = static_cast<int>(m_port->error());
@@ -56,8 +51,7 @@ int QtSerialPort::fail(int code)
     return code;
 }
 
-int QtSerialPort::reset(int port, int rxBufferSize, int txBufferSize)
-{
+int QtSerialPort::reset(int port, int rxBufferSize, int txBufferSize) {
     if (port < 0)
         return LinkResult::BadPort;
     if (rxBufferSize <= 0 || txBufferSize <= 0)
@@ -83,20 +77,19 @@ int QtSerialPort::reset(int port, int rxBufferSize, int txBufferSize)
         m_port.reset();
         releaseDevice(device);
         switch (error) {
-        case QSerialPort::DeviceNotFoundError:
-            return LinkResult::CannotOpen;
-        case QSerialPort::OpenError:
-            return LinkResult::AlreadyOpen;
-        default:
-            return LinkResult::SystemError;
+            case QSerialPort::DeviceNotFoundError:
+                return LinkResult::CannotOpen;
+            case QSerialPort::OpenError:
+                return LinkResult::AlreadyOpen;
+            default:
+                return LinkResult::SystemError;
         }
     }
     m_pseudoTerminal = pseudoTerminalPath(device);
     return 0;
 }
 
-int QtSerialPort::baud(int baudCode)
-{
+int QtSerialPort::baud(int baudCode) {
     static const int rates[] = {300, 1200, 2400, 4800, 9600};
     if (!isOpen())
         return LinkResult::BadPort;
@@ -107,8 +100,7 @@ int QtSerialPort::baud(int baudCode)
     return 0;
 }
 
-int QtSerialPort::parms(int parity, int stopCode, int dataBits)
-{
+int QtSerialPort::parms(int parity, int stopCode, int dataBits) {
     if (!isOpen())
         return LinkResult::BadPort;
     if (parity < 0 || parity > 2 || stopCode < 0 || stopCode > 2)
@@ -129,31 +121,29 @@ int QtSerialPort::parms(int parity, int stopCode, int dataBits)
     return 0;
 }
 
-int QtSerialPort::flow(char flowChar)
-{
+int QtSerialPort::flow(char flowChar) {
     if (!isOpen())
         return LinkResult::BadPort;
     QSerialPort::FlowControl control;
     switch (flowChar) {
-    case 'N':
-        control = QSerialPort::NoFlowControl;
-        break;
-    case 'H':
-        control = QSerialPort::HardwareControl;
-        break;
-    case 'S':
-        control = QSerialPort::SoftwareControl;
-        break;
-    default:
-        return LinkResult::OutOfRange;
+        case 'N':
+            control = QSerialPort::NoFlowControl;
+            break;
+        case 'H':
+            control = QSerialPort::HardwareControl;
+            break;
+        case 'S':
+            control = QSerialPort::SoftwareControl;
+            break;
+        default:
+            return LinkResult::OutOfRange;
     }
     if (!m_port->setFlowControl(control))
         return fail(LinkResult::BadParameters);
     return 0;
 }
 
-int QtSerialPort::dtr(char action)
-{
+int QtSerialPort::dtr(char action) {
     if (!isOpen())
         return LinkResult::BadPort;
     if (action != 'S' && action != 'C')
@@ -168,8 +158,7 @@ int QtSerialPort::dtr(char action)
     return 0;
 }
 
-int QtSerialPort::rts(char action)
-{
+int QtSerialPort::rts(char action) {
     if (!isOpen())
         return LinkResult::BadPort;
     if (action != 'S' && action != 'C')
@@ -184,8 +173,7 @@ int QtSerialPort::rts(char action)
     return 0;
 }
 
-int QtSerialPort::writeAll(const QByteArray& bytes)
-{
+int QtSerialPort::writeAll(const QByteArray& bytes) {
     if (!isOpen())
         return LinkResult::BadPort;
     if (m_port->write(bytes) != bytes.size())
@@ -199,19 +187,16 @@ int QtSerialPort::writeAll(const QByteArray& bytes)
     return static_cast<int>(bytes.size());
 }
 
-int QtSerialPort::putc(char byte)
-{
+int QtSerialPort::putc(char byte) {
     const int written = writeAll(QByteArray(1, byte));
     return written < 0 ? written : static_cast<unsigned char>(byte);
 }
 
-int QtSerialPort::puts(const QByteArray& bytes)
-{
+int QtSerialPort::puts(const QByteArray& bytes) {
     return writeAll(bytes);
 }
 
-int QtSerialPort::getc()
-{
+int QtSerialPort::getc() {
     if (!isOpen())
         return LinkResult::BadPort;
     if (m_port->bytesAvailable() == 0) {
@@ -226,8 +211,7 @@ int QtSerialPort::getc()
     return LinkResult::BadPort;
 }
 
-int QtSerialPort::rxClear()
-{
+int QtSerialPort::rxClear() {
     if (!isOpen())
         return LinkResult::BadPort;
     if (!m_port->clear(QSerialPort::Input))
@@ -235,8 +219,7 @@ int QtSerialPort::rxClear()
     return 0;
 }
 
-void QtSerialPort::done()
-{
+void QtSerialPort::done() {
     if (!m_port)
         return;
     m_port->close();
@@ -244,14 +227,12 @@ void QtSerialPort::done()
     releaseDevice(m_device);
 }
 
-int QtSerialPort::winError(QString& text)
-{
+int QtSerialPort::winError(QString& text) {
     text = m_errorText.isEmpty() ? QString::fromLocal8Bit(std::strerror(m_errorNumber)) : m_errorText;
     return m_errorNumber;
 }
 
-void QtSerialPort::waitForInput(int maxMs)
-{
+void QtSerialPort::waitForInput(int maxMs) {
     if (!isOpen()) {
         QThread::msleep(static_cast<unsigned long>(qMax(maxMs, 0)));
         return;

@@ -2,47 +2,39 @@
 
 #include <QTextStream>
 
-void MemoLines::appendText(const QString& run)
-{
+void MemoLines::appendText(const QString& run) {
     m_lines.last() += run;
 }
 
-void MemoLines::newLine()
-{
+void MemoLines::newLine() {
     m_lines.append(QString());
 }
 
-void MemoLines::clear()
-{
+void MemoLines::clear() {
     m_lines = QStringList{QString()};
 }
 
-void StreamTextSink::appendText(const QString& run)
-{
+void StreamTextSink::appendText(const QString& run) {
     m_stream << run;
     m_stream.flush();
 }
 
-void StreamTextSink::newLine()
-{
+void StreamTextSink::newLine() {
     m_stream << '\n';
     m_stream.flush();
 }
 
-void TeeTextSink::appendText(const QString& run)
-{
+void TeeTextSink::appendText(const QString& run) {
     m_first.appendText(run);
     m_second.appendText(run);
 }
 
-void TeeTextSink::newLine()
-{
+void TeeTextSink::newLine() {
     m_first.newLine();
     m_second.newLine();
 }
 
-void TeeTextSink::clear()
-{
+void TeeTextSink::clear() {
     m_first.clear();
     m_second.clear();
 }

@@ -10,28 +10,28 @@
 // made to fail with a given code.
 class FakeSerialPort : public SerialPort {
 public:
-    int reset(int port, int, int) override { openedPort = port; return result("reset"); }
+    int reset(int port, int, int) override {
+        openedPort = port;
+        return result("reset");
+    }
     int baud(int) override { return result("baud"); }
     int parms(int, int, int) override { return result("parms"); }
     int flow(char) override { return result("flow"); }
     int dtr(char) override { return result("dtr"); }
     int rts(char) override { return result("rts"); }
-    int putc(char byte) override
-    {
+    int putc(char byte) override {
         const int r = result("putc");
         if (r >= 0)
             written.append(byte);
         return r < 0 ? r : static_cast<unsigned char>(byte);
     }
-    int puts(const QByteArray& bytes) override
-    {
+    int puts(const QByteArray& bytes) override {
         const int r = result("puts");
         if (r >= 0)
             written.append(bytes);
         return r < 0 ? r : static_cast<int>(bytes.size());
     }
-    int getc() override
-    {
+    int getc() override {
         if (incoming.isEmpty())
             return -1;
         const unsigned char c = static_cast<unsigned char>(incoming.front());
@@ -40,8 +40,7 @@ public:
     }
     int rxClear() override { return result("rxClear"); }
     void done() override { ++closes; }
-    int winError(QString& text) override
-    {
+    int winError(QString& text) override {
         text = systemText;
         return systemNumber;
     }
@@ -57,8 +56,7 @@ public:
     int systemNumber = 13;
 
 private:
-    int result(const char* call)
-    {
+    int result(const char* call) {
         calls.append(QLatin1String(call));
         return failures.value(QLatin1String(call), 0);
     }

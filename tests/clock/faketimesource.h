@@ -9,8 +9,7 @@
 class FakeTimeSource : public TimeSource {
 public:
     qint64 nowMs() override { return m_now; }
-    void wait(int ms) override
-    {
+    void wait(int ms) override {
         waits.append(ms);
         m_now += ms;
     }

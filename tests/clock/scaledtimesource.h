@@ -14,8 +14,7 @@ public:
     explicit ScaledTimeSource(int scale = 20) : m_scale(scale) { m_real.start(); }
 
     qint64 nowMs() override { return m_real.elapsed() * m_scale + m_waited; }
-    void wait(int ms) override
-    {
+    void wait(int ms) override {
         waits.append(ms);
         m_waited += ms;
     }

@@ -2,8 +2,7 @@
 
 #include <QFile>
 
-SimulatorProcess::SimulatorProcess(const QByteArrayList& records, const QStringList& arguments)
-{
+SimulatorProcess::SimulatorProcess(const QByteArrayList& records, const QStringList& arguments) {
     QFile file(m_dir.filePath("records.txt"));
     if (!file.open(QIODevice::WriteOnly))
         return;
@@ -19,8 +18,7 @@ SimulatorProcess::SimulatorProcess(const QByteArrayList& records, const QStringL
     m_path = QString::fromLocal8Bit(m_process.readLine().trimmed());
 }
 
-SimulatorProcess::~SimulatorProcess()
-{
+SimulatorProcess::~SimulatorProcess() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
         if (!m_process.waitForFinished(2000))
@@ -29,8 +27,7 @@ SimulatorProcess::~SimulatorProcess()
     }
 }
 
-QByteArrayList SimulatorProcess::received() const
-{
+QByteArrayList SimulatorProcess::received() const {
     QFile file(m_dir.filePath("received.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -40,7 +37,6 @@ QByteArrayList SimulatorProcess::received() const
     return lines;
 }
 
-bool SimulatorProcess::waitForEnd()
-{
+bool SimulatorProcess::waitForEnd() {
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(5000);
 }

@@ -8,8 +8,7 @@
 
 namespace {
 
-ClockRecord cableClock()
-{
+ClockRecord cableClock() {
     ClockRecord clock;
     clock.Num_succ = 12;
     clock.Model = "0001";
@@ -33,8 +32,7 @@ struct LinkFixture : testing::Test {
 
 using InitializeClock = LinkFixture;
 
-TEST_F(InitializeClock, CableOpensAndConfiguresWithoutModem)
-{
+TEST_F(InitializeClock, CableOpensAndConfiguresWithoutModem) {
     EXPECT_TRUE(link.Initialize_Clock(cableClock(), 2));
     EXPECT_EQ(memo.lines(), (QStringList{"Essai #2  Poincon : Entrepot  Port : COM2  Baud : 9600", "", ""}));
     EXPECT_EQ(port.calls, (QStringList{"reset", "baud", "parms", "flow", "dtr", "rts"}));
@@ -45,8 +43,7 @@ TEST_F(InitializeClock, CableOpensAndConfiguresWithoutModem)
     EXPECT_EQ(link.settings().flow, 'N');
 }
 
-TEST_F(InitializeClock, SettingMatchingNoChoiceStopsTheAttempt)
-{
+TEST_F(InitializeClock, SettingMatchingNoChoiceStopsTheAttempt) {
     ClockRecord clock = cableClock();
     clock.Baud = "19200";
     EXPECT_FALSE(link.Initialize_Clock(clock, 1));
@@ -63,8 +60,7 @@ struct StepCase {
 
 class InitializeClockStep : public LinkFixture, public testing::WithParamInterface<StepCase> {};
 
-TEST_P(InitializeClockStep, FirstFailingCallEndsWithItsLine)
-{
+TEST_P(InitializeClockStep, FirstFailingCallEndsWithItsLine) {
     port.failures.insert(QLatin1String(GetParam().call), GetParam().code);
     EXPECT_FALSE(link.Initialize_Clock(cableClock(), 1));
     EXPECT_EQ(port.calls.last(), QLatin1String(GetParam().call));
@@ -73,34 +69,32 @@ TEST_P(InitializeClockStep, FirstFailingCallEndsWithItsLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, InitializeClockStep,
-    testing::Values(StepCase{"reset", -2, "Impossible à ouvrir le port de communication",
-                             "Impossible d''ouvrir le port de communication"},
-                    StepCase{"baud", -12, "Vitesse de communication non-supportés", "Impossible de régler la vitesse"},
-                    StepCase{"parms", -11, "Largeur des mots non-supportés",
-                             "Impossible de configurer le port de communication"},
-                    StepCase{"flow", -5, "Erreur dans les paramètres", "Impossible de régler le contrôle de flux"},
-                    StepCase{"dtr", -10, "Erreur équipement", "Impossible de régler le DTR"},
-                    StepCase{"rts", -10, "Erreur équipement", "Impossible de régler le RTS"}));
+    testing::Values(
+        StepCase{"reset", -2, "Impossible à ouvrir le port de communication",
+                 "Impossible d''ouvrir le port de communication"},
+        StepCase{"baud", -12, "Vitesse de communication non-supportés", "Impossible de régler la vitesse"},
+        StepCase{"parms", -11, "Largeur des mots non-supportés",
+                 "Impossible de configurer le port de communication"},
+        StepCase{"flow", -5, "Erreur dans les paramètres", "Impossible de régler le contrôle de flux"},
+        StepCase{"dtr", -10, "Erreur équipement", "Impossible de régler le DTR"},
+        StepCase{"rts", -10, "Erreur équipement", "Impossible de régler le RTS"}));
 
 using Transmit = LinkFixture;
 
-TEST_F(Transmit, SendsFrameAndNothingForEmptyData)
-{
+TEST_F(Transmit, SendsFrameAndNothingForEmptyData) {
     EXPECT_TRUE(link.TransmitPacket("?001"));
     EXPECT_FALSE(link.TransmitPacket(QByteArray()));
     EXPECT_EQ(port.written, QByteArray::fromHex("023F303031030D"));
 }
 
-TEST_F(Transmit, ShowsEachFailedWriteAndGoesOn)
-{
+TEST_F(Transmit, ShowsEachFailedWriteAndGoesOn) {
     port.failures.insert("puts", -10);
     EXPECT_FALSE(link.TransmitPacket("AB"));
     EXPECT_EQ(port.written, QByteArray("\x02\x03") + char(CalculateBCC("AB")));
     EXPECT_EQ(memo.lines(), (QStringList{"Erreur équipement", ""}));
 }
 
-TEST_F(Transmit, ModemConnectionRefusesPhoneNumberCarryingCommands)
-{
+TEST_F(Transmit, ModemConnectionRefusesPhoneNumberCarryingCommands) {
     ClockRecord clock = cableClock();
     clock.Conn_type = "Modem";
     clock.Phone_number = "555!ATH";

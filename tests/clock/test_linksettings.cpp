@@ -19,8 +19,7 @@ struct PortCase {
 
 class PortNameTest : public testing::TestWithParam<PortCase> {};
 
-TEST_P(PortNameTest, MapsWithoutRegardToCase)
-{
+TEST_P(PortNameTest, MapsWithoutRegardToCase) {
     ClockRecord clock;
     clock.Port = GetParam().port;
     LinkSettings settings;
@@ -30,19 +29,19 @@ TEST_P(PortNameTest, MapsWithoutRegardToCase)
     EXPECT_EQ(invalid.filter("Port").size(), GetParam().expected < 0 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PortNameTest,
-                         testing::Values(PortCase{"MainUpper", PollProgramKind::MainProgram, "COM1", 0},
-                                         PortCase{"MainLast", PollProgramKind::MainProgram, "COM8", 7},
-                                         PortCase{"MainMixedCase", PollProgramKind::MainProgram, "Com3", 2},
-                                         PortCase{"MainBeyond", PollProgramKind::MainProgram, "COM9", -1},
-                                         PortCase{"PollOwnNames", PollProgramKind::PollProgram, "Com2", 1},
-                                         PortCase{"PollConfigWindowNames", PollProgramKind::PollProgram, "COM2", 1},
-                                         PortCase{"PollBeyondItsList", PollProgramKind::PollProgram, "COM5", -1},
-                                         PortCase{"Unknown", PollProgramKind::MainProgram, "LPT1", -1}),
-                         [](const testing::TestParamInfo<PortCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortNameTest,
+    testing::Values(PortCase{"MainUpper", PollProgramKind::MainProgram, "COM1", 0},
+                    PortCase{"MainLast", PollProgramKind::MainProgram, "COM8", 7},
+                    PortCase{"MainMixedCase", PollProgramKind::MainProgram, "Com3", 2},
+                    PortCase{"MainBeyond", PollProgramKind::MainProgram, "COM9", -1},
+                    PortCase{"PollOwnNames", PollProgramKind::PollProgram, "Com2", 1},
+                    PortCase{"PollConfigWindowNames", PollProgramKind::PollProgram, "COM2", 1},
+                    PortCase{"PollBeyondItsList", PollProgramKind::PollProgram, "COM5", -1},
+                    PortCase{"Unknown", PollProgramKind::MainProgram, "LPT1", -1}),
+    [](const testing::TestParamInfo<PortCase>& info) { return std::string(info.param.name); });
 
-TEST(LinkSettingsMapping, EachChoiceAndRefusalKeepingPreviousValue)
-{
+TEST(LinkSettingsMapping, EachChoiceAndRefusalKeepingPreviousValue) {
     ClockRecord clock;
     clock.Port = "COM4";
     clock.Baud = "2400";
@@ -68,8 +67,7 @@ TEST(LinkSettingsMapping, EachChoiceAndRefusalKeepingPreviousValue)
     EXPECT_EQ(invalid, QStringList{"Parity = \"even\""});
 }
 
-TEST(PortNameMap, ReadsPortsSectionWithoutRegardToCase)
-{
+TEST(PortNameMap, ReadsPortsSectionWithoutRegardToCase) {
     QTemporaryDir dir;
     const QString path = dir.filePath("chronodex.ini");
     QFile file(path);
@@ -83,8 +81,7 @@ TEST(PortNameMap, ReadsPortsSectionWithoutRegardToCase)
     EXPECT_EQ(map.deviceFor("LPT1"), QString());
 }
 
-TEST(InstallationSettings, EnvironmentNamesTheFile)
-{
+TEST(InstallationSettings, EnvironmentNamesTheFile) {
     qputenv("CHRONODEX_CONFIG", "/tmp/elsewhere.ini");
     EXPECT_EQ(installationSettingsPath(), "/tmp/elsewhere.ini");
     qunsetenv("CHRONODEX_CONFIG");

@@ -4,13 +4,11 @@
 
 namespace {
 
-TEST(PacketFrame, EnquiryGoesOutAsPinnedBytes)
-{
+TEST(PacketFrame, EnquiryGoesOutAsPinnedBytes) {
     EXPECT_EQ(framePacket("?001"), QByteArray::fromHex("023F303031030D"));
 }
 
-TEST(PacketFrame, EndOfRecordsCarriesCheck0x19)
-{
+TEST(PacketFrame, EndOfRecordsCarriesCheck0x19) {
     EXPECT_EQ(framePacket(QByteArray(1, 0x1A)), QByteArray::fromHex("021A0319"));
     EXPECT_TRUE(isEndOfRecords(QByteArray(1, 0x1A)));
     EXPECT_FALSE(isEndOfRecords(QByteArray(2, 0x1A)));
@@ -23,14 +21,14 @@ struct BccCase {
 
 class CalculateBccTest : public testing::TestWithParam<BccCase> {};
 
-TEST_P(CalculateBccTest, IsXorOfDataAndEtx)
-{
+TEST_P(CalculateBccTest, IsXorOfDataAndEtx) {
     EXPECT_EQ(CalculateBCC(GetParam().data), GetParam().bcc);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CalculateBccTest,
                          testing::Values(BccCase{"?001", 0x0D}, BccCase{"", 0x03}, BccCase{"\x03", 0x00},
-                                         BccCase{">0608 ", 0x39 ^ 0x03 ^ 0x20 ^ 0x3E ^ 0x30 ^ 0x36 ^ 0x30 ^ 0x38 ^ 0x39},
+                                         BccCase{">0608 ", 0x39 ^ 0x03 ^ 0x20 ^ 0x3E ^ 0x30 ^ 0x36 ^ 0x30 ^
+                                                               0x38 ^ 0x39},
                                          BccCase{QByteArray("\xFF\x80", 2), 0x7F ^ 0x03}));
 
 struct TokenCase {
@@ -42,8 +40,7 @@ struct TokenCase {
 
 class StrToTokTest : public testing::TestWithParam<TokenCase> {};
 
-TEST_P(StrToTokTest, CutsTheRunOfDigitsAndLetters)
-{
+TEST_P(StrToTokTest, CutsTheRunOfDigitsAndLetters) {
     QByteArray token = "stale";
     StrToTok(GetParam().start, GetParam().text, token);
     EXPECT_EQ(token, GetParam().token);
@@ -56,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TokenCase{"RunEndsAtEndOfText", 7, "@12A4 03030509070", "03030509070"},
                     TokenCase{"PastTheEndGivesZero", 40, "@1234", "0"},
                     TokenCase{"LowerCaseLetters", 1, "ab9-", "009"},
-                    TokenCase{"EightBitByteEndsRun", 1, "12\xE9" "3", "12"}),
+                    TokenCase{"EightBitByteEndsRun", 1,
+                              "12\xE9"
+                              "3",
+                              "12"}),
     [](const testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

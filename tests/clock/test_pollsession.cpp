@@ -18,8 +18,7 @@ namespace {
 const QByteArray kReply = framePacket("001");
 const QByteArray kEnd = framePacket(QByteArray(1, 0x1A));
 
-ClockRecord clockOf(int branch, const QString& model, const QString& filename)
-{
+ClockRecord clockOf(int branch, const QString& model, const QString& filename) {
     ClockRecord clock;
     clock.Num_succ = branch;
     clock.Model = model;
@@ -37,8 +36,7 @@ ClockRecord clockOf(int branch, const QString& model, const QString& filename)
     return clock;
 }
 
-QByteArray contents(const QString& path)
-{
+QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
@@ -54,8 +52,7 @@ struct SessionFixture : testing::Test {
     ClockRecord clock = clockOf(12, "0001", "clock12.dat");
     PollSession session{link, store, options()};
 
-    PollSessionOptions options()
-    {
+    PollSessionOptions options() {
         PollSessionOptions o;
         o.dataFolder = dir.path();
         o.SelSucc = 12;
@@ -67,8 +64,7 @@ struct SessionFixture : testing::Test {
 
 using Fetch = SessionFixture;
 
-TEST_F(Fetch, SevenRecordsThenEndStoresEachAndShowsTotals)
-{
+TEST_F(Fetch, SevenRecordsThenEndStoresEachAndShowsTotals) {
     port.incoming = kReply;
     for (int i = 1; i <= 7; ++i)
         port.incoming += framePacket("@100" + QByteArray::number(i) + " 03030509070");
@@ -86,20 +82,19 @@ TEST_F(Fetch, SevenRecordsThenEndStoresEachAndShowsTotals)
     EXPECT_EQ(port.closes, 1);
 }
 
-TEST_F(Fetch, RefusedRecordsStayInTheDataFilesOnlyAndAreShown)
-{
+TEST_F(Fetch, RefusedRecordsStayInTheDataFilesOnlyAndAreShown) {
     port.incoming = kReply + framePacket("@1001 03043109070") + framePacket("B77 03030509070") +
                     framePacket("@1002 03030509070") + kEnd;
     EXPECT_TRUE(session.Poll_specific_clock(clock));
     ASSERT_EQ(store.imports.size(), 1);
     EXPECT_EQ(store.imports.at(0).Card_id, 1002);
     EXPECT_EQ(contents(dir.filePath("clock12.dat")).count("\r\n"), 3);
-    EXPECT_TRUE(memo.text().contains("Enregistrement refusé (date inexistante) : \"@\",\"001\",\"12\",\"030431\""));
+    EXPECT_TRUE(
+        memo.text().contains("Enregistrement refusé (date inexistante) : \"@\",\"001\",\"12\",\"030431\""));
     EXPECT_TRUE(memo.text().contains("Enregistrement refusé (type d'enregistrement inconnu)"));
 }
 
-TEST_F(Fetch, SecondFetchOfTheSameRecordsAddsNoRow)
-{
+TEST_F(Fetch, SecondFetchOfTheSameRecordsAddsNoRow) {
     const QByteArray records = framePacket("@1001 03030509070") + framePacket("@1002 03030509070") + kEnd;
     port.incoming = kReply + records;
     EXPECT_TRUE(session.Poll_specific_clock(clock));
@@ -112,10 +107,10 @@ TEST_F(Fetch, SecondFetchOfTheSameRecordsAddsNoRow)
         EXPECT_EQ(contents(dir.filePath("Archive/" + name)).count("\r\n"), 2) << qPrintable(name);
 }
 
-TEST_F(Fetch, ThirdFailedReceiveEndsWithBoxAndNoRetry)
-{
+TEST_F(Fetch, ThirdFailedReceiveEndsWithBoxAndNoRetry) {
     const QByteArray bad = "\x02@1002 03030509070\x03\x31";
-    port.incoming = kReply + framePacket("@1001 03030509070") + bad + bad + bad + framePacket("@1003 03030509070");
+    port.incoming =
+        kReply + framePacket("@1001 03030509070") + bad + bad + bad + framePacket("@1003 03030509070");
     EXPECT_TRUE(session.Poll_specific_clock(clock));
     EXPECT_EQ(store.imports.size(), 1);
     EXPECT_EQ(boxes, QStringList{"Erreur de communication"});
@@ -124,8 +119,7 @@ TEST_F(Fetch, ThirdFailedReceiveEndsWithBoxAndNoRetry)
     EXPECT_FALSE(port.written.endsWith('\x04'));
 }
 
-TEST_F(Fetch, NoAnswerIsTriedThreeTimesTwelveSecondsApart)
-{
+TEST_F(Fetch, NoAnswerIsTriedThreeTimesTwelveSecondsApart) {
     EXPECT_FALSE(session.Poll_specific_clock(clock));
     EXPECT_EQ(memo.text().count("Essai #"), 3);
     EXPECT_EQ(memo.text().count("Erreur inconnue -100."), 3);
@@ -134,8 +128,7 @@ TEST_F(Fetch, NoAnswerIsTriedThreeTimesTwelveSecondsApart)
     EXPECT_EQ(contents(dir.filePath("clock12.dat")), QByteArray());
 }
 
-TEST_F(Fetch, SecondOperationCannotStartWhileOneRuns)
-{
+TEST_F(Fetch, SecondOperationCannotStartWhileOneRuns) {
     // The box shown in the middle of a fetch tries to start another operation.
     bool nested = true;
     PollSession* running = nullptr;
@@ -149,16 +142,14 @@ TEST_F(Fetch, SecondOperationCannotStartWhileOneRuns)
     EXPECT_TRUE(memo.text().contains("Une opération est déjà en cours sur ce port"));
 }
 
-TEST_F(Fetch, DataFileThatCannotBeCreatedSkipsTheClock)
-{
+TEST_F(Fetch, DataFileThatCannotBeCreatedSkipsTheClock) {
     clock.Filename = "../outside.dat";
     EXPECT_FALSE(session.Poll_specific_clock(clock));
     EXPECT_EQ(boxes, QStringList{"Erreur de création de fichier de données"});
     EXPECT_TRUE(port.calls.isEmpty());
 }
 
-TEST_F(Fetch, OtherOperationOpensTheLinkThreeTimesAndFetchesNothing)
-{
+TEST_F(Fetch, OtherOperationOpensTheLinkThreeTimesAndFetchesNothing) {
     session.setOperation(PollOperation::NoDialogue);
     EXPECT_FALSE(session.Poll_specific_clock(clock));
     EXPECT_EQ(port.calls.count("reset"), 3);
@@ -166,8 +157,7 @@ TEST_F(Fetch, OtherOperationOpensTheLinkThreeTimesAndFetchesNothing)
     EXPECT_EQ(time.waits, (QList<int>{12000, 12000, 12000}));
 }
 
-TEST_F(Fetch, AllClocksServesActiveOnesTwelveSecondsApart)
-{
+TEST_F(Fetch, AllClocksServesActiveOnesTwelveSecondsApart) {
     store.clocks = {clockOf(1, "0001", "a.dat"), clockOf(2, "0001", "b.dat"), clockOf(3, "0001", "c.dat")};
     store.clocks[1].Active = false;
     port.incoming = kReply + framePacket("@1001 03030509070") + kEnd;
@@ -188,8 +178,7 @@ struct SupervisorCase {
 
 class UploadSuper : public SessionFixture, public testing::WithParamInterface<SupervisorCase> {};
 
-TEST_P(UploadSuper, SendsEachCardThenTheClosingPacket)
-{
+TEST_P(UploadSuper, SendsEachCardThenTheClosingPacket) {
     for (int card : GetParam().cards)
         store.cards.append({12, card, true});
     store.cards.append({12, 99, false});
@@ -203,19 +192,20 @@ TEST_P(UploadSuper, SendsEachCardThenTheClosingPacket)
         expected += framePacket(packet);
     expected += "\x04";
     EXPECT_EQ(port.written, expected);
-    EXPECT_TRUE(memo.text().contains(QStringLiteral("%1 Cartes envoyes au poincon").arg(GetParam().cards.size())));
+    EXPECT_TRUE(
+        memo.text().contains(QStringLiteral("%1 Cartes envoyes au poincon").arg(GetParam().cards.size())));
     for (int card : GetParam().cards)
         EXPECT_TRUE(memo.text().contains(QStringLiteral("Numéro de carte : %1").arg(card)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, UploadSuper,
-                         testing::Values(SupervisorCase{{11, 22, 33}, {">060811", ">060922", ">061033", ">0612 "}},
+                         testing::Values(SupervisorCase{{11, 22, 33},
+                                                        {">060811", ">060922", ">061033", ">0612 "}},
                                          SupervisorCase{{}, {">0609 "}}));
 
 using SetClockTime = SessionFixture;
 
-TEST_F(SetClockTime, SendsWeekdayDateAndTimeOfTheComputer)
-{
+TEST_F(SetClockTime, SendsWeekdayDateAndTimeOfTheComputer) {
     port.incoming = kReply;
     session.setOperation(PollOperation::SetClockTime);
     EXPECT_TRUE(session.Poll_specific_clock(clock));
@@ -226,8 +216,7 @@ TEST_F(SetClockTime, SendsWeekdayDateAndTimeOfTheComputer)
 
 using MainProgramEntry = SessionFixture;
 
-TEST_F(MainProgramEntry, UnknownBranchAndModelIsShown)
-{
+TEST_F(MainProgramEntry, UnknownBranchAndModelIsShown) {
     store.clocks = {clock};
     EXPECT_FALSE(runMainProgramPoll(session, store, 12, "0002"));
     EXPECT_EQ(memo.lines().first(), "Numéro de succursale invalid 0002");
@@ -235,8 +224,7 @@ TEST_F(MainProgramEntry, UnknownBranchAndModelIsShown)
     EXPECT_TRUE(port.calls.isEmpty());
 }
 
-TEST_F(MainProgramEntry, RunsTheOperationOfSysCounter)
-{
+TEST_F(MainProgramEntry, RunsTheOperationOfSysCounter) {
     store.clocks = {clock};
     store.Sys_counter = 3;
     port.incoming = kReply;

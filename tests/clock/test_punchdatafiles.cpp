@@ -16,20 +16,19 @@ struct NameCase {
 
 class ArchiveNameTest : public testing::TestWithParam<NameCase> {};
 
-TEST_P(ArchiveNameTest, NamesBranchDateAndTime)
-{
+TEST_P(ArchiveNameTest, NamesBranchDateAndTime) {
     EXPECT_EQ(archiveFileName(12, GetParam().start, GetParam().kind), GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ArchiveNameTest,
-    testing::Values(NameCase{PollProgramKind::MainProgram, {QDate(2003, 3, 5), QTime(9, 7)}, "12-200335-97.dat"},
-                    NameCase{PollProgramKind::MainProgram, {QDate(2003, 11, 25), QTime(14, 30)}, "12-20031125-1430.dat"},
-                    NameCase{PollProgramKind::PollProgram, {QDate(2003, 3, 5), QTime(9, 7)}, "12-030305-97.dat"},
-                    NameCase{PollProgramKind::PollProgram, {QDate(2010, 12, 31), QTime(0, 0)}, "12-101231-00.dat"}));
+    testing::Values(
+        NameCase{PollProgramKind::MainProgram, {QDate(2003, 3, 5), QTime(9, 7)}, "12-200335-97.dat"},
+        NameCase{PollProgramKind::MainProgram, {QDate(2003, 11, 25), QTime(14, 30)}, "12-20031125-1430.dat"},
+        NameCase{PollProgramKind::PollProgram, {QDate(2003, 3, 5), QTime(9, 7)}, "12-030305-97.dat"},
+        NameCase{PollProgramKind::PollProgram, {QDate(2010, 12, 31), QTime(0, 0)}, "12-101231-00.dat"}));
 
-QByteArray contents(const QString& path)
-{
+QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
@@ -39,14 +38,12 @@ struct DataFilesFixture : testing::Test {
     PunchDataFiles files;
     QDateTime start{QDate(2003, 3, 5), QTime(9, 7)};
 
-    PunchDataFiles::Result initialize(const QString& filename)
-    {
+    PunchDataFiles::Result initialize(const QString& filename) {
         return files.initialize(dir.path(), filename, 12, start, PollProgramKind::MainProgram);
     }
 };
 
-TEST_F(DataFilesFixture, CreatesArchiveFolderAndEmptiesCurrentFile)
-{
+TEST_F(DataFilesFixture, CreatesArchiveFolderAndEmptiesCurrentFile) {
     QFile old(dir.filePath("clock12.dat"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old line\r\n");
@@ -64,8 +61,7 @@ TEST_F(DataFilesFixture, CreatesArchiveFolderAndEmptiesCurrentFile)
     EXPECT_EQ(contents(files.archivePath()), "one\r\ntwo\r\n");
 }
 
-TEST_F(DataFilesFixture, SecondServiceInTheSameMinuteKeepsTheFirstArchive)
-{
+TEST_F(DataFilesFixture, SecondServiceInTheSameMinuteKeepsTheFirstArchive) {
     ASSERT_EQ(initialize("clock12.dat"), PunchDataFiles::Result::Ready);
     files.append("first\r\n");
     ASSERT_EQ(initialize("clock12.dat"), PunchDataFiles::Result::Ready);
@@ -74,14 +70,12 @@ TEST_F(DataFilesFixture, SecondServiceInTheSameMinuteKeepsTheFirstArchive)
     EXPECT_EQ(contents(files.currentPath()), QByteArray());
 }
 
-TEST_F(DataFilesFixture, FilenameNamingAnotherFolderIsRefused)
-{
+TEST_F(DataFilesFixture, FilenameNamingAnotherFolderIsRefused) {
     for (const char* name : {"", "../x.dat", "sub/x.dat", "..", "a\\b.dat"})
         EXPECT_EQ(initialize(name), PunchDataFiles::Result::BadFilename) << name;
 }
 
-TEST_F(DataFilesFixture, ArchiveFolderThatCannotBeMadeIsReported)
-{
+TEST_F(DataFilesFixture, ArchiveFolderThatCannotBeMadeIsReported) {
     QFile blocker(dir.filePath("Archive"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();

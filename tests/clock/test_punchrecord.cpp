@@ -4,11 +4,11 @@
 
 namespace {
 
-TEST(PunchRecordLine, CardPunchGivesThePinnedLine)
-{
+TEST(PunchRecordLine, CardPunchGivesThePinnedLine) {
     const PunchRecord record = PunchRecord::fromPacket("@1234 03030509070", 12);
-    EXPECT_EQ(record.dataFileLine(), QByteArray("\"@\",\"001\",\"12\",\"030305\",\"0907\",\"0\",\"0\",\"1234\",\"0\","
-                                                "\"\",\"0\",\"\",\"\",\"\"\r\n"));
+    EXPECT_EQ(record.dataFileLine(),
+              QByteArray("\"@\",\"001\",\"12\",\"030305\",\"0907\",\"0\",\"0\",\"1234\",\"0\","
+                         "\"\",\"0\",\"\",\"\",\"\"\r\n"));
 }
 
 struct LayoutCase {
@@ -19,8 +19,7 @@ struct LayoutCase {
 
 class RecordLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
-TEST_P(RecordLayoutTest, CutsTheFields)
-{
+TEST_P(RecordLayoutTest, CutsTheFields) {
     const PunchRecord r = PunchRecord::fromPacket(GetParam().packet, 7);
     EXPECT_EQ(r.kind, GetParam().packet.left(1));
     EXPECT_EQ(r.superId, GetParam().superId);
@@ -38,15 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LayoutCase{"CardPunch", "@1234 03030509070", "0", "1234", "0", "", "0", "030305", "0907", "0"},
         LayoutCase{"CardWithLetters", "@12A4 03030509071", "0", "1204", "0", "", "0", "030305", "0907", "1"},
-        LayoutCase{"SupervisorFourTokens", "A55 1234 7 42 03030517301", "55", "1234", "7", "42", "0", "030305",
-                   "1730", "1"},
+        LayoutCase{"SupervisorFourTokens", "A55 1234 7 42 03030517301", "55", "1234", "7", "42", "0",
+                   "030305", "1730", "1"},
         LayoutCase{"SupervisorEmptyFourthToken", "A55 1234 7  9 03030517300", "55", "1234", "7", "0", "9",
                    "030305", "1730", "0"},
         LayoutCase{"OtherKindHasNoCard", "B99 03030509070", "", "", "0", "", "0", "030305", "0907", "0"}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
-TEST(PunchRecordLine, DamagedBytesCannotBreakTheFormat)
-{
+TEST(PunchRecordLine, DamagedBytesCannotBreakTheFormat) {
     const PunchRecord record = PunchRecord::fromPacket(QByteArray("\"1 0303\",\r0907\n", 16), 3);
     const QByteArray line = record.dataFileLine();
     EXPECT_EQ(line.count('"'), 28);
@@ -62,8 +60,7 @@ struct CheckCase {
 
 class DateTimeCharactersTest : public testing::TestWithParam<CheckCase> {};
 
-TEST_P(DateTimeCharactersTest, FollowsTheCharacterRules)
-{
+TEST_P(DateTimeCharactersTest, FollowsTheCharacterRules) {
     EXPECT_EQ(dateTimeCharactersValid(GetParam().date, GetParam().time), GetParam().valid);
 }
 
@@ -85,8 +82,7 @@ struct ImportCase {
 
 class ImportRowTest : public testing::TestWithParam<ImportCase> {};
 
-TEST_P(ImportRowTest, RefusesWhatCannotBeStored)
-{
+TEST_P(ImportRowTest, RefusesWhatCannotBeStored) {
     ImportRow row;
     EXPECT_EQ(PunchRecord::fromPacket(GetParam().packet, 12).toImportRow(row), GetParam().refusal);
 }
@@ -105,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ImportCase{"TooShort", "@1", RecordRefusal::BadDateTimeCharacters}),
     [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
-TEST(ImportRowFields, CardPunchAndSupervisorTransaction)
-{
+TEST(ImportRowFields, CardPunchAndSupervisorTransaction) {
     ImportRow row;
     ASSERT_EQ(PunchRecord::fromPacket("@1234 99030509071", 12).toImportRow(row), RecordRefusal::None);
     ImportRow expected;

@@ -8,8 +8,7 @@
 
 namespace {
 
-QByteArray withCheck(const QByteArray& data, char check)
-{
+QByteArray withCheck(const QByteArray& data, char check) {
     return "\x02" + data + "\x03" + QByteArray(1, check);
 }
 
@@ -25,8 +24,7 @@ struct ReceiveCase {
 
 class ReceivePacketTest : public testing::TestWithParam<ReceiveCase> {};
 
-TEST_P(ReceivePacketTest, FollowsTheReceiveRules)
-{
+TEST_P(ReceivePacketTest, FollowsTheReceiveRules) {
     FakeSerialPort port;
     FakeTimeSource time;
     MemoLines memo;
@@ -57,18 +55,44 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiveCase{"EndOfRecordsWhateverItsCheck", withCheck(sub, 0x00), 256, 1, sub, "\x06", {}},
         ReceiveCase{"EndOfRecordsWithWrongHighCheck", withCheck(sub, 0x55), 256, 1, sub, "\x06", {}},
         ReceiveCase{"BytesBeforeStxIncludingAckDropped",
-                    QByteArray("Z\x06\x03\x7F\x06", 5) + framePacket("@1"), 256, 2, "@1", "\x06", {}},
+                    QByteArray("Z\x06\x03\x7F\x06", 5) + framePacket("@1"),
+                    256,
+                    2,
+                    "@1",
+                    "\x06",
+                    {}},
         ReceiveCase{"Packet255BytesAccepted", framePacket(bytes255), 256, 255, bytes255, "\x06", {}},
         ReceiveCase{"Packet256BytesTooLong", framePacket(bytes256), 256, -3, {}, {}, {}},
         ReceiveCase{"NothingComesTimesOut", {}, 256, -100, {}, {}, {}},
-        ReceiveCase{"UnfinishedPacketTimesOut", "\x02" "12", 256, -100, {}, {}, {}},
-        ReceiveCase{"MissingCheckTimesOut", "\x02" "12\x03", 256, -100, {}, {}, {}},
-        ReceiveCase{"StxInsidePacketStartsAfresh", "\x02" "AB" + framePacket("@5"), 256, 2, "@5", "\x06", {}},
+        ReceiveCase{"UnfinishedPacketTimesOut",
+                    "\x02"
+                    "12",
+                    256,
+                    -100,
+                    {},
+                    {},
+                    {}},
+        ReceiveCase{"MissingCheckTimesOut",
+                    "\x02"
+                    "12\x03",
+                    256,
+                    -100,
+                    {},
+                    {},
+                    {}},
+        ReceiveCase{"StxInsidePacketStartsAfresh",
+                    "\x02"
+                    "AB" +
+                        framePacket("@5"),
+                    256,
+                    2,
+                    "@5",
+                    "\x06",
+                    {}},
         ReceiveCase{"FailedAcknowledgementIsFailure", framePacket("001"), 256, -1, {}, {}, {{"putc", -1}}}),
     [](const testing::TestParamInfo<ReceiveCase>& info) { return std::string(info.param.name); });
 
-TEST(ReceivePacket, StopsAtTheFirstPacketAndLeavesTheRest)
-{
+TEST(ReceivePacket, StopsAtTheFirstPacketAndLeavesTheRest) {
     FakeSerialPort port;
     FakeTimeSource time;
     MemoLines memo;

@@ -19,8 +19,7 @@ namespace {
 
 const QByteArrayList kRecords = {"@1001 03030508000", "@1002 03030508050", "A55 1002 7 42 03030517301"};
 
-ClockRecord simulatedClock(int branch, const QString& port = "COM1")
-{
+ClockRecord simulatedClock(int branch, const QString& port = "COM1") {
     ClockRecord clock;
     clock.Num_succ = branch;
     clock.Model = "0001";
@@ -51,8 +50,7 @@ struct SimulatorFixture : testing::Test {
     QStringList boxes;
     ClockRecord clock = simulatedClock(12);
 
-    void start(const QStringList& faults = {}, const QByteArrayList& records = kRecords, int scale = 20)
-    {
+    void start(const QStringList& faults = {}, const QByteArrayList& records = kRecords, int scale = 20) {
         simulator = std::make_unique<SimulatorProcess>(records, faults);
         ASSERT_TRUE(simulator->started());
         PortNameMap names;
@@ -67,14 +65,12 @@ struct SimulatorFixture : testing::Test {
         session = std::make_unique<PollSession>(*link, store, options);
     }
 
-    bool serve(int operation)
-    {
+    bool serve(int operation) {
         session->setOperation(operation);
         return session->Poll_specific_clock(clock);
     }
 
-    int dataFileLines() const
-    {
+    int dataFileLines() const {
         QFile file(dir.filePath(clock.Filename));
         return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("\r\n")) : -1;
     }
@@ -82,8 +78,7 @@ struct SimulatorFixture : testing::Test {
 
 using SimulatedFetch = SimulatorFixture;
 
-TEST_F(SimulatedFetch, FetchesEveryRecordAndEndsTheDialogue)
-{
+TEST_F(SimulatedFetch, FetchesEveryRecordAndEndsTheDialogue) {
     start();
     EXPECT_TRUE(serve(PollOperation::FetchPunches));
     ASSERT_EQ(store.imports.size(), 3);
@@ -96,8 +91,7 @@ TEST_F(SimulatedFetch, FetchesEveryRecordAndEndsTheDialogue)
     EXPECT_TRUE(simulator->waitForEnd());
 }
 
-TEST_F(SimulatedFetch, SecondFetchAddsNoDuplicateButArchivesAgain)
-{
+TEST_F(SimulatedFetch, SecondFetchAddsNoDuplicateButArchivesAgain) {
     start({"--sessions", "2"});
     EXPECT_TRUE(serve(PollOperation::FetchPunches));
     time->wait(60000);  // the next service starts a minute later
@@ -107,8 +101,7 @@ TEST_F(SimulatedFetch, SecondFetchAddsNoDuplicateButArchivesAgain)
     EXPECT_EQ(archives.size(), 2);
 }
 
-TEST_F(SimulatedFetch, ThreeFailedReceivesStopTheFetch)
-{
+TEST_F(SimulatedFetch, ThreeFailedReceivesStopTheFetch) {
     start({"--wrong-bcc", "2,3,4"});
     EXPECT_TRUE(serve(PollOperation::FetchPunches));
     EXPECT_EQ(store.imports.size(), 1);
@@ -117,8 +110,7 @@ TEST_F(SimulatedFetch, ThreeFailedReceivesStopTheFetch)
     EXPECT_FALSE(simulator->received().contains("<EOT>"));
 }
 
-TEST_F(SimulatedFetch, NoiseLowCheckAndLongPacketAreSurvived)
-{
+TEST_F(SimulatedFetch, NoiseLowCheckAndLongPacketAreSurvived) {
     start({"--noise", "1", "--low-bcc", "2", "--long-packet", "3"});
     EXPECT_TRUE(serve(PollOperation::FetchPunches));
     EXPECT_EQ(store.imports.size(), 3);
@@ -126,16 +118,14 @@ TEST_F(SimulatedFetch, NoiseLowCheckAndLongPacketAreSurvived)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(SimulatedFetch, ResendAfterNakLosesNoRecord)
-{
+TEST_F(SimulatedFetch, ResendAfterNakLosesNoRecord) {
     start({"--wrong-bcc", "1", "--resend-on-nak"});
     EXPECT_TRUE(serve(PollOperation::FetchPunches));
     EXPECT_EQ(store.imports.size(), 3);
     EXPECT_TRUE(boxes.isEmpty());
 }
 
-TEST_F(SimulatedFetch, ClockThatNeverAnswersIsTriedThreeTimes)
-{
+TEST_F(SimulatedFetch, ClockThatNeverAnswersIsTriedThreeTimes) {
     start({"--no-answer"});
     EXPECT_FALSE(serve(PollOperation::FetchPunches));
     EXPECT_EQ(memo.text().count("Essai #"), 3);
@@ -145,8 +135,7 @@ TEST_F(SimulatedFetch, ClockThatNeverAnswersIsTriedThreeTimes)
     EXPECT_EQ(simulator->received(), (QByteArrayList{"?001", "?001", "?001"}));
 }
 
-TEST_F(SimulatedFetch, SecondOpenOfTheSamePortIsRefused)
-{
+TEST_F(SimulatedFetch, SecondOpenOfTheSamePortIsRefused) {
     start();
     PortNameMap names;
     names.set("COM1", simulator->path());
@@ -165,8 +154,7 @@ struct CardsCase {
 
 class SimulatedSupervisors : public SimulatorFixture, public testing::WithParamInterface<CardsCase> {};
 
-TEST_P(SimulatedSupervisors, ClockReceivesTheCards)
-{
+TEST_P(SimulatedSupervisors, ClockReceivesTheCards) {
     start();
     for (int card : GetParam().cards)
         store.cards.append({12, card, true});
@@ -175,15 +163,14 @@ TEST_P(SimulatedSupervisors, ClockReceivesTheCards)
     EXPECT_EQ(simulator->received(), GetParam().received);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, SimulatedSupervisors,
-                         testing::Values(CardsCase{{11, 22, 33},
-                                                   {"?001", ">060811", ">060922", ">061033", ">0612 ", "<EOT>"}},
-                                         CardsCase{{}, {"?001", ">0609 ", "<EOT>"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cards, SimulatedSupervisors,
+    testing::Values(CardsCase{{11, 22, 33}, {"?001", ">060811", ">060922", ">061033", ">0612 ", "<EOT>"}},
+                    CardsCase{{}, {"?001", ">0609 ", "<EOT>"}}));
 
 using SimulatedClockTime = SimulatorFixture;
 
-TEST_F(SimulatedClockTime, ClockReceivesWeekdayDateAndTime)
-{
+TEST_F(SimulatedClockTime, ClockReceivesWeekdayDateAndTime) {
     start();
     EXPECT_TRUE(serve(PollOperation::SetClockTime));
     EXPECT_TRUE(simulator->waitForEnd());
@@ -196,8 +183,7 @@ TEST_F(SimulatedClockTime, ClockReceivesWeekdayDateAndTime)
 
 using SimulatedModem = SimulatorFixture;
 
-TEST_F(SimulatedModem, DialsThenFetches)
-{
+TEST_F(SimulatedModem, DialsThenFetches) {
     start({"--modem"});
     clock.Conn_type = "Modem";
     clock.Phone_number = "5551234";
@@ -212,8 +198,7 @@ TEST_F(SimulatedModem, DialsThenFetches)
     EXPECT_EQ(received.mid(received.indexOf("ATDT5551234") + 1), (QByteArrayList{"?001", "<EOT>"}));
 }
 
-TEST_F(SimulatedModem, FailedDialIsRetriedThreeRoundsPerAttempt)
-{
+TEST_F(SimulatedModem, FailedDialIsRetriedThreeRoundsPerAttempt) {
     start({"--modem", "--connect-text", "NO CARRIER"}, kRecords, 400);
     clock.Conn_type = "Modem";
     clock.Phone_number = "5551234";
@@ -225,8 +210,7 @@ TEST_F(SimulatedModem, FailedDialIsRetriedThreeRoundsPerAttempt)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
