@@ -7,10 +7,10 @@
 namespace {
 
 // Appends the run gathered so far and starts a new line where the text has LF.
-template <typename Chars, typename Classify>
-void showChars(TextSink& memo, const Chars& chars, Classify printable) {
+template <typename Classify>
+void showChars(TextSink& memo, const QString& chars, Classify printable) {
     QString run;
-    for (auto c : chars) {
+    for (QChar c : chars) {
         if (c == '\n') {
             if (!run.isEmpty())
                 memo.appendText(run);
@@ -19,16 +19,15 @@ void showChars(TextSink& memo, const Chars& chars, Classify printable) {
         } else if (c == '\r') {
             continue;
         } else {
-            run += printable(c) ? QChar(c) : QChar(' ');
+            run += printable(c) ? c : QChar(' ');
         }
     }
     if (!run.isEmpty())
         memo.appendText(run);
 }
 
-bool printableByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 32 && b <= 126;
+bool printableByte(QChar c) {
+    return c.unicode() >= 32 && c.unicode() <= 126;
 }
 
 bool printableChar(QChar c) {
@@ -42,19 +41,8 @@ void ShowChar(TextSink& memo, char c) {
 }
 
 void ShowText(TextSink& memo, const QByteArray& bytes) {
-    QString run;
-    for (char c : bytes) {
-        if (c == '\n') {
-            if (!run.isEmpty())
-                memo.appendText(run);
-            run.clear();
-            memo.newLine();
-        } else if (c != '\r') {
-            run += printableByte(c) ? QChar::fromLatin1(c) : QChar(' ');
-        }
-    }
-    if (!run.isEmpty())
-        memo.appendText(run);
+    // Bytes from a clock are 8-bit: only 32..126 count as printable.
+    showChars(memo, QString::fromLatin1(bytes), printableByte);
 }
 
 void ShowText(TextSink& memo, const QString& text) {
