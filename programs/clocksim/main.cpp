@@ -1,0 +1,36 @@
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "clock/packetcodec.h"
+#include "clocksimulator.h"
+#include "simline.h"
+#include "simoptions.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("clocksim");
+    SimOptions options;
+    QString error;
+    if (!parseSimOptions(app.arguments(), options, error)) {
+        const bool help = app.arguments().contains("--help") || app.arguments().contains("-h");
+        std::fprintf(help ? stdout : stderr, "%s\n", qPrintable(error));
+        return help ? 0 : 2;
+    }
+    for (const QByteArray& record : options.records) {
+        if (CalculateBCC(record) < 0x30)
+            std::fprintf(stderr,
+                         "clocksim: the record %s has a check byte below 0x30; the computer refuses it\n",
+                         record.constData());
+    }
+    SimLine line;
+    const bool opened = options.device.isEmpty() ? line.openPseudoTerminal(error)
+                                                 : line.openDevice(options.device, options.baud, error);
+    if (!opened) {
+        std::fprintf(stderr, "clocksim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(line.path()));
+    std::fflush(stdout);
+    ClockSimulator simulator(line.fd(), options);
+    return simulator.run();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+#include "clockrecord.h"
+#include "linksettings.h"
+#include "punchdatafiles.h"
+
+class ClockLink;
+class PollStore;
+
+// Operation codes of a polling session.
+namespace PollOperation {
+constexpr int FetchPunches = 1;
+constexpr int LoadSupervisors = 2;
+constexpr int SetClockTime = 3;
+constexpr int NoDialogue = 4;
+}  // namespace PollOperation
+
+struct PollSessionOptions {
+    PollProgramKind kind = PollProgramKind::MainProgram;
+    // Where the data files and the folder "Archive" go (the process's current directory).
+    QString dataFolder;
+    // The main program's branch for supervisor cards (SelSucc); the poll program reads
+    // Num_succ of System.db instead.
+    int SelSucc = 0;
+    // The computer's date and time as the installation shows them.
+    std::function<QString(const QDateTime&)> dateTimeText;
+    // A failure that stops an operation: the window shows a box with the caption "Erreur";
+    // without one the text goes to the memo.
+    std::function<void(const QString&)> errorBox;
+};
+
+// The polling session: serves clocks one at a time over a ClockLink, fetches their punch
+// records into the punch data files and the import table, loads supervisor cards into
+// them or sets their date and time. A window or a program shows what it writes to the
+// link's memo; it never waits for a user.
+class PollSession {
+public:
+    PollSession(ClockLink& link, PollStore& store, PollSessionOptions options);
+
+    void setOperation(int code) { m_operation = code; }
+    int operation() const { return m_operation; }
+
+    // Serves one clock with the current operation: at most three attempts, a failed link
+    // set-up retried at once, a failed operation after 12 seconds. True when the clock is
+    // done with; false when it was not, or when an operation already runs.
+    bool Poll_specific_clock(const ClockRecord& clock);
+    // Serves every active clock in table order, 12 seconds apart. False when the store
+    // failed or an operation already runs.
+    bool Poll_all_clocks();
+
+    // Resets the counters, names and empties the two data files of the current clock.
+    bool Initialize_DataFile();
+    // Runs the operation of `code`; 4 and unknown codes do nothing and give false.
+    bool AutoMenu(int code);
+    bool Poll_clock();
+    bool UploadSuper();
+    bool SetDateTime();
+    // Stores one punch record: the two data files, then Import.DB when valid and new.
+    void Write_data(const QByteArray& packet);
+
+    bool isRunning() const { return m_running; }
+    ClockLink& link() { return m_link; }
+    const PunchDataFiles& dataFiles() const { return m_files; }
+    int recordsReceived() const { return m_recordsReceived; }
+
+private:
+    bool serveClock(const ClockRecord& clock);
+    bool refuseSecondOperation();
+    void showTotals();
+    void showStoreError();
+    void errorBox(const QString& text);
+    void startLine();
+
+    ClockLink& m_link;
+    PollStore& m_store;
+    PollSessionOptions m_options;
+    int m_operation = PollOperation::FetchPunches;
+    bool m_running = false;
+
+    ClockRecord m_clock;
+    PunchDataFiles m_files;
+    bool m_filesReady = false;
+    int m_recordsReceived = 0;
+    int m_errorCounter = 0;
+    qint64 m_totalMs = 0;
+};

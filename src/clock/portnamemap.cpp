@@ -1,0 +1,39 @@
+#include "portnamemap.h"
+
+#include <QSettings>
+
+#include "installationsettings.h"
+
+PortNameMap PortNameMap::fromSettingsFile(const QString& path) {
+    PortNameMap map;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Ports"));
+    for (const QString& key : settings.childKeys())
+        map.set(key, settings.value(key).toString());
+    settings.endGroup();
+    return map;
+}
+
+PortNameMap PortNameMap::fromInstallation() {
+    return fromSettingsFile(installationSettingsPath());
+}
+
+void PortNameMap::set(const QString& name, const QString& device) {
+    m_devices.insert(name.trimmed().toUpper(), device.trimmed());
+}
+
+QString PortNameMap::deviceFor(const QString& name) const {
+    const QString key = name.trimmed().toUpper();
+    const auto found = m_devices.constFind(key);
+    if (found != m_devices.constEnd() && !found->isEmpty())
+        return *found;
+    bool numeric = false;
+    const int number = key.startsWith(QLatin1String("COM")) ? key.mid(3).toInt(&numeric) : 0;
+    if (numeric && number >= 1)
+        return QStringLiteral("/dev/ttyS%1").arg(number - 1);
+    return QString();
+}
+
+QString PortNameMap::deviceForPort(int port) const {
+    return deviceFor(QStringLiteral("COM%1").arg(port + 1));
+}

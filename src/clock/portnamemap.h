@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// Maps the clock table's port names ("COM1" ...) to this system's devices. The [Ports]
+// section of the installation settings lists them (COM1=/dev/ttyUSB0); names compare
+// without regard to case. An unlisted COMn is the n-th on-board port, /dev/ttyS<n-1>.
+class PortNameMap {
+public:
+    PortNameMap() = default;
+    // Reads the [Ports] section of an INI file; a missing file gives the defaults only.
+    static PortNameMap fromSettingsFile(const QString& path);
+    // The map of the installation (installationSettingsPath()).
+    static PortNameMap fromInstallation();
+
+    void set(const QString& name, const QString& device);
+    QString deviceFor(const QString& name) const;
+    // The device of port number `port` (0 = COM1).
+    QString deviceForPort(int port) const;
+
+private:
+    QHash<QString, QString> m_devices;  // key: upper-case name
+};

@@ -1,0 +1,79 @@
+#include "punchdatafiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool createEmpty(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+bool appendTo(const QString& path, const QByteArray& line) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool written = file.write(line) == line.size();
+    return file.flush() && written;
+}
+
+bool plainFileName(const QString& name) {
+    return !name.trimmed().isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+QString unusedPath(const QDir& folder, const QString& name) {
+    QString path = folder.filePath(name);
+    const QString stem = name.chopped(4);
+    for (int n = 2; QFile::exists(path); ++n)
+        path = folder.filePath(QStringLiteral("%1-%2.dat").arg(stem).arg(n));
+    return path;
+}
+
+}  // namespace
+
+QString archiveFileName(int numSucc, const QDateTime& start, PollProgramKind kind) {
+    const QDate d = start.date();
+    const QTime t = start.time();
+    const QString hourMinute = QString::number(t.hour()) + QString::number(t.minute());
+    if (kind == PollProgramKind::MainProgram) {
+        return QStringLiteral("%1-%2%3%4-%5.dat")
+            .arg(numSucc)
+            .arg(d.year(), 4, 10, QLatin1Char('0'))
+            .arg(d.month())
+            .arg(d.day())
+            .arg(hourMinute);
+    }
+    return QStringLiteral("%1-%2%3%4-%5.dat")
+        .arg(numSucc)
+        .arg(d.year() % 100, 2, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(hourMinute);
+}
+
+PunchDataFiles::Result PunchDataFiles::initialize(const QString& dataFolder, const QString& filename,
+                                                  int numSucc, const QDateTime& start, PollProgramKind kind) {
+    m_currentPath.clear();
+    m_archivePath.clear();
+    if (!plainFileName(filename))
+        return Result::BadFilename;
+    const QDir folder(dataFolder);
+    if (!QFileInfo(folder.filePath(QStringLiteral("Archive"))).isDir() &&
+        !folder.mkpath(QStringLiteral("Archive")))
+        return Result::NoArchiveFolder;
+    m_currentPath = folder.filePath(filename);
+    m_archivePath =
+        unusedPath(QDir(folder.filePath(QStringLiteral("Archive"))), archiveFileName(numSucc, start, kind));
+    if (!createEmpty(m_currentPath) || !createEmpty(m_archivePath))
+        return Result::CannotCreate;
+    return Result::Ready;
+}
+
+bool PunchDataFiles::append(const QByteArray& line) const {
+    const bool current = appendTo(m_currentPath, line);
+    const bool archive = appendTo(m_archivePath, line);
+    return current && archive;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "importrow.h"
+
+// Why a punch record goes no further than the data files.
+enum class RecordRefusal {
+    None,
+    BadDateTimeCharacters,  // the characters of the date or time fail the checks
+    NoCalendarDate,         // the characters pass but name no date (month 00, 31 April)
+    UnknownKind,            // a kind other than "@" and "A" carries no card
+    BadNumber,              // a number field that is no 32-bit number, or Field10 too long
+};
+
+// The memo text of a refusal.
+QString refusalText(RecordRefusal refusal);
+
+// The fields of one punch record packet, cut as the punch data file holds them.
+// Kind "@": the card number is the token at position 2. Kind "A": the supervisor's card,
+// the card, the supervisor code and Field10 are four tokens each followed by one
+// separator; the code value is read right after the fourth token. The last 11 bytes of
+// every record are the date yymmdd, the time hhmm and the daylight-saving flag.
+struct PunchRecord {
+    QByteArray kind;
+    QByteArray branch;
+    QByteArray date;
+    QByteArray time;
+    QByteArray dst;
+    QByteArray superId;
+    QByteArray cardId;
+    QByteArray superCode;
+    QByteArray field10;
+    QByteArray codeVal;
+
+    static PunchRecord fromPacket(const QByteArray& packet, int numSucc);
+
+    // The line of the punch data file: 14 quoted fields joined by commas, then CR LF.
+    QByteArray dataFileLine() const;
+
+    // Checks the record and fills the Import.DB row; the row is valid only when the
+    // result is RecordRefusal::None. Every year is 2000 + yy.
+    RecordRefusal toImportRow(ImportRow& row) const;
+};
+
+// The character checks of a date yymmdd and a time hhmm.
+bool dateTimeCharactersValid(const QByteArray& date, const QByteArray& time);

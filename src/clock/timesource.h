@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+// Every wait and every reading of the clock in the link layer and the polling session
+// goes through here, so that tests can run the 12-second pauses in no time.
+class TimeSource {
+public:
+    virtual ~TimeSource() = default;
+    // A free-running millisecond count.
+    virtual qint64 nowMs() = 0;
+    // Blocks for `ms` milliseconds.
+    virtual void wait(int ms) = 0;
+    // Lets the window handle its pending events while a loop waits for a byte.
+    virtual void letEventsThrough() = 0;
+    // The computer's date and time: names of the data files, the clock's new time.
+    virtual QDateTime currentDateTime() = 0;
+};
+
+// Real time; the waits block; pending events are processed while receiving.
+class SystemTimeSource : public TimeSource {
+public:
+    SystemTimeSource();
+    qint64 nowMs() override;
+    void wait(int ms) override;
+    void letEventsThrough() override;
+    QDateTime currentDateTime() override;
+
+private:
+    QElapsedTimer m_timer;
+};

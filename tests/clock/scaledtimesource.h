@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
+
+#include "clock/timesource.h"
+
+// Time for runs against the simulator: real time runs `scale` times faster, and the waits
+// return at once (they are recorded). A 10-second receive time-out then lasts half a second
+// with scale 20, while a simulator that answers at once is never late.
+class ScaledTimeSource : public TimeSource {
+public:
+    explicit ScaledTimeSource(int scale = 20) : m_scale(scale) { m_real.start(); }
+
+    qint64 nowMs() override { return m_real.elapsed() * m_scale + m_waited; }
+    void wait(int ms) override {
+        waits.append(ms);
+        m_waited += ms;
+    }
+    void letEventsThrough() override { QCoreApplication::processEvents(); }
+    QDateTime currentDateTime() override { return start.addMSecs(nowMs()); }
+
+    QList<int> waits;
+    QDateTime start{QDate(2003, 3, 5), QTime(9, 7)};
+
+private:
+    QElapsedTimer m_real;
+    int m_scale;
+    qint64 m_waited = 0;
+};
