@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FindCase{"InactiveClockToo", 12, "0001", true}, FindCase{"OtherModel", 12, "0002", true},
                     FindCase{"OtherBranch", 13, "0001", true}, FindCase{"NoSuchModel", 12, "0009", false},
                     FindCase{"NoSuchBranch", 99, "0001", false},
-                    FindCase{"QuoteInModelIsAValue", 12, "0'1", false}),
+                    FindCase{"QuoteInModelIsAValue", 12, "0'1", false},
+                    FindCase{"ModelLongerThanTheField", 12, "00001", false}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
 using SupervisorCards = StoreFixture;
