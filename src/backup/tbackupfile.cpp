@@ -525,6 +525,10 @@ void TBackupFile::beginEntry(const QByteArray& name, qint32 date, const QString&
             return;
         }
         entry.writePath = temporary.fileName();
+        // The restored store gets the usual permissions, not the private ones of a temporary file.
+        temporary.setPermissions(existing.exists() ? existing.permissions()
+                                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                         QFile::ReadOther);
     }
     entry.out.setFileName(entry.writePath);
     if (!entry.out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
