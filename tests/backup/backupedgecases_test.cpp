@@ -65,6 +65,10 @@ struct SizeCase {
     int blocks;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.size << " bytes";
+}
+
 class FileSizes : public BackupEdgeCases, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(FileSizes, GiveOneBlockPerStartedBlockSize) {

@@ -36,6 +36,10 @@ struct ModeCase {
     bool restored;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "mode " << int(c.mode) << ", target " << int(c.existing);
+}
+
 class RestoreModes : public RestoreTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(RestoreModes, DecideByExistenceAndPackedDate) {
@@ -169,6 +173,10 @@ struct UnsafeCase {
     bool fullPath;
     const char* placedAs;  // below the restore folder, or "" when the entry must be skipped
 };
+
+void PrintTo(const UnsafeCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"' << (c.fullPath ? " with full path" : "");
+}
 
 class UnsafeNames : public RestoreTest, public ::testing::WithParamInterface<UnsafeCase> {};
 

@@ -5,6 +5,8 @@
 #include "backup/tbackupfile.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -91,6 +93,30 @@ TEST_F(StoreBackup, RestoreRefusesAStoreThatIsOpenAndLeavesItIntact) {
     EXPECT_EQ(running.cards(), 2);
     EXPECT_EQ(QDir(m_restore.path()).entryList({".chronodex-restore-*"}, QDir::Files | QDir::Hidden).size(),
               0);
+}
+
+TEST_F(StoreBackup, RestoreRefusesAStoreThatAnotherProcessHoldsOpen) {
+    const QString sqlite = QStandardPaths::findExecutable("sqlite3");
+    if (sqlite.isEmpty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    {
+        OpenStore store(data("chronodex.sqlite"));
+        store.exec("INSERT INTO Card VALUES (1, 'Tremblay');");
+    }
+    TBackupFile engine;
+    ASSERT_TRUE(engine.Backup({data("*.*")}, archive()));
+    { OpenStore other(m_restore.filePath("chronodex.sqlite")); }
+    QProcess shell;
+    shell.start(sqlite, {m_restore.filePath("chronodex.sqlite")});
+    ASSERT_TRUE(shell.waitForStarted());
+    shell.write("SELECT 'open', count(*) FROM Card;\n");
+    ASSERT_TRUE(shell.waitForReadyRead(10000));
+    engine.setOnError([](TBackupFile*, int, const QString&) {});
+    EXPECT_FALSE(engine.Restore(archive(), m_restore.path()));
+    EXPECT_EQ(engine.ErrorCode(), TBackupFile::StoreInUse);
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    EXPECT_TRUE(engine.Restore(archive(), m_restore.path()));
 }
 
 TEST_F(StoreBackup, RestoredStoreDropsTheOldWriteAheadLog) {
