@@ -10,8 +10,7 @@
 
 namespace {
 
-QList<QByteArray> tableBlocks(int count)
-{
+QList<QByteArray> tableBlocks(int count) {
     QByteArray text;
     quint32 state = 12345;
     const auto next = [&state](int bound) {
@@ -32,8 +31,7 @@ QList<QByteArray> tableBlocks(int count)
     return blocks;
 }
 
-void BM_CompressBlocks(benchmark::State& state)
-{
+void BM_CompressBlocks(benchmark::State& state) {
     const QList<QByteArray> blocks = tableBlocks(64);
     const int threads = int(state.range(0));
     for (auto _ : state) {
@@ -51,8 +49,7 @@ void BM_CompressBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_CompressBlocks)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_InflateBlocks(benchmark::State& state)
-{
+void BM_InflateBlocks(benchmark::State& state) {
     QList<QByteArray> compressed;
     BlockCompressor compressor(9);
     for (const QByteArray& block : tableBlocks(64))

@@ -85,6 +85,10 @@ QString TBackupFile::errorText(int code) {
     }
 }
 
+QString TBackupFile::needDiskText(int disk) {
+    return QStringLiteral("Please insert disk %1 and click OK to continue.").arg(disk);
+}
+
 TBackupFile::TBackupFile() : m_compressionThreads(int(qMax(1u, std::thread::hardware_concurrency()))) {}
 
 TBackupFile::~TBackupFile() = default;

@@ -48,6 +48,8 @@ public:
         StoreInUse = 8,
     };
     static QString errorText(int code);
+    // The built-in prompt for the next volume, for a host that shows one.
+    static QString needDiskText(int disk);
 
     TBackupFile();
     ~TBackupFile();

@@ -24,8 +24,9 @@ inline void writeFile(const QString& path, const QByteArray& bytes, const QDateT
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
     ASSERT_EQ(file.write(bytes), bytes.size());
     file.flush();
-    if (when.isValid())
+    if (when.isValid()) {
         ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
 }
 
 inline QByteArray int32(qint32 value) {

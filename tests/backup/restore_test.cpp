@@ -56,8 +56,9 @@ TEST_P(RestoreModes, DecideByExistenceAndPackedDate) {
     const QByteArray now = readAll(target("card.db"));
     EXPECT_EQ(now == "stored", c.restored);
     EXPECT_EQ(engine.FilesProcessed(), c.restored ? 1 : 0);
-    if (c.restored)
+    if (c.restored) {
         EXPECT_EQ(QFileInfo(target("card.db")).lastModified(), fixedDate(15));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
