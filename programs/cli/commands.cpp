@@ -1,11 +1,21 @@
 #include "clicommand.h"
 
 // Each subcommand's entry, defined in its own file.
+int runInitCommand(const QStringList& args);
+int runAliasCommand(const QStringList& args);
+int runDumpCommand(const QStringList& args);
+int runLoadCommand(const QStringList& args);
 int runCalcCommand(const QStringList& args);
+int runBackupCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
+        {"init", "create a data folder (and the demo installation) with its aliases", &runInitCommand},
+        {"alias", "list, show or set the aliases QTA and QTA Export", &runAliasCommand},
+        {"dump", "print the rows of a table as CSV or JSON", &runDumpCommand},
+        {"load", "append rows from a CSV file to a table", &runLoadCommand},
         {"calc", "evaluate one punch day from JSON and explain each value", &runCalcCommand},
+        {"backup", "backs up the data folder, restores and lists archives", &runBackupCommand},
     };
     return commands;
 }

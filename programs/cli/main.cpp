@@ -4,8 +4,7 @@
 
 namespace {
 
-void printHelp()
-{
+void printHelp() {
     cliOut() << "Usage: chronodex-cli <command> [options]\n"
                 "Drives the work of the Chronodex suite without windows.\n\nCommands:\n";
     for (const CliCommand& c : cliCommands())
@@ -16,8 +15,7 @@ void printHelp()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("chronodex-cli");
     QStringList args = app.arguments().mid(1);

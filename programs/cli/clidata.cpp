@@ -1,0 +1,29 @@
+#include "clidata.h"
+
+#include "clicommand.h"
+#include "db/installationsettings.h"
+#include "db/table.h"
+
+using namespace chronodex;
+
+bool openInstallation(const char* command, db::Database& database, db::DateFormat* dateFormat) {
+    db::AliasStore aliases(db::installationSettingsPath());
+    if (db::DbError e = aliases.load()) {
+        cliFailure(command, e.message);
+        return false;
+    }
+    if (!aliases.exists(QStringLiteral("QTA"))) {
+        cliFailure(command,
+                   QStringLiteral("the alias QTA does not exist in %1; run 'chronodex-cli init FOLDER' first")
+                       .arg(aliases.settingsFile()));
+        return false;
+    }
+    if (db::DbError e = database.openAlias(aliases, QStringLiteral("QTA"))) {
+        cliFailure(command, e.message);
+        return false;
+    }
+    db::Table system(database, QStringLiteral("System.db"));
+    const QString format = system.open() ? QString() : system.value(QStringLiteral("Date_format")).toText();
+    *dateFormat = db::DateFormat::fromSetting(format.isEmpty() ? QStringLiteral("j-m-a") : format);
+    return true;
+}

@@ -1,0 +1,53 @@
+#include <QDir>
+
+#include "clicommand.h"
+#include "db/aliasstore.h"
+#include "db/installationsettings.h"
+
+using namespace chronodex;
+
+int runAliasCommand(const QStringList& args) {
+    if (args.isEmpty() || args.contains("--help")) {
+        cliOut() << "Usage: chronodex-cli alias list\n"
+                    "       chronodex-cli alias show NAME\n"
+                    "       chronodex-cli alias set NAME FOLDER [--driver D]\n"
+                    "Lists, shows or sets the aliases of the installation's settings file. Names are exact:\n"
+                    "\"qta\" is not \"QTA\". set adds a missing alias (driver PARADOX, or DBASE for\n"
+                    "\"QTA Export\") or changes an existing one's folder.\n";
+        return args.isEmpty() ? 2 : 0;
+    }
+    db::AliasStore aliases(db::installationSettingsPath());
+    if (db::DbError e = aliases.load())
+        return cliFailure("alias", e.message);
+    const QString verb = args.first();
+    if (verb == "list" && args.size() == 1) {
+        for (const QString& name : aliases.names())
+            cliOut() << name << "\t" << aliases.driver(name) << "\t" << aliases.path(name) << "\n";
+        return 0;
+    }
+    if (verb == "show" && args.size() == 2) {
+        if (!aliases.exists(args[1]))
+            return cliFailure("alias", QStringLiteral("no alias named \"%1\"").arg(args[1]));
+        cliOut() << "Name=" << args[1] << "\nDriver=" << aliases.driver(args[1]) << "\n";
+        for (const QString& line : aliases.params(args[1]))
+            cliOut() << line << "\n";
+        return 0;
+    }
+    if (verb == "set" && (args.size() == 3 || (args.size() == 5 && args[3] == "--driver"))) {
+        const QString name = args[1];
+        const QString folder = QDir(args[2]).absolutePath();
+        if (aliases.exists(name)) {
+            aliases.modifyAlias(name, {QStringLiteral("PATH=") + folder});
+        } else {
+            const QString driver = args.size() == 5       ? args[4]
+                                   : name == "QTA Export" ? QStringLiteral("DBASE")
+                                                          : QStringLiteral("PARADOX");
+            aliases.addStandardAlias(name, folder, driver);
+        }
+        if (db::DbError e = aliases.save())
+            return cliFailure("alias", e.message);
+        cliOut() << name << " -> " << folder << "\n";
+        return 0;
+    }
+    return cliUsageError("alias", QStringLiteral("unknown or incomplete request: %1").arg(args.join(' ')));
+}

@@ -1,0 +1,390 @@
+#include "demoinstallation.h"
+
+#include <QDir>
+#include <QFile>
+#include <random>
+
+#include "clock/linksettings.h"
+#include "clock/punchdatafiles.h"
+#include "clock/punchrecord.h"
+#include "db/table.h"
+
+namespace chronodex::core {
+
+namespace {
+
+using db::DbError;
+using db::Value;
+using Fields = std::initializer_list<std::pair<const char*, Value>>;
+
+double hm(int hours, int minutes) {
+    return (hours * 60 + minutes) / 1440.0;
+}
+
+DbError appendRecord(db::Table& t, Fields fields) {
+    if (DbError e = t.append())
+        return e;
+    for (const auto& [name, value] : fields)
+        if (DbError e = t.setValue(QString::fromLatin1(name), value))
+            return e;
+    return t.post();
+}
+
+struct DemoModel {
+    int branch;
+    const char* code;
+    const char* startRounding;
+    const char* endRounding;
+    double start, end, newDay;
+    bool authorisation;
+    double premium;  // premium hours on weekdays
+};
+
+// Quarter rounding with tolerances and penalties; hour rounding for the night shift, whose
+// work date changes at noon; personalised quarters "P" in the second branch.
+const DemoModel kModels[] = {
+    {1, "JOUR", "Q", "Q", hm(8, 0), hm(16, 30), hm(4, 0), true, 0.0},
+    {1, "NUIT", "H", "H", hm(22, 0), hm(6, 30), hm(12, 0), false, 2.0},
+    {2, "PERS", "P", "Q", hm(7, 30), hm(16, 0), hm(4, 0), false, 0.0},
+};
+
+struct DemoEmployee {
+    int branch;
+    int number;
+    int card;
+    const char* model;
+    int department;
+    const char* firstName;
+    const char* lastName;
+    const char* function;
+    bool supervisor;
+};
+
+QList<DemoEmployee> employees() {
+    static const char* first[] = {
+        "Marie", "Jean",   "Sophie",  "Luc",      "Isabelle",  "Pierre", "Nathalie", "François",
+        "Julie", "Marc",   "Chantal", "André",    "Geneviève", "Michel", "Caroline", "Denis",
+        "Annie", "Claude", "Mélanie", "Robert",   "Valérie",   "Yves",   "Karine",   "Sylvain",
+        "Josée", "Éric",   "Lucie",   "Stéphane", "Manon",     "Benoît", "Hélène",   "Patrick",
+        "Diane", "Martin", "Nancy",   "Daniel",   "Louise",    "Alain",  "Sylvie",   "Guy"};
+    static const char* last[] = {
+        "Tremblay", "Gagnon",   "Roy",      "Côté",      "Bouchard", "Gauthier", "Morin",    "Lavoie",
+        "Fortin",   "Gagné",    "Ouellet",  "Pelletier", "Bélanger", "Lévesque", "Bergeron", "Leblanc",
+        "Paquette", "Girard",   "Simard",   "Boucher",   "Caron",    "Beaulieu", "Cloutier", "Dubé",
+        "Poirier",  "Fournier", "Lapointe", "Leclerc",   "Lefebvre", "Poulin",   "Thibault", "St-Pierre",
+        "Nadeau",   "Martin",   "Landry",   "Martel",    "Bédard",   "Grenier",  "Lessard",  "Mercier"};
+    QList<DemoEmployee> out;
+    for (int i = 0; i < 40; ++i) {
+        DemoEmployee e;
+        e.branch = i < 28 ? 1 : 2;
+        e.number = e.branch * 100 + (i < 28 ? i : i - 28);
+        e.card = 5000 + i;
+        e.model = i < 22 ? "JOUR" : (i < 28 ? "NUIT" : "PERS");
+        e.department = i < 22 ? (i % 3 == 0 ? 20 : 10) : (i < 28 ? 40 : (i % 2 ? 10 : 30));
+        e.firstName = first[i];
+        e.lastName = last[i];
+        e.supervisor = i == 0 || i == 28;
+        e.function = e.supervisor ? "Superviseur" : (e.department == 30 ? "Commis" : "Opérateur");
+        out.append(e);
+    }
+    return out;
+}
+
+// One punch of the data file; supervisor transactions carry their own card, code and value.
+struct DemoPunch {
+    QDateTime moment;
+    int card;
+    int superCard = 0;
+    int superCode = 0;
+    int codeValue = 0;
+    bool authorisation = false;
+};
+
+QByteArray dataFileLine(int branch, const DemoPunch& p) {
+    PunchRecord r;
+    r.kind = p.authorisation ? "A" : "@";
+    r.branch = QByteArray::number(branch);
+    r.date = p.moment.date().toString(QStringLiteral("yyMMdd")).toLatin1();
+    r.time = p.moment.time().toString(QStringLiteral("HHmm")).toLatin1();
+    r.dst = "0";
+    r.superId = QByteArray::number(p.superCard);
+    r.cardId = QByteArray::number(p.card);
+    r.superCode = QByteArray::number(p.superCode);
+    r.field10 = p.authorisation ? QByteArray("0") : QByteArray();
+    r.codeVal = QByteArray::number(p.codeValue);
+    return r.dataFileLine();
+}
+
+}  // namespace
+
+DemoInstallation::DemoInstallation(QDate today) {
+    // The two full weeks, Monday to Sunday, that end before today.
+    const QDate lastSunday = today.addDays(-(today.dayOfWeek() % 7 == 0 ? 7 : today.dayOfWeek()));
+    m_start = lastSunday.addDays(-13);
+}
+
+DbError DemoInstallation::fill(db::Database& db, const QString& dataFolder, QStringList* report) const {
+    {
+        db::Transaction tx(db);
+        if (tx.beginError())
+            return tx.beginError();
+        if (DbError e = fillMasterData(db))
+            return e;
+        if (DbError e = tx.commit())
+            return e;
+    }
+    report->append(QStringLiteral("Demo: 2 branches, 3 models, 4 departments, 40 cards, 3 codes, 3 clocks"));
+    report->append(QStringLiteral("Demo period: %1 to %2")
+                       .arg(periodStart().toString(Qt::ISODate), periodEnd().toString(Qt::ISODate)));
+    return writePunchFiles(dataFolder, report);
+}
+
+DbError DemoInstallation::fillMasterData(db::Database& db) const {
+    db::Table system(db, QStringLiteral("System.db")), dept(db, QStringLiteral("Departement.db")),
+        code(db, QStringLiteral("Code.db")), model(db, QStringLiteral("Model.DB")),
+        card(db, QStringLiteral("Card.DB")), clock(db, QStringLiteral("Poll_setup.db"));
+    for (db::Table* t : {&system, &dept, &code, &model, &card, &clock})
+        if (DbError e = t->open())
+            return e;
+    if (!system.isEmpty())
+        return {db::DbError::Code::StoreFailure,
+                QStringLiteral("The data folder already holds a system record")};
+
+    if (DbError e = appendRecord(system, {{"Lang_id", "FR"},
+                                          {"Date_format", "j-m-a"},
+                                          {"Date", periodStart()},
+                                          {"Date1", periodStart()},
+                                          {"Date2", periodEnd()},
+                                          {"Type_rap", "Heures Hebdomadaires"},
+                                          {"Num_succ", 1},
+                                          {"Model", "JOUR"},
+                                          {"Sys_counter", 1},
+                                          {"Ok", true},
+                                          {"Num_emp1", 0},
+                                          {"Num_emp2", 999999},
+                                          {"Num_dep1", 0},
+                                          {"Num_dep2", 9999},
+                                          {"Version", "1.0"}}))
+        return e;
+
+    for (auto [number, name] :
+         {std::pair{10, "Production"}, {20, "Entrepôt"}, {30, "Administration"}, {40, "Entretien"}})
+        if (DbError e = appendRecord(dept, {{"Num_dep", number}, {"Nom_dep", name}, {"CExclude", false}}))
+            return e;
+
+    for (auto [number, text] : {std::pair{1, "Début de journée autorisé"},
+                                {12, "Fin de journée autorisée"},
+                                {15, "Minutes supplémentaires"}})
+        if (DbError e = appendRecord(code, {{"Code", number}, {"Desc", text}}))
+            return e;
+
+    static const char* starts[] = {"Dim_deb", "Lun_deb", "Mar_deb", "Mer_deb",
+                                   "Jeu_deb", "Ven_deb", "Sam_deb"};
+    static const char* ends[] = {"Dim_fin", "Lun_fin", "Mar_fin", "Mer_fin", "Jeu_fin", "Ven_fin", "Sam_fin"};
+    static const char* premiums[] = {"Dim_prm", "Lun_prm", "Mar_prm", "Mer_prm",
+                                     "Jeu_prm", "Ven_prm", "Sam_prm"};
+    for (const DemoModel& m : kModels) {
+        if (DbError e = appendRecord(model, {{"Num_succ", m.branch},
+                                             {"Model", m.code},
+                                             {"Thresh_brk", 3},
+                                             {"Thresh_dnr", 5},
+                                             {"Thresh_deb", 5},
+                                             {"Thresh_fin", 5},
+                                             {"Thresh_fin2", 7},
+                                             {"Thresh_tot", 7},
+                                             {"Au_brk", 15},
+                                             {"Au_dnr", 15},
+                                             {"Au_deb", 15},
+                                             {"Au_fin", 15},
+                                             {"Au_fin2", 15},
+                                             {"Au_tot", 22},
+                                             {"CPs_brk", true},
+                                             {"CPs_dnr", false},
+                                             {"CPs_deb", true},
+                                             {"Hrs_reg", 8.0},
+                                             {"Hrs_nou", m.newDay},
+                                             {"Deb_emp", m.start},
+                                             {"Fin_emp", m.end},
+                                             {"Min_pause", 15},
+                                             {"CHrs_deb_emp", m.branch == 2},
+                                             {"CHrs_fin_emp", false},
+                                             {"CDin_pcn", true},
+                                             {"CDeb_pcn", false},
+                                             {"Deb_arrond", m.startRounding},
+                                             {"Fin_arrond", m.endRounding},
+                                             {"CCal_ret_ent", true},
+                                             {"Import_file", "punch.dat"},
+                                             {"Import_path", "Archive"},
+                                             {"CAuthorisation", m.authorisation},
+                                             {"Min_av", 0},
+                                             {"Min_ap", 0},
+                                             {"CRet_av", false},
+                                             {"CRet_ap", false},
+                                             {"M3", 15},
+                                             {"M6", 30},
+                                             {"CFj_auto", false},
+                                             {"CImp_except", true},
+                                             {"Din30", 30},
+                                             {"Din60", 60}}))
+            return e;
+        for (int day = 1; day <= 5; ++day) {
+            if (DbError e = model.edit())
+                return e;
+            model.setValue(QString::fromLatin1(starts[day]), m.start);
+            model.setValue(QString::fromLatin1(ends[day]), m.end);
+            model.setValue(QString::fromLatin1(premiums[day]), m.premium);
+            if (DbError e = model.post())
+                return e;
+        }
+        for (int day : {0, 6}) {
+            if (DbError e = model.edit())
+                return e;
+            model.setValue(QString::fromLatin1(starts[day]), 0.0);
+            model.setValue(QString::fromLatin1(ends[day]), 0.0);
+            model.setValue(QString::fromLatin1(premiums[day]), 0.0);
+            if (DbError e = model.post())
+                return e;
+        }
+    }
+
+    for (const DemoEmployee& e : employees()) {
+        const bool late = e.number % 4 == 1;
+        if (DbError err =
+                appendRecord(card, {{"Num_succ", e.branch},
+                                    {"Num_emp", e.number},
+                                    {"Num_car", e.card},
+                                    {"Succ_rsp", e.branch},
+                                    {"Model", e.model},
+                                    {"Num_dep", e.department},
+                                    {"Prenom", e.firstName},
+                                    {"Nom", e.lastName},
+                                    {"Function", e.function},
+                                    {"CSuper", e.supervisor},
+                                    {"CExclure", false},
+                                    {"Cprime", QByteArray(e.model) == "NUIT"},
+                                    {"CDin_30", e.branch == 2},
+                                    {"CDin_paye", false},
+                                    {"CDin_paye2", false},
+                                    {"Deb_emp", e.branch == 2 ? (late ? hm(8, 0) : hm(7, 30)) : 0.0},
+                                    {"Fin_emp", e.branch == 2 ? (late ? hm(16, 30) : hm(16, 0)) : 0.0},
+                                    {"Wkly_OT1_Hrs", 40.0},
+                                    {"Wkly_OT1_Fact", 1.5},
+                                    {"Wkly_OT2_Hrs", 50.0},
+                                    {"Wkly_OT2_Fact", 2.0},
+                                    {"Hrs_Auto", 0.0}}))
+            return err;
+    }
+
+    struct DemoClock {
+        int branch;
+        const char* model;
+        const char* desc;
+        const char* type;
+        const char* port;
+        const char* file;
+        const char* phone;
+    };
+    const DemoClock clocks[] = {
+        {1, "JOUR", "Horodateur usine, jour", "Cable", "COM1", "jour.dat", ""},
+        {1, "NUIT", "Horodateur usine, nuit", "Cable", "COM2", "nuit.dat", ""},
+        {2, "PERS", "Horodateur succursale 2", "Modem", "COM3", "succ2.dat", "5145550123"}};
+    for (const DemoClock& c : clocks) {
+        if (DbError e = appendRecord(clock, {{"Num_succ", c.branch},
+                                             {"Model", c.model},
+                                             {"Desc", c.desc},
+                                             {"Conn_type", c.type},
+                                             {"Port", c.port},
+                                             {"Baud", "9600"},
+                                             {"Parity", "None"},
+                                             {"Stop_bit", "1"},
+                                             {"Word_len", "8"},
+                                             {"Flow", "None"},
+                                             {"Wait_modem", 30},
+                                             {"Wait_xfer", 100},
+                                             {"Wait_rx", 50},
+                                             {"Filename", c.file},
+                                             {"Modem_type", "ATZ!"},
+                                             {"Filepath", ""},
+                                             {"Archivepath", "Archive"},
+                                             {"Active", true},
+                                             {"Phone_number", c.phone}}))
+            return e;
+    }
+    return {};
+}
+
+DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList* report) const {
+    const QDir archive(QDir(dataFolder).filePath(QStringLiteral("Archive")));
+    if (!QDir().mkpath(archive.path()))
+        return {db::DbError::Code::StoreFailure,
+                QStringLiteral("Cannot create the folder %1").arg(archive.path())};
+    std::mt19937 random(20261215);
+    const auto jitter = [&](int spread) { return int(random() % (2 * spread + 1)) - spread; };
+    const QList<DemoEmployee> staff = employees();
+    int files = 0, lines = 0;
+
+    // The clocks are polled the morning after each day: one archive file per clock and day.
+    for (int d = 0; d < 14; ++d) {
+        const QDate day = m_start.addDays(d);
+        if (day.dayOfWeek() > 5)
+            continue;
+        for (const DemoModel& m : kModels) {
+            QList<DemoPunch> punches;
+            const int supervisorCard = m.branch == 1 ? 5000 : 5028;
+            for (const DemoEmployee& e : staff) {
+                if (QByteArray(e.model) != m.code)
+                    continue;
+                const int base = int(m.start * 1440 + 0.5);
+                const bool night = QByteArray(m.code) == "NUIT";
+                const int length = night ? 510 : int((m.end - m.start) * 1440 + 0.5);
+                int in = base - 6 + jitter(4);
+                if ((e.number + d) % 9 == 0)
+                    in = base + 8 + int(random() % 15);  // a late start
+                const int lunchOut = base + (night ? 240 : 240) + jitter(3);
+                int lunchIn = lunchOut + 30 + jitter(2);
+                if ((e.number + d) % 11 == 0)
+                    lunchIn += 20;  // a long lunch
+                const int out = base + length + 2 + jitter(4);
+                const QDateTime start(day, QTime(0, 0));
+                const auto at = [&](int minutes) { return start.addSecs(qint64(minutes) * 60); };
+                const bool forgetsEnd = e.number == 105 && d == 2;
+                const bool forgetsStart = e.number == 110 && d == 3;
+                if (!forgetsStart)
+                    punches.append({at(in), e.card});
+                punches.append({at(lunchOut), e.card});
+                punches.append({at(lunchIn), e.card});
+                if (!forgetsEnd)
+                    punches.append({at(out), e.card});
+                // The supervisor keys in the missing times the next morning, and extra minutes.
+                const QDateTime nextMorning(day.addDays(1), QTime(7, 45));
+                if (forgetsStart)
+                    punches.append({nextMorning, e.card, supervisorCard, 1, 800, true});
+                if (forgetsEnd)
+                    punches.append({nextMorning.addSecs(60), e.card, supervisorCard, 12, 1630, true});
+                if (e.number == 103 && d == 4)
+                    punches.append({nextMorning.addSecs(120), e.card, supervisorCard, 15, 30, true});
+            }
+            std::stable_sort(punches.begin(), punches.end(),
+                             [](const DemoPunch& a, const DemoPunch& b) { return a.moment < b.moment; });
+            QByteArray text;
+            for (const DemoPunch& p : punches)
+                text += dataFileLine(m.branch, p);
+            if (d == 1 && m.branch == 1 && QByteArray(m.code) == "JOUR")
+                text += dataFileLine(m.branch, punches.first());  // a line fetched twice
+            const QDateTime polled(day.addDays(1), QTime(6, 45 + int(&m - kModels)));
+            QFile file(archive.filePath(archiveFileName(m.branch, polled, PollProgramKind::MainProgram)));
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+                return {db::DbError::Code::StoreFailure,
+                        QStringLiteral("Cannot write %1").arg(file.fileName())};
+            ++files;
+            lines += int(text.count('\n'));
+        }
+    }
+    report->append(QStringLiteral("Demo punch data files: %1 files, %2 lines in %3")
+                       .arg(files)
+                       .arg(lines)
+                       .arg(archive.path()));
+    return {};
+}
+
+}  // namespace chronodex::core

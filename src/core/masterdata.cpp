@@ -1,0 +1,113 @@
+#include "masterdata.h"
+
+#include <QSysInfo>
+
+namespace chronodex::core {
+
+TMasterData::TMasterData(db::AliasStore& aliases, QObject* parent) : QObject(parent), m_aliases(aliases) {
+    IsWow64 = IsWindows64();
+    if (AliasQTAExist()) {
+        OpenTables();
+        WeekdayList();
+        Dateformat();
+    }
+}
+
+TMasterData::~TMasterData() {
+    CloseTables();
+}
+
+bool TMasterData::AliasQTAExist() {
+    for (const QString& name : m_aliases.names()) {
+        if (name == QLatin1String("QTA")) {
+            const QStringList params = m_aliases.params(name);
+            DataFolder = params.isEmpty() ? QString() : db::stripPathParameter(params.first());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TMasterData::AliasQTAExportExist() const {
+    return m_aliases.exists(QStringLiteral("QTA Export"));
+}
+
+db::DbError TMasterData::OpenTables() {
+    CloseTables();
+    m_aliasWindowWanted = false;
+    m_lastError = m_db.open(DataFolder);
+    if (!m_lastError) {
+        m_system = std::make_unique<db::Table>(m_db, QStringLiteral("System.db"));
+        m_lang = std::make_unique<db::Table>(m_db, QStringLiteral("Lang.DB"));
+        m_lastError = m_system->open();
+        if (!m_lastError)
+            m_lastError = m_lang->open();
+        if (!m_lastError)
+            m_lastError = m_lang->setMaster(m_system.get(), {QStringLiteral("Lang_id")});
+    }
+    if (m_lastError) {
+        CloseTables();
+        m_aliasWindowWanted = true;
+        emit tablesUnavailable(m_lastError.message);
+    }
+    return m_lastError;
+}
+
+void TMasterData::CloseTables() {
+    m_lang.reset();
+    m_system.reset();
+    m_db.close();
+}
+
+db::DbError TMasterData::MasterReset() {
+    if (!m_system)
+        return OpenTables();
+    m_system->close();
+    if (db::DbError e = m_system->open())
+        return m_lastError = e;
+    // The language cursor follows the reopened system record.
+    m_lang->setMaster(m_system.get(), {QStringLiteral("Lang_id")});
+    Dateformat();
+    return {};
+}
+
+void TMasterData::WeekdayList() {
+    WeekdayNames = {QStringLiteral("Dimanche"), QStringLiteral("Lundi"), QStringLiteral("Mardi"),
+                    QStringLiteral("Mercredi"), QStringLiteral("Jeudi"), QStringLiteral("Vendredi"),
+                    QStringLiteral("Samedi")};
+}
+
+void TMasterData::Dateformat() {
+    DateFormatText = m_system ? m_system->value(QStringLiteral("Date_format")).toText() : QString();
+    m_dateFormat =
+        db::DateFormat::fromSetting(DateFormatText.isEmpty() ? QStringLiteral("j-m-a") : DateFormatText);
+}
+
+bool TMasterData::IsWindows64() {
+    // The status bar tells whether the system runs 64-bit; the kernel's architecture says so
+    // whatever this process was built for.
+    return QSysInfo::currentCpuArchitecture().contains(QLatin1String("64"));
+}
+
+QString TMasterData::caption(const QString& field) const {
+    if (!m_lang || !m_lang->hasRecord())
+        return {};
+    return m_lang->value(field).toText();
+}
+
+void TMasterData::loadSelectionFromSystem() {
+    if (!m_system || !m_system->hasRecord())
+        return;
+    const db::Table& s = *m_system;
+    SelSucc = int(s.value(QStringLiteral("Num_succ")).toInt());
+    SelModel = s.value(QStringLiteral("Model")).toText();
+    SelDate1 = s.value(QStringLiteral("Date1")).toDate();
+    SelDate2 = s.value(QStringLiteral("Date2")).toDate();
+    SelEmp1 = int(s.value(QStringLiteral("Num_emp1")).toInt());
+    SelEmp2 = int(s.value(QStringLiteral("Num_emp2")).toInt());
+    SelDep1 = int(s.value(QStringLiteral("Num_dep1")).toInt());
+    SelDep2 = int(s.value(QStringLiteral("Num_dep2")).toInt());
+    SelPreview = s.value(QStringLiteral("Ok")).toBool();
+}
+
+}  // namespace chronodex::core
