@@ -12,13 +12,12 @@
 #include "clock/tablepollstore.h"
 #include "clock/textsink.h"
 #include "clock/timesource.h"
+#include "core/masterdata.h"
 #include "db/aliasstore.h"
-#include "db/database.h"
 #include "db/installationsettings.h"
 
+using chronodex::core::TMasterData;
 using chronodex::db::AliasStore;
-using chronodex::db::Database;
-using chronodex::db::DateFormat;
 
 namespace {
 
@@ -73,26 +72,28 @@ int runPollProgram(const QStringList& arguments) {
         return PollExit::Usage;
     }
 
+    // The poll program's data module: the alias QTA, System.db and Lang.DB, the date format.
     const QString settingsFile = chronodex::db::installationSettingsPath();
     AliasStore aliases(settingsFile);
     if (auto e = aliases.load()) {
         err << "poll: cannot read the installation settings " << settingsFile << ": " << e.message << '\n';
         return PollExit::DataProblem;
     }
-    if (!aliases.exists(kAlias)) {
+    TMasterData masterData(aliases);
+    if (!masterData.AliasQTAExist()) {
         err << "poll: the alias " << kAlias << " is not defined in " << settingsFile
             << "; create it with the main program or the alias tool first\n";
         return PollExit::DataProblem;
     }
-    Database db;
-    if (auto e = db.openAlias(aliases, kAlias)) {
-        err << "poll: cannot open the data folder of the alias " << kAlias << ": " << e.message << '\n';
+    if (!masterData.tablesOpen()) {
+        err << "poll: cannot open the data folder of the alias " << kAlias << " (" << masterData.DataFolder
+            << "): " << masterData.lastError().message << '\n';
         return PollExit::DataProblem;
     }
-    TablePollStore store(db);
-    DateFormat dateFormat;
-    if (!store.checkTables() || !store.installationDateFormat(dateFormat)) {
-        err << "poll: cannot read the tables of " << db.folder() << ": " << store.lastError() << '\n';
+    TablePollStore store(masterData.database());
+    if (!store.checkTables()) {
+        err << "poll: cannot read the tables of " << masterData.DataFolder << ": " << store.lastError()
+            << '\n';
         return PollExit::DataProblem;
     }
 
@@ -103,7 +104,7 @@ int runPollProgram(const QStringList& arguments) {
     PollSessionOptions options;
     options.kind = PollProgramKind::PollProgram;
     options.dataFolder = QDir::currentPath();
-    options.dateFormat = dateFormat;
+    options.dateFormat = masterData.dateFormat();
     // Nobody is there to close a message box: the box's text goes to the memo and to
     // standard error, and the run goes on.
     options.errorBox = [&](const QString& text) {

@@ -6,7 +6,6 @@
 
 using chronodex::db::Condition;
 using chronodex::db::Database;
-using chronodex::db::DateFormat;
 using chronodex::db::DbError;
 using chronodex::db::Table;
 using chronodex::db::Value;
@@ -96,14 +95,6 @@ bool TablePollStore::checkTables() {
         if (DbError e = t.open())
             return fail(e);
     }
-    return true;
-}
-
-bool TablePollStore::installationDateFormat(DateFormat& format) {
-    Table t(m_db, kSystem);
-    if (DbError e = t.open())
-        return fail(e);
-    format = t.hasRecord() ? DateFormat::fromSetting(textValue(t, "Date_format")) : DateFormat();
     return true;
 }
 

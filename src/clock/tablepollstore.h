@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "db/dateformat.h"
 #include "db/dberror.h"
 #include "pollstore.h"
 
@@ -22,9 +21,6 @@ public:
     // Opens every table the session reads or writes, so that an unreadable data folder is
     // found before any clock is called; false with lastError() naming the table.
     bool checkTables();
-    // The installation's date format from Date_format of System.db (the default format when
-    // System.db holds no record).
-    bool installationDateFormat(chronodex::db::DateFormat& format);
 
     bool activeClocks(QList<ClockRecord>& clocks) override;
     bool findClock(int numSucc, const QString& model, std::optional<ClockRecord>& clock) override;

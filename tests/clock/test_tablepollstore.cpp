@@ -180,21 +180,16 @@ TEST_F(ImportRows, InsertedRowIsFoundByItsKeyAndNotTwice) {
 
 using SystemRecord = StoreFixture;
 
-TEST_F(SystemRecord, OperationBranchAndDateFormat) {
+TEST_F(SystemRecord, OperationAndBranch) {
     int value = 0;
     EXPECT_FALSE(store.sysCounter(value));
     EXPECT_TRUE(store.lastError().contains("System.db")) << qPrintable(store.lastError());
-    DateFormat format = DateFormat::fromSetting("a/m/j");
-    ASSERT_TRUE(store.installationDateFormat(format));
-    EXPECT_EQ(format.shortDateFormat(), "dd-mm-yy");
 
     add("System.db", {{"Sys_counter", 3}, {"Num_succ", 12}, {"Date_format", "m.j.a"}});
     ASSERT_TRUE(store.sysCounter(value));
     EXPECT_EQ(value, 3);
     ASSERT_TRUE(store.systemBranch(value));
     EXPECT_EQ(value, 12);
-    ASSERT_TRUE(store.installationDateFormat(format));
-    EXPECT_EQ(format.shortDateFormat(), "mm.dd.yy");
     EXPECT_TRUE(store.checkTables()) << qPrintable(store.lastError());
 }
 
