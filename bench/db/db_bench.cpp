@@ -206,6 +206,25 @@ void BM_PunchCountFourteenDaysOneBranch(benchmark::State& state) {
 }
 BENCHMARK(BM_PunchCountFourteenDaysOneBranch)->Unit(benchmark::kMillisecond);
 
+// A report's walk: a filter on the responsible branch and two weeks, in employee order, which
+// is another index than the one the filter would pick.
+void BM_PunchWalkFilteredInEmployeeOrder(benchmark::State& state) {
+    LargeFolder& folder = LargeFolder::get();
+    Table t(folder.db, "punch.DB");
+    (void)t.open();
+    (void)t.setIndexName("ixPunchNumEmp");
+    (void)t.setFilter(
+        Condition::eq("Succ_rsp", 1) &&
+        Condition::between("Date_trav", folder.firstDay.addDays(140), folder.firstDay.addDays(153)));
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        for (bool ok = !t.first(); ok && !t.eof(); ok = !t.next())
+            ++rows;
+    }
+    state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_PunchWalkFilteredInEmployeeOrder)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

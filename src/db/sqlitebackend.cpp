@@ -193,7 +193,17 @@ class SqlitePlan : public CursorPlan {
 public:
     SqlitePlan(SqliteBackend& store, const Selection& sel, QByteArray where, QList<Param> params)
         : m_store(store), m_table(*sel.table), m_order(sel.order), m_params(std::move(params)) {
+        // Moves walk the cursor's own index: left to choose, the planner may take the filter's
+        // index and sort every match again for each move, which makes a walk quadratic.
+        const QByteArray walked =
+            quoted(m_table.sqlName) +
+            (sel.index ? " INDEXED BY " +
+                             quoted(m_table.sqlName + '$' +
+                                    (sel.index->name.isEmpty() ? QStringLiteral("primary") : sel.index->name))
+                       : QByteArray(" NOT INDEXED"));
         const QByteArray base =
+            "SELECT " + columnList(m_table) + " FROM " + walked + " WHERE (" + where + ")";
+        const QByteArray freeBase =
             "SELECT " + columnList(m_table) + " FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
         const QByteArray asc = " ORDER BY " + orderList(m_table, m_order, "ASC");
         const QByteArray desc = " ORDER BY " + orderList(m_table, m_order, "DESC");
@@ -203,11 +213,12 @@ public:
         m_last.sql = base + desc + " LIMIT 1";
         m_after.sql = base + " AND " + anchor + " > " + marks + asc + " LIMIT 1";
         m_before.sql = base + " AND " + anchor + " < " + marks + desc + " LIMIT 1";
-        m_all.sql = base + asc;
+        m_all.sql = freeBase + asc;
         const QByteArray countBase =
             "SELECT COUNT(*) FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
         m_count.sql = countBase;
-        m_countBefore.sql = countBase + " AND " + anchor + " < " + marks;
+        m_countBefore.sql =
+            "SELECT COUNT(*) FROM " + walked + " WHERE (" + where + ") AND " + anchor + " < " + marks;
         for (int n = 1; n <= m_order.size() && n < kMaxKeyFields; ++n) {
             m_find[n].sql = base;
             for (int i = 0; i < n; ++i)

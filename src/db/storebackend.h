@@ -17,6 +17,8 @@ struct Selection {
     const TableDef* table = nullptr;
     QList<int> order;
     Condition where;
+    // The index whose fields (or their beginning) are `order`; null for a table without a key.
+    const IndexDef* index = nullptr;
 };
 
 enum class Seek { First, Last, After, Before };

@@ -54,6 +54,7 @@ DbError Table::open() {
         return {DbError::Code::UnknownTable,
                 QStringLiteral("Table does not exist: %1 in %2").arg(m_def->fileName, m_db.folder())};
     m_order = m_def->primary.fields;
+    m_index = m_def->hasKey() ? &m_def->primary : nullptr;
     m_indexName.clear();
     setState(State::Browse);
     return first();
@@ -79,6 +80,7 @@ DbError Table::setIndexName(const QString& name) {
         return {DbError::Code::UnknownIndex,
                 QStringLiteral("Index does not exist: %1 on table %2").arg(name, m_def->fileName)};
     m_order = ix->fields;
+    m_index = ix->fields.isEmpty() ? nullptr : ix;
     m_indexName = name;
     invalidatePlan();
     return isOpen() ? first() : DbError();
@@ -108,6 +110,7 @@ DbError Table::setIndexFieldNames(const QString& fields) {
         return {DbError::Code::UnknownIndex,
                 QStringLiteral("No index for fields %1 on table %2").arg(fields, m_def->fileName)};
     m_order = wanted;
+    m_index = found;
     m_indexName = fields;
     invalidatePlan();
     return isOpen() ? first() : DbError();
@@ -203,7 +206,7 @@ DbError Table::ensurePlan() {
         return {};
     if (!m_db.isOpen())
         return notOpen(m_fileName);
-    return m_db.backend().plan(Selection{m_def, m_order, effectiveCondition()}, &m_plan);
+    return m_db.backend().plan(Selection{m_def, m_order, effectiveCondition(), m_index}, &m_plan);
 }
 
 DbError Table::fetch(int seek, const Row* anchor, std::optional<Row>* out) {

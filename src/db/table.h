@@ -125,6 +125,7 @@ private:
     State m_state = State::Inactive;
 
     QList<int> m_order;
+    const IndexDef* m_index = nullptr;
     QString m_indexName;
     Condition m_filter;
     Table* m_master = nullptr;
