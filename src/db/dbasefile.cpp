@@ -32,7 +32,9 @@ DbError rangeError(const char* field, double value, double low, double high) {
                 .arg(high)};
 }
 
-DbError checkRow(const PayrollHandoverRow& r) {
+}  // namespace
+
+DbError DbaseFile::checkRow(const PayrollHandoverRow& r) {
     if (r.NOEMP01 < 0 || r.NOEMP01 > 999999)
         return rangeError("NOEMP01", r.NOEMP01, 0, 999999);
     if (r.SUCCU01 < 0 || r.SUCCU01 > 999999)
@@ -45,8 +47,6 @@ DbError checkRow(const PayrollHandoverRow& r) {
         return rangeError("HRFDS01", r.HRFDS01, -99999, 999999);
     return {};
 }
-
-}  // namespace
 
 DbError DbaseFile::create(const QString& file) {
     DBFHandle h = DBFCreate(QFile::encodeName(file).constData());
