@@ -10,6 +10,11 @@
 #include "export/exportenvironment.h"
 #include "export/exportselection.h"
 
+// File contents print as text, CR and LF shown as escapes, so that a failed comparison reads.
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"' << QByteArray(bytes).replace("\r\n", "\\r\\n\n").toStdString() << '"';
+}
+
 // A data folder with every table and an export folder holding an empty poin01.dbf; cards and
 // punch days are added row by row. The environment is fixed: "." and "," as separators, the
 // date format "j-m-a", 14 December 2026 at 09:05.
