@@ -1,7 +1,7 @@
 #include "acombaexport.h"
 
-#include "db/table.h"
 #include "exportdata.h"
+#include "exportpunchdays.h"
 #include "exporttextfile.h"
 #include "fixedfield.h"
 
@@ -29,27 +29,18 @@ QString departmentField(int department) {
 
 db::DbError AcombaExport::readGroups(const ExportSelection& s, QList<Group>* groups) {
     groups->clear();
-    db::Table punch(m_db, QStringLiteral("punch.DB"));
-    if (db::DbError e = punch.open())
+    QList<ExportPunchDay> days;
+    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, true, &days))
         return e;
-    if (db::DbError e = punch.setIndexName(QStringLiteral("ixPunchNumEmp")))
-        return e;
-    if (db::DbError e = punch.setFilter(exportPunchDays(s, s.firstDate, s.lastDate, true)))
-        return e;
-    const int succ = punch.fieldIndex(QStringLiteral("Num_succ"));
-    const int emp = punch.fieldIndex(QStringLiteral("Num_emp"));
-    const int dep = punch.fieldIndex(QStringLiteral("Num_dep"));
-    const int worked = punch.fieldIndex(QStringLiteral("Hrs_trav"));
-    db::DbError e = punch.first();
-    for (; !e && !punch.eof(); e = punch.next()) {
-        const int employee = int(punch.value(emp).toInt());
+    sortByBranchAndEmployee(&days);
+    for (const ExportPunchDay& day : std::as_const(days)) {
         // The group breaks on Num_emp alone: an employee under two branches gives two groups,
         // each with the hours of its own punch days.
-        if (groups->isEmpty() || groups->last().Num_emp != employee)
-            groups->append({int(punch.value(succ).toInt()), employee, int(punch.value(dep).toInt()), 0});
-        groups->last().hours += punch.value(worked).toDouble();
+        if (groups->isEmpty() || groups->last().Num_emp != day.Num_emp)
+            groups->append({day.Num_succ, day.Num_emp, day.Num_dep, 0});
+        groups->last().hours += day.Hrs_trav;
     }
-    return e;
+    return {};
 }
 
 QStringList AcombaExport::lines(const QList<Group>& groups) const {

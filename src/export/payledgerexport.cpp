@@ -1,9 +1,13 @@
 #include "payledgerexport.h"
 
-#include "db/table.h"
+#include <QHash>
+#include <utility>
+
 #include "exportdata.h"
+#include "exportpunchdays.h"
 #include "exporttextfile.h"
 #include "numbertext.h"
+#include "selectedrows.h"
 
 namespace chronodex::exporting {
 
@@ -26,52 +30,41 @@ QString PayLedgerExport::ledgerValue(const QString& value) {
 
 db::DbError PayLedgerExport::readGroups(const ExportSelection& s, QList<Group>* groups) {
     groups->clear();
-    db::Table punch(m_db, QStringLiteral("punch.DB"));
-    if (db::DbError e = punch.open())
-        return e;
-    if (db::DbError e = punch.setIndexName(QStringLiteral("ixPunchNumEmp")))
-        return e;
     // Days without hours stay in: they add nothing, but an employee with only such days is listed.
-    if (db::DbError e = punch.setFilter(exportPunchDays(s, s.firstDate, s.lastDate, false)))
+    QList<ExportPunchDay> days;
+    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, false, &days))
         return e;
-    db::Table card(m_db, QStringLiteral("Card.DB"));
-    if (db::DbError e = card.open())
+    sortByBranchAndEmployee(&days);
+    // The names come from the first card of the branch and employee of each group's last day.
+    SelectedRows card;
+    if (db::DbError e =
+            card.read(m_db, QStringLiteral("Card.DB"), QStringLiteral("ixCardNumEmp"),
+                      db::Condition::between(QStringLiteral("Num_emp"), s.firstEmployee, s.lastEmployee)))
         return e;
-    if (db::DbError e = card.setIndexName(QStringLiteral("ixCardNumEmp")))
-        return e;
-
-    const int succ = punch.fieldIndex(QStringLiteral("Num_succ"));
-    const int emp = punch.fieldIndex(QStringLiteral("Num_emp"));
-    const int dep = punch.fieldIndex(QStringLiteral("Num_dep"));
-    const int worked = punch.fieldIndex(QStringLiteral("Hrs_trav"));
-    int lastSucc = 0;
-    auto closeGroup = [&]() -> db::DbError {
-        if (groups->isEmpty())
-            return {};
-        Group& g = groups->last();
-        db::DbError e;
-        if (card.findKey({lastSucc, g.Num_emp}, &e)) {
-            g.Prenom = card.value(QStringLiteral("Prenom")).toText();
-            g.Nom = card.value(QStringLiteral("Nom")).toText();
+    QHash<std::pair<int, int>, const db::Row*> cardOf;
+    {
+        const int succ = card.field(QStringLiteral("Num_succ"));
+        const int emp = card.field(QStringLiteral("Num_emp"));
+        for (const db::Row& row : card.rows()) {
+            const std::pair<int, int> key{int(row.values[succ].toInt()), int(row.values[emp].toInt())};
+            if (!cardOf.contains(key))
+                cardOf.insert(key, &row);
         }
-        return e;
-    };
-    db::DbError e = punch.first();
-    for (; !e && !punch.eof(); e = punch.next()) {
-        const int employee = int(punch.value(emp).toInt());
-        if (groups->isEmpty() || groups->last().Num_emp != employee) {
-            if (db::DbError c = closeGroup())
-                return c;
-            groups->append({int(punch.value(succ).toInt()), employee, 0, {}, {}, 0});
-        }
-        Group& g = groups->last();
-        g.Num_dep = int(punch.value(dep).toInt());
-        g.hours += punch.value(worked).toDouble();
-        lastSucc = int(punch.value(succ).toInt());
     }
-    if (e)
-        return e;
-    return closeGroup();
+    const int prenom = card.field(QStringLiteral("Prenom"));
+    const int nom = card.field(QStringLiteral("Nom"));
+
+    for (const ExportPunchDay& day : std::as_const(days)) {
+        if (groups->isEmpty() || groups->last().Num_emp != day.Num_emp)
+            groups->append({day.Num_succ, day.Num_emp, 0, {}, {}, 0});
+        Group& g = groups->last();
+        g.Num_dep = day.Num_dep;
+        g.hours += day.Hrs_trav;
+        const db::Row* c = cardOf.value({day.Num_succ, day.Num_emp}, nullptr);
+        g.Prenom = c ? c->values[prenom].toText() : QString();
+        g.Nom = c ? c->values[nom].toText() : QString();
+    }
+    return {};
 }
 
 QStringList PayLedgerExport::lines(const QList<Group>& groups) const {

@@ -3,8 +3,8 @@
 #include <QDir>
 
 #include "db/dbasefile.h"
-#include "db/table.h"
 #include "exportdata.h"
+#include "exportpunchdays.h"
 
 namespace chronodex::exporting {
 
@@ -35,20 +35,12 @@ ExportResult SageExport::run(const ExportSelection& s) {
                                      QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
     const QString file = handoverFileIn(*m_env.exportFolder);
 
-    db::Table punch(m_db, QStringLiteral("punch.DB"));
-    if (db::DbError e = punch.open())
-        return ExportResult::failure(e.message, {});
-    if (db::DbError e = punch.setIndexName(QStringLiteral("ixPunchSuccRsp")))
-        return ExportResult::failure(e.message, {});
-    if (db::DbError e = punch.setFilter(exportPunchDays(s, s.firstDate, s.lastDate, true)))
+    // By work date, then employee, then start of day.
+    QList<ExportPunchDay> days;
+    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, true, &days))
         return ExportResult::failure(e.message, {});
     if (db::DbError e = db::DbaseFile::empty(file))
         return ExportResult::failure(e.message, file);
-
-    const int emp = punch.fieldIndex(QStringLiteral("Num_emp"));
-    const int date = punch.fieldIndex(QStringLiteral("Date_trav"));
-    const int worked = punch.fieldIndex(QStringLiteral("Hrs_trav"));
-    const int premium = punch.fieldIndex(QStringLiteral("Hrs_prime"));
 
     // Consecutive days of one employee and date (several departments) make one group.
     QList<db::PayrollHandoverRow> rows;
@@ -74,23 +66,18 @@ ExportResult SageExport::run(const ExportSelection& s) {
             rows.append(row);
         }
     };
-    db::DbError e = punch.first();
-    for (; !e && !punch.eof(); e = punch.next()) {
-        const int employee = int(punch.value(emp).toInt());
-        const QDate day = punch.value(date).toDate();
-        if (!inGroup || employee != groupEmployee || day != groupDate) {
+    for (const ExportPunchDay& day : std::as_const(days)) {
+        if (!inGroup || day.Num_emp != groupEmployee || day.Date_trav != groupDate) {
             closeGroup();
             inGroup = true;
-            groupEmployee = employee;
-            groupDate = day;
+            groupEmployee = day.Num_emp;
+            groupDate = day.Date_trav;
             groupWorked = 0;
             groupPremium = 0;
         }
-        groupWorked += punch.value(worked).toDouble();
-        groupPremium += punch.value(premium).toDouble();
+        groupWorked += day.Hrs_trav;
+        groupPremium += day.Hrs_prime;
     }
-    if (e)
-        return ExportResult::failure(e.message, {});
     closeGroup();
 
     ExportResult result;
