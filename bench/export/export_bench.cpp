@@ -67,6 +67,9 @@ private:
             }
         }
         (void)tx.commit();
+        // Reopened so that the measured runs read a checkpointed store, as a day's export does.
+        db.close();
+        (void)db.open(m_dir.filePath("data"));
         env.exportFolder = m_dir.filePath("export") + "/";
         env.numbers = NumberText(QLatin1Char('.'), QLatin1Char(','));
         selection.branch = 1;

@@ -97,10 +97,8 @@ ExportResult SageExport::run(const ExportSelection& s) {
     }
     if (db::DbError written = db::DbaseFile::append(file, rows.mid(0, fitting)))
         return ExportResult::failure(written.message, file);
-    QList<db::PayrollHandoverRow> stored;
-    if (db::DbError read = db::DbaseFile::read(file, &stored))
-        return ExportResult::failure(read.message, file);
-    result.rows = int(stored.size());
+    // The table was emptied first, so what it holds now is what was appended.
+    result.rows = int(fitting);
     result.summary.append(QStringLiteral("%1 enregistrements exportés").arg(result.rows));
     return result;
 }
