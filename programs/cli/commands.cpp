@@ -6,6 +6,7 @@ int runAliasCommand(const QStringList& args);
 int runDumpCommand(const QStringList& args);
 int runLoadCommand(const QStringList& args);
 int runCalcCommand(const QStringList& args);
+int runExportCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
@@ -14,6 +15,7 @@ const QList<CliCommand>& cliCommands() {
         {"dump", "print the rows of a table as CSV or JSON", &runDumpCommand},
         {"load", "append rows from a CSV file to a table", &runLoadCommand},
         {"calc", "evaluate one punch day from JSON and explain each value", &runCalcCommand},
+        {"export", "write a pay period's hours for a payroll package", &runExportCommand},
     };
     return commands;
 }

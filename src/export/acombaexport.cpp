@@ -77,7 +77,6 @@ ExportResult AcombaExport::run(const ExportSelection& s) {
     ExportResult result;
     result.files.append(path);
     result.rows = file.lines();
-    result.summary.append(path);
     return result;
 }
 

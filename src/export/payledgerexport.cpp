@@ -103,7 +103,6 @@ ExportResult PayLedgerExport::run(const ExportSelection& s) {
     ExportResult result;
     result.files.append(path);
     result.rows = file.lines();
-    result.summary.append(path);
     return result;
 }
 
