@@ -1,7 +1,7 @@
 # Shared helpers so that every target gets the same standard, warnings and test registration.
 
 function(chronodex_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 endfunction()
 
 # chronodex_library(<layer> SOURCES ... [DEPS ...])

@@ -7,6 +7,7 @@ int runDumpCommand(const QStringList& args);
 int runLoadCommand(const QStringList& args);
 int runCalcCommand(const QStringList& args);
 int runBackupCommand(const QStringList& args);
+int runExportCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
@@ -16,6 +17,7 @@ const QList<CliCommand>& cliCommands() {
         {"load", "append rows from a CSV file to a table", &runLoadCommand},
         {"calc", "evaluate one punch day from JSON and explain each value", &runCalcCommand},
         {"backup", "backs up the data folder, restores and lists archives", &runBackupCommand},
+        {"export", "write a pay period's hours for a payroll package", &runExportCommand},
     };
     return commands;
 }

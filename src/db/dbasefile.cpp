@@ -3,7 +3,11 @@
 #include <shapefil.h>
 
 #include <QFile>
+#include <QSaveFile>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace chronodex::db {
 
@@ -32,7 +36,118 @@ DbError rangeError(const char* field, double value, double low, double high) {
                 .arg(high)};
 }
 
-DbError checkRow(const PayrollHandoverRow& r) {
+// shapelib's default file calls seek and write the disk once per record, which makes a large
+// hand-over take seconds. These keep the file in memory while shapelib works on it and write it
+// back whole when it is closed: under a temporary name renamed over the original, so that a
+// failure leaves the former file intact. Numbers are read without regard to the locale.
+struct MemoryFile {
+    QString path;
+    QByteArray data;
+    qint64 position = 0;
+    bool writable = false;
+    bool changed = false;
+};
+
+thread_local bool t_writeBackFailed = false;
+
+MemoryFile* memoryFile(SAFile file) {
+    return reinterpret_cast<MemoryFile*>(file);
+}
+
+SAFile memoryOpen(const char* filename, const char* access) {
+    auto f = std::make_unique<MemoryFile>();
+    f->path = QFile::decodeName(filename);
+    const QByteArray mode(access);
+    f->writable = mode.contains('w') || mode.contains('+') || mode.contains('a');
+    if (mode.startsWith('w')) {
+        f->changed = true;
+    } else {
+        QFile in(f->path);
+        if (!in.open(QIODevice::ReadOnly))
+            return nullptr;
+        f->data = in.readAll();
+    }
+    return reinterpret_cast<SAFile>(f.release());
+}
+
+SAOffset memoryRead(void* p, SAOffset size, SAOffset count, SAFile file) {
+    MemoryFile* f = memoryFile(file);
+    if (size == 0)
+        return 0;
+    const qint64 available = std::max<qint64>(0, f->data.size() - f->position);
+    const SAOffset whole = std::min<SAOffset>(count, SAOffset(available) / size);
+    std::memcpy(p, f->data.constData() + f->position, whole * size);
+    f->position += qint64(whole * size);
+    return whole;
+}
+
+SAOffset memoryWrite(void* p, SAOffset size, SAOffset count, SAFile file) {
+    MemoryFile* f = memoryFile(file);
+    const qint64 bytes = qint64(size * count);
+    if (f->position + bytes > f->data.size())
+        f->data.resize(f->position + bytes);
+    std::memcpy(f->data.data() + f->position, p, size_t(bytes));
+    f->position += bytes;
+    f->changed = true;
+    return count;
+}
+
+SAOffset memorySeek(SAFile file, SAOffset offset, int whence) {
+    MemoryFile* f = memoryFile(file);
+    const qint64 base = whence == SEEK_CUR ? f->position : whence == SEEK_END ? f->data.size() : 0;
+    f->position = base + qint64(offset);
+    return 0;
+}
+
+SAOffset memoryTell(SAFile file) {
+    return SAOffset(memoryFile(file)->position);
+}
+
+int memoryFlush(SAFile) {
+    return 0;
+}
+
+int memoryClose(SAFile file) {
+    std::unique_ptr<MemoryFile> f(memoryFile(file));
+    if (!f->writable || !f->changed)
+        return 0;
+    QSaveFile out(f->path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(f->data) != f->data.size() || !out.commit()) {
+        t_writeBackFailed = true;
+        return -1;
+    }
+    return 0;
+}
+
+int memoryRemove(const char* filename) {
+    return QFile::remove(QFile::decodeName(filename)) ? 0 : -1;
+}
+
+void memoryError(const char*) {}
+
+double memoryAtof(const char* text) {
+    return QByteArray(text).trimmed().toDouble();
+}
+
+SAHooks memoryHooks() {
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = memoryOpen;
+    hooks.FRead = memoryRead;
+    hooks.FWrite = memoryWrite;
+    hooks.FSeek = memorySeek;
+    hooks.FTell = memoryTell;
+    hooks.FFlush = memoryFlush;
+    hooks.FClose = memoryClose;
+    hooks.Remove = memoryRemove;
+    hooks.Error = memoryError;
+    hooks.Atof = memoryAtof;
+    return hooks;
+}
+
+}  // namespace
+
+DbError DbaseFile::checkRow(const PayrollHandoverRow& r) {
     if (r.NOEMP01 < 0 || r.NOEMP01 > 999999)
         return rangeError("NOEMP01", r.NOEMP01, 0, 999999);
     if (r.SUCCU01 < 0 || r.SUCCU01 > 999999)
@@ -45,8 +160,6 @@ DbError checkRow(const PayrollHandoverRow& r) {
         return rangeError("HRFDS01", r.HRFDS01, -99999, 999999);
     return {};
 }
-
-}  // namespace
 
 DbError DbaseFile::create(const QString& file) {
     DBFHandle h = DBFCreate(QFile::encodeName(file).constData());
@@ -85,9 +198,11 @@ DbError DbaseFile::append(const QString& file, const QList<PayrollHandoverRow>& 
     for (const PayrollHandoverRow& r : rows)
         if (DbError e = checkRow(r))
             return e;
-    DBFHandle h = DBFOpen(QFile::encodeName(file).constData(), "rb+");
+    SAHooks hooks = memoryHooks();
+    DBFHandle h = DBFOpenLL(QFile::encodeName(file).constData(), "rb+", &hooks);
     if (!h)
         return fileError(QStringLiteral("Cannot open"), file);
+    t_writeBackFailed = false;
     bool ok = true;
     for (const PayrollHandoverRow& r : rows) {
         const int n = DBFGetRecordCount(h);
@@ -104,11 +219,12 @@ DbError DbaseFile::append(const QString& file, const QList<PayrollHandoverRow>& 
         ok = ok && DBFWriteIntegerAttribute(h, n, 5, r.HRFDS01);
     }
     DBFClose(h);
-    return ok ? DbError() : fileError(QStringLiteral("Cannot write"), file);
+    return ok && !t_writeBackFailed ? DbError() : fileError(QStringLiteral("Cannot write"), file);
 }
 
 DbError DbaseFile::read(const QString& file, QList<PayrollHandoverRow>* rows) {
-    DBFHandle h = DBFOpen(QFile::encodeName(file).constData(), "rb");
+    SAHooks hooks = memoryHooks();
+    DBFHandle h = DBFOpenLL(QFile::encodeName(file).constData(), "rb", &hooks);
     if (!h)
         return fileError(QStringLiteral("Cannot open"), file);
     rows->clear();

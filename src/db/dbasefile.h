@@ -27,6 +27,8 @@ public:
     // over the original, so a failure leaves the old file whole.
     static DbError empty(const QString& file);
     static DbError append(const QString& file, const QList<PayrollHandoverRow>& rows);
+    // Whether a row fits the fields' ranges; append() refuses a list holding one that does not.
+    static DbError checkRow(const PayrollHandoverRow& row);
     static DbError read(const QString& file, QList<PayrollHandoverRow>* rows);
 };
 

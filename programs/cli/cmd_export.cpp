@@ -1,0 +1,170 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "clicommand.h"
+#include "core/masterdata.h"
+#include "db/aliasstore.h"
+#include "db/installationsettings.h"
+#include "export/payrollexport.h"
+
+using namespace chronodex;
+
+namespace {
+
+struct ExportOptions {
+    QString format;
+    bool json = false;
+    std::optional<int> branch, empFrom, empTo, depFrom, depTo;
+    QDate from, to;
+};
+
+bool parseNumber(const QString& text, std::optional<int>* out) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (ok)
+        *out = n;
+    return ok;
+}
+
+// Returns an empty text when the arguments are sound, else what was wrong.
+QString parseExportOptions(const QStringList& args, ExportOptions* o) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--json") {
+            o->json = true;
+            continue;
+        }
+        if (!a.startsWith("--")) {
+            if (!o->format.isEmpty())
+                return QStringLiteral("unexpected argument %1").arg(a);
+            o->format = a;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return QStringLiteral("%1 needs a value").arg(a);
+        const QString value = args[++i];
+        std::optional<int>* number = a == "--branch"     ? &o->branch
+                                     : a == "--emp-from" ? &o->empFrom
+                                     : a == "--emp-to"   ? &o->empTo
+                                     : a == "--dep-from" ? &o->depFrom
+                                     : a == "--dep-to"   ? &o->depTo
+                                                         : nullptr;
+        if (number) {
+            if (!parseNumber(value, number))
+                return QStringLiteral("%1 needs a whole number, not \"%2\"").arg(a, value);
+        } else if (a == "--from" || a == "--to") {
+            const QDate date = QDate::fromString(value, Qt::ISODate);
+            if (!date.isValid())
+                return QStringLiteral("%1 needs a date YYYY-MM-DD, not \"%2\"").arg(a, value);
+            (a == "--from" ? o->from : o->to) = date;
+        } else {
+            return QStringLiteral("unknown option %1").arg(a);
+        }
+    }
+    if (o->format.isEmpty())
+        return QStringLiteral("FORMAT is missing; one of %1").arg(exporting::payrollFormatNames().join(", "));
+    const bool anyPeriod = o->branch || o->from.isValid() || o->to.isValid();
+    if (anyPeriod && !(o->branch && o->from.isValid() && o->to.isValid()))
+        return QStringLiteral("--branch, --from and --to go together");
+    if (anyPeriod && o->from > o->to)
+        return QStringLiteral("--from %1 is after --to %2")
+            .arg(o->from.toString(Qt::ISODate), o->to.toString(Qt::ISODate));
+    return {};
+}
+
+QJsonArray jsonArray(const QStringList& texts) {
+    QJsonArray out;
+    for (const QString& t : texts)
+        out.append(t);
+    return out;
+}
+
+}  // namespace
+
+int runExportCommand(const QStringList& args) {
+    if (args.isEmpty() || args.contains("--help")) {
+        cliOut()
+            << "Usage: chronodex-cli export FORMAT [--branch N --from DATE --to DATE]\n"
+               "                             [--emp-from N --emp-to N --dep-from N --dep-to N] [--json]\n"
+               "Writes the hours of a pay period for a payroll package into the export folder (the\n"
+               "alias \"QTA Export\"), then prints the files written and the result lines.\n"
+               "FORMAT: "
+            << exporting::payrollFormatNames().join(", ")
+            << ".\n"
+               "Without --branch, --from and --to the period selection stored in System.db is used; the\n"
+               "range options narrow either. Dates are YYYY-MM-DD. The pay ledger goes to the file named\n"
+               "by [Export] PayLedgerFile in the settings file, else to PayLedger.TXT in the export "
+               "folder.\n";
+        return args.isEmpty() ? 2 : 0;
+    }
+    ExportOptions o;
+    if (const QString wrong = parseExportOptions(args, &o); !wrong.isEmpty())
+        return cliUsageError("export", wrong);
+    const std::optional<exporting::PayrollFormat> format = exporting::payrollFormatFromName(o.format);
+    if (!format)
+        return cliUsageError("export", QStringLiteral("unknown format \"%1\"; one of %2")
+                                           .arg(o.format, exporting::payrollFormatNames().join(", ")));
+
+    db::AliasStore aliases(db::installationSettingsPath());
+    if (db::DbError e = aliases.load())
+        return cliFailure("export", e.message);
+    core::TMasterData masterData(aliases);
+    if (!masterData.tablesOpen()) {
+        const QString why = masterData.lastError().message;
+        return cliFailure("export", why.isEmpty() ? QStringLiteral("the alias QTA does not exist in %1; run "
+                                                                   "'chronodex-cli init FOLDER' first")
+                                                        .arg(aliases.settingsFile())
+                                                  : why);
+    }
+
+    exporting::ExportSelection selection;
+    if (o.branch) {
+        selection.branch = *o.branch;
+        selection.firstDate = o.from;
+        selection.lastDate = o.to;
+    } else {
+        if (!masterData.TblSystem().hasRecord())
+            return cliFailure("export",
+                              "System.db holds no period selection; give --branch, --from and --to");
+        masterData.loadSelectionFromSystem();
+        selection.branch = masterData.SelSucc;
+        selection.firstDate = masterData.SelDate1;
+        selection.lastDate = masterData.SelDate2;
+        selection.firstEmployee = masterData.SelEmp1;
+        selection.lastEmployee = masterData.SelEmp2;
+        selection.firstDepartment = masterData.SelDep1;
+        selection.lastDepartment = masterData.SelDep2;
+    }
+    selection.firstEmployee = o.empFrom.value_or(selection.firstEmployee);
+    selection.lastEmployee = o.empTo.value_or(selection.lastEmployee);
+    selection.firstDepartment = o.depFrom.value_or(selection.firstDepartment);
+    selection.lastDepartment = o.depTo.value_or(selection.lastDepartment);
+    masterData.ExportKind = exporting::paieEvolutiveVariant(*format);
+
+    const exporting::ExportEnvironment env =
+        exporting::installationExportEnvironment(aliases, masterData.dateFormat());
+    const exporting::ExportResult r =
+        exporting::runPayrollExport(*format, masterData.database(), selection, env);
+
+    if (o.json) {
+        QJsonObject out{{"format", exporting::payrollFormatName(*format)},
+                        {"ok", r.ok()},
+                        {"files", jsonArray(r.files)},
+                        {"rows", r.rows},
+                        {"summary", jsonArray(r.summary)}};
+        if (!r.ok()) {
+            out.insert("error", r.error);
+            out.insert("detail", r.detail);
+        }
+        cliOut() << QJsonDocument(out).toJson(QJsonDocument::Indented);
+    } else {
+        for (const QString& file : r.files)
+            cliOut() << "file: " << file << "\n";
+        for (const QString& line : r.summary)
+            cliOut() << line << "\n";
+    }
+    if (!r.ok())
+        return cliFailure("export", r.detail.isEmpty() ? r.error : r.error + ": " + r.detail);
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "exportenvironment.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace chronodex::exporting {
+
+QString withOneTrailingSeparator(const QString& folder) {
+    QString out = QDir::fromNativeSeparators(folder);
+    while (out.endsWith(QLatin1Char('/')))
+        out.chop(1);
+    return out + QLatin1Char('/');
+}
+
+std::optional<QString> exportFolderOfAlias(const db::AliasStore& aliases) {
+    if (!aliases.exists(kExportAlias))
+        return std::nullopt;
+    const QString path = aliases.path(kExportAlias).trimmed();
+    // An alias without a folder would send the files to whatever the current directory is.
+    if (path.isEmpty())
+        return std::nullopt;
+    return withOneTrailingSeparator(path);
+}
+
+QString payLedgerFileSetting(const QString& settingsFile) {
+    const QSettings ini(settingsFile, QSettings::IniFormat);
+    return ini.value(QStringLiteral("Export/PayLedgerFile")).toString().trimmed();
+}
+
+ExportEnvironment installationExportEnvironment(const db::AliasStore& aliases,
+                                                const db::DateFormat& dateFormat) {
+    ExportEnvironment env;
+    env.exportFolder = exportFolderOfAlias(aliases);
+    env.dateFormat = dateFormat;
+    env.payLedgerFile = payLedgerFileSetting(aliases.settingsFile());
+    return env;
+}
+
+}  // namespace chronodex::exporting

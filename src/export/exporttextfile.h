@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+
+namespace chronodex::exporting {
+
+// One payroll text file: lines in Windows-1252, each ended by CR LF. The file is written under
+// a temporary name and renamed over the old one only when complete, so a failed export never
+// leaves a half-written file where the payroll package looks.
+class ExportTextFile {
+public:
+    explicit ExportTextFile(const QString& path);
+
+    // False when the file cannot be created (missing folder, no right to write).
+    bool open();
+    void writeLine(const QString& line);
+    // Writes the line's bytes as they stand (already 8-bit), then CR LF.
+    void writeBytes(const QByteArray& line);
+    // Replaces any file of that name; false when that fails.
+    bool commit();
+    QString errorString() const { return m_file.errorString(); }
+    const QString& path() const { return m_path; }
+    int lines() const { return m_lines; }
+
+private:
+    QString m_path;
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    int m_lines = 0;
+};
+
+}  // namespace chronodex::exporting

@@ -1,0 +1,79 @@
+#include "insyncexport.h"
+
+#include "employeebands.h"
+#include "exporttextfile.h"
+#include "leftpadstring.h"
+
+namespace chronodex::exporting {
+
+namespace {
+
+QString quoted(QString text) {
+    return QLatin1Char('"') + text.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString earningCode(Band band) {
+    switch (band) {
+        case Band::Overtime2:
+            return QStringLiteral("DT");
+        case Band::Overtime1:
+            return QStringLiteral("OT");
+        case Band::Regular:
+            break;
+    }
+    return QStringLiteral("RT");
+}
+
+// Fields 7 to 11 of every line: an empty quoted field, two empty fields, two empty quoted fields.
+const QString kLineTail = QStringLiteral(",\"\",,,\"\",\"\"");
+
+}  // namespace
+
+QString InsyncExport::fileName(int branch, const QDate& today) {
+    return QStringLiteral("%1-%2.imp").arg(branch).arg(today.toString(QStringLiteral("yyyyMMdd")));
+}
+
+QString InsyncExport::line(int branch, const ExportCard& card, Band band, const QString& hours) {
+    return QStringList{quoted(QString::number(branch)),
+                       quoted(QStringLiteral("COSTING")),
+                       quoted(LeftPadString(QString::number(card.Num_emp), QLatin1Char('0'), 9)),
+                       quoted(QStringLiteral("REG")),
+                       quoted(earningCode(band)),
+                       hours}
+               .join(QLatin1Char(',')) +
+           kLineTail;
+}
+
+ExportResult InsyncExport::run(const ExportSelection& s) {
+    if (!m_env.exportFolder)
+        return ExportResult::failure(kPathErrorText,
+                                     QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
+    ExportTextFile file(*m_env.exportFolder + fileName(s.branch, m_env.now.date()));
+    if (!file.open())
+        return ExportResult::failure(kCreateErrorText,
+                                     file.path() + QStringLiteral(": ") + file.errorString());
+
+    QList<ExportCard> cards;
+    if (db::DbError e = readExportCards(m_db, s, &cards))
+        return ExportResult::failure(e.message, {});
+    QList<EmployeeBands> employees;
+    if (db::DbError e = employeeBandsOfPass(m_db, s, cards, s.firstDate, s.lastDate, &employees))
+        return ExportResult::failure(e.message, {});
+    BandSummary summary;
+    for (const EmployeeBands& employee : std::as_const(employees)) {
+        for (const auto& [band, hours] : employee.bands.written()) {
+            file.writeLine(line(s.branch, employee.card, band, m_env.numbers.hours(hours)));
+            summary.add(band, hours);
+        }
+    }
+    if (!file.commit())
+        return ExportResult::failure(kCreateErrorText,
+                                     file.path() + QStringLiteral(": ") + file.errorString());
+    ExportResult result;
+    result.files.append(file.path());
+    result.rows = file.lines();
+    result.summary = summary.lines(m_env.numbers);
+    return result;
+}
+
+}  // namespace chronodex::exporting

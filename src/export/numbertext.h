@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+namespace chronodex::exporting {
+
+// Numbers as the payroll files and result lines write them. The separators are those of the
+// workstation's regional settings unless a caller (a test) fixes them, so that the same export
+// gives the same bytes everywhere.
+class NumberText {
+public:
+    NumberText();  // the workstation's separators
+    NumberText(QChar decimalSeparator, QChar groupSeparator)
+        : m_decimal(decimalSeparator), m_group(groupSeparator) {}
+    static NumberText fromLocale(const QLocale& locale);
+
+    QChar decimalSeparator() const { return m_decimal; }
+    QChar groupSeparator() const { return m_group; }
+
+    // Hours of a payroll record: rounded to four significant digits (and two decimals), then
+    // written in fixed point with two decimals: 7.25, 40.00, 123.50, 1235.00, 12350.00.
+    // Never in exponent notation, however large.
+    QString hours(double value) const;
+    // Two decimals, as the result lines print their totals ("%f").
+    QString twoDecimals(double value) const;
+    // "00000.00": two decimals, at least five digits before the separator.
+    QString zeroPadded(double value, int integerDigits) const;
+    // "#,0.00;-#,0.00": two decimals, thousands grouped.
+    QString grouped(double value) const;
+
+private:
+    QChar m_decimal;
+    QChar m_group;
+};
+
+// An integer with at least `digits` digits ("00": 5 gives 05, 123 stays 123, -5 gives -05).
+QString zeroPaddedNumber(qint64 value, int digits);
+
+// The decimal digits of a value rounded half away from zero to at most `significant`
+// significant digits and at most `decimals` decimals. `digits` holds the whole value times
+// 10^decimals, without leading zeros ("" for zero).
+struct RoundedDecimal {
+    bool negative = false;
+    QByteArray digits;
+};
+RoundedDecimal roundDecimal(double value, int decimals, int significant);
+
+}  // namespace chronodex::exporting

@@ -1,0 +1,106 @@
+#include "sageexport.h"
+
+#include <QDir>
+
+#include "db/dbasefile.h"
+#include "exportdata.h"
+#include "exportpunchdays.h"
+
+namespace chronodex::exporting {
+
+namespace {
+
+// The payroll package's folder may spell the file in capitals; the data engine matches table
+// file names without regard to case.
+QString handoverFileIn(const QString& folder) {
+    const QString exact = folder + QLatin1String(SageExport::kFileName);
+    if (QFile::exists(exact))
+        return exact;
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    for (const QString& name : names)
+        if (name.compare(QLatin1String(SageExport::kFileName), Qt::CaseInsensitive) == 0)
+            return folder + name;
+    return exact;
+}
+
+}  // namespace
+
+int sageDayOfWeek(const QDate& date) {
+    return date.dayOfWeek() % 7 + 1;  // Qt counts Monday 1 ... Sunday 7
+}
+
+ExportResult SageExport::run(const ExportSelection& s) {
+    if (!m_env.exportFolder)
+        return ExportResult::failure(kPathErrorText,
+                                     QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
+    const QString file = handoverFileIn(*m_env.exportFolder);
+
+    // By work date, then employee, then start of day.
+    QList<ExportPunchDay> days;
+    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, true, &days))
+        return ExportResult::failure(e.message, {});
+    if (db::DbError e = db::DbaseFile::empty(file))
+        return ExportResult::failure(e.message, file);
+
+    // Consecutive days of one employee and date (several departments) make one group.
+    QList<db::PayrollHandoverRow> rows;
+    bool inGroup = false;
+    int groupEmployee = 0;
+    QDate groupDate;
+    double groupWorked = 0;
+    double groupPremium = 0;
+    auto closeGroup = [&] {
+        if (!inGroup)
+            return;
+        const db::PayrollHandoverRow base{
+            s.branch, double(groupEmployee), groupDate, sageDayOfWeek(groupDate), 0, 0};
+        if (groupWorked > 0) {
+            db::PayrollHandoverRow row = base;
+            row.NBHRS01 = groupWorked;
+            rows.append(row);
+        }
+        if (groupPremium > 0) {
+            db::PayrollHandoverRow row = base;
+            row.NBHRS01 = groupPremium;
+            row.HRFDS01 = 1;
+            rows.append(row);
+        }
+    };
+    for (const ExportPunchDay& day : std::as_const(days)) {
+        if (!inGroup || day.Num_emp != groupEmployee || day.Date_trav != groupDate) {
+            closeGroup();
+            inGroup = true;
+            groupEmployee = day.Num_emp;
+            groupDate = day.Date_trav;
+            groupWorked = 0;
+            groupPremium = 0;
+        }
+        groupWorked += day.Hrs_trav;
+        groupPremium += day.Hrs_prime;
+    }
+    closeGroup();
+
+    ExportResult result;
+    result.files.append(file);
+    // A row the table refuses (an employee number beyond 999999) stops the export there; the
+    // rows before it stay written, as they would have been posted one by one.
+    qsizetype fitting = rows.size();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (db::DbError refused = db::DbaseFile::checkRow(rows[i])) {
+            result.error = refused.message;
+            result.detail = QStringLiteral("employee %1 on %2")
+                                .arg(qint64(rows[i].NOEMP01))
+                                .arg(rows[i].DATEP01.toString(Qt::ISODate));
+            fitting = i;
+            break;
+        }
+    }
+    if (db::DbError written = db::DbaseFile::append(file, rows.mid(0, fitting)))
+        return ExportResult::failure(written.message, file);
+    // The table was emptied first, so what it holds now is what was appended.
+    result.rows = int(fitting);
+    result.summary.append(QStringLiteral("%1 enregistrements exportés").arg(result.rows));
+    return result;
+}
+
+}  // namespace chronodex::exporting

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CliRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+// An installation with two cards and a week of punch days, loaded through the command line.
+class CliExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(cli({"init", dir.filePath("data"), "--export", dir.filePath("export")}).status, 0);
+        ASSERT_EQ(cli({"load", "Card.DB",
+                       write("cards.csv",
+                             "Num_succ,Num_emp,Num_car,Succ_rsp,Model,Num_dep,Prenom,Nom,"
+                             "Wkly_OT1_Hrs,Wkly_OT2_Hrs\n"
+                             "1,10,1010,1,JOUR,3,Marie,Tremblay,40,50\n"
+                             "1,11,1011,1,JOUR,4,Luc,Roy,40,50\n")})
+                      .status,
+                  0);
+        QByteArray days = "Num_succ,Date_trav,Succ_rsp,Num_emp,Num_dep,Modele,CExclure,Hrs_trav,Hrs_prime\n";
+        for (int d = 7; d <= 11; ++d) {
+            days += QByteArray("1,2026-12-") + QByteArray::number(d).rightJustified(2, '0') +
+                    ",1,10,3,JOUR,false,9,0\n";
+            days += QByteArray("1,2026-12-") + QByteArray::number(d).rightJustified(2, '0') +
+                    ",1,11,4,JOUR,false,8,0\n";
+        }
+        const CliRun load = cli({"load", "punch.DB", write("days.csv", days)});
+        ASSERT_EQ(load.status, 0) << load.err.toStdString();
+    }
+
+    CliRun cli(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CHRONODEX_CONFIG", dir.filePath("chronodex.ini"));
+        env.insert("LC_ALL", "C");  // the decimal separator follows the workstation
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString write(const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    }
+    QByteArray exported(const QString& name) {
+        QFile f(dir.filePath("export/" + name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        return f.readAll();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CliExport, WritesTheFileAndPrintsItsPathAndSummary) {
+    const CliRun r =
+        cli({"export", "paie-52", "--branch", "1", "--from", "2026-12-07", "--to", "2026-12-13"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              "file: " + dir.filePath("export/000001PG.int") +
+                  "\n# employés en heures régulières traités = 2 pour un total de 80.00 heures"
+                  "\n# employés en heures supplémentaires 1 traités = 1 pour un total de 5.00 heures"
+                  "\n# employés en heures supplémentaires 2 traités = 0 pour un total de 0.00 heures\n");
+    EXPECT_EQ(exported("000001PG.int"),
+              "00000100000001082"
+              "02   0000005.00\r\n"
+              "00000100000001082"
+              "01   0000040.00\r\n"
+              "00000100000001182"
+              "01   0000040.00\r\n");
+
+    const CliRun narrow = cli({"export", "payatwork", "--branch", "1", "--from", "2026-12-07", "--to",
+                               "2026-12-13", "--emp-from", "11", "--emp-to", "11", "--json"});
+    ASSERT_EQ(narrow.status, 0) << narrow.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(narrow.out.toUtf8()).object();
+    EXPECT_EQ(json["format"].toString(), "payatwork");
+    EXPECT_TRUE(json["ok"].toBool());
+    EXPECT_EQ(json["rows"].toInt(), 1);
+    EXPECT_EQ(json["files"].toArray().first().toString(), dir.filePath("export/000001hr.csv"));
+    EXPECT_EQ(exported("000001hr.csv"), "000000011,01,00040.00\r\n");
+}
+
+TEST_F(CliExport, WithoutRangeOptionsUsesThePeriodSelectionOfTheSystemRecord) {
+    EXPECT_EQ(cli({"export", "sage"}).status, 1);  // no system record yet
+    ASSERT_EQ(cli({"load", "System.db",
+                   write("system.csv",
+                         "Lang_id,Date_format,Date1,Date2,Num_succ,Num_emp1,Num_emp2,Num_dep1,Num_dep2\n"
+                         "FR,j-m-a,2026-12-07,2026-12-08,1,10,10,0,99\n")})
+                  .status,
+              0);
+    const CliRun r = cli({"export", "sage"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith("poin01.dbf\n2 enregistrements exportés\n")) << r.out.toStdString();
+}
+
+TEST_F(CliExport, BadArgumentsAndFailuresAreNamed) {
+    struct Case {
+        QStringList args;
+        int status;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {{"export", "adp"}, 2, "unknown format \"adp\""},
+        {{"export", "sage", "--branch", "1"}, 2, "--branch, --from and --to go together"},
+        {{"export", "sage", "--branch", "x", "--from", "2026-12-07", "--to", "2026-12-13"},
+         2,
+         "whole number"},
+        {{"export", "sage", "--branch", "1", "--from", "2026-12-14", "--to", "2026-12-13"},
+         2,
+         "is after --to"},
+        {{"export", "sage", "--branch", "1", "--from", "07-12-26", "--to", "2026-12-13"}, 2, "YYYY-MM-DD"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+    ASSERT_EQ(cli({"alias", "set", "QTA Export", dir.filePath("nowhere")}).status, 0);
+    const CliRun r = cli({"export", "acomba", "--branch", "1", "--from", "2026-12-07", "--to", "2026-12-13"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("Erreur de création de fichier de données")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("nowhere/PIMPORT.001")) << r.err.toStdString();
+}
+
+}  // namespace
