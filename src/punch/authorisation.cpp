@@ -52,15 +52,16 @@ bool Authorisation::Calculate() {
         Condition::between(QStringLiteral("Date_trav"), m_period.date1, m_period.date2.addDays(1));
     if (db::DbError e = m_import.setFilter(records))
         return fail(e);
-    for (bool ok = !(error = m_import.first()); ok && !m_import.eof(); ok = !(error = m_import.next())) {
+    QList<db::Row> rows;
+    if (db::DbError e = m_import.fetchAll(&rows))
+        return fail(e);
+    for (const db::Row& row : std::as_const(rows)) {
         ++m_read;
         m_lookup.clear();  // each record reads the cards and models as they are now
-        if (db::DbError e = applyRecord(m_import.currentRow().values))
+        if (db::DbError e = applyRecord(row.values))
             return fail(e);
         emit recordDone();
     }
-    if (error)
-        return fail(error);
     return true;
 }
 

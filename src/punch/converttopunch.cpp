@@ -24,6 +24,7 @@ ConvertToPunch::ConvertToPunch(db::Database& db, QObject* parent)
       m_today(QDate::currentDate()),
       m_lookup(db),
       m_import(db, QStringLiteral("Import.DB")),
+      m_mark(db, QStringLiteral("Import.DB")),
       m_punch(db, QStringLiteral("punch.DB")),
       m_retard(db, QStringLiteral("Retard.DB")),
       m_hrsdept(db, QStringLiteral("Hrsdept.DB")) {
@@ -34,7 +35,7 @@ bool ConvertToPunch::Convert() {
     m_counters = {};
     m_cancelled = false;
     m_lastError.clear();
-    for (db::Table* t : {&m_import, &m_punch, &m_retard, &m_hrsdept}) {
+    for (db::Table* t : {&m_import, &m_mark, &m_punch, &m_retard, &m_hrsdept}) {
         if (db::DbError e = t->open()) {
             m_lastError = e.message;
             return false;
@@ -75,17 +76,9 @@ db::DbError ConvertToPunch::clearDate(const QDate& date) {
     return {};
 }
 
-db::DbError ConvertToPunch::markRejected() {
+db::DbError ConvertToPunch::markRejected(const db::Row& punch) {
     ++m_counters.rejected;
-    if (m_import.value(Imp::Field14).toText() == QLatin1String("E"))
-        return {};
-    if (db::DbError e = m_import.edit())
-        return e;
-    if (db::DbError e = m_import.setValue(Imp::Field14, QStringLiteral("E"))) {
-        m_import.cancel();
-        return e;
-    }
-    return m_import.post();
+    return markImportRejected(m_mark, punch.values);
 }
 
 db::DbError ConvertToPunch::convertDate(const QDate& date) {
@@ -105,19 +98,23 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     if (db::DbError e = m_import.setFilter(punches))
         return e;
 
+    QList<db::Row> rows;
+    if (db::DbError e = m_import.fetchAll(&rows))
+        return e;
+
     using namespace TimeValue;
     Msecs newDay = 0;  // a card whose model is missing keeps the previous one's
     Group group;
     bool grouping = false;
     db::DbError error;
-    for (bool ok = !(error = m_import.first()); ok && !m_import.eof(); ok = !(error = m_import.next())) {
+    for (const db::Row& row : std::as_const(rows)) {
         ++m_counters.punches;
-        const int cardNumber = int(m_import.value(Imp::Card_id).toInt());
+        const int cardNumber = int(row.values[Imp::Card_id].toInt());
         const StoredCard* card = m_lookup.card(m_period.branch, cardNumber, &error);
         if (error)
             return error;
         if (!card) {
-            if (db::DbError e = markRejected())
+            if (db::DbError e = markRejected(row))
                 return e;
             continue;
         }
@@ -127,8 +124,8 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
         if (model)
             newDay = fromDays(model->Hrs_nou);
 
-        const QDate punchDate = m_import.value(Imp::Date_trav).toDate();
-        const double punchTime = m_import.value(Imp::Punch_time).toDouble();
+        const QDate punchDate = row.values[Imp::Date_trav].toDate();
+        const double punchTime = row.values[Imp::Punch_time].toDouble();
         const Msecs at = fromDays(punchTime);
         const bool belongs = (punchDate == date && at >= newDay) || (punchDate == nextDate && at < newDay);
         if (!belongs)
@@ -142,13 +139,11 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
                 return e;
             grouping = true;
             if (!group.included)
-                if (db::DbError e = markRejected())
+                if (db::DbError e = markRejected(row))
                     return e;
         }
         group.punches.add(punchTime);
     }
-    if (error)
-        return error;
     if (grouping && group.included)
         if (db::DbError e = writeGroup(date, group))
             return e;

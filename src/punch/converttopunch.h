@@ -75,7 +75,7 @@ private:
 
     db::DbError convertDate(const QDate& date);
     db::DbError clearDate(const QDate& date);
-    db::DbError markRejected();
+    db::DbError markRejected(const db::Row& punch);
     db::DbError startGroup(const QDate& date, int cardNumber, const StoredCard& card, Group* group);
     db::DbError writeGroup(const QDate& date, const Group& group);
 
@@ -85,6 +85,7 @@ private:
     Progress m_progress;
     MasterLookup m_lookup;
     db::Table m_import;
+    db::Table m_mark;  // marks rejected punches "E"
     db::Table m_punch;
     db::Table m_retard;
     db::Table m_hrsdept;

@@ -1,5 +1,7 @@
 #include "punchdaymapping.h"
 
+#include "import/importrowmapping.h"
+
 namespace chronodex::punch {
 
 namespace {
@@ -193,6 +195,25 @@ QList<db::Value> deptHoursValues(const DeptHoursRecord& r) {
     v[HrsdeptCol::Type] = r.Type;
     v[HrsdeptCol::Num_hrs] = r.Num_hrs;
     return v;
+}
+
+db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record) {
+    using namespace chronodex::import;
+    const QString mark = QStringLiteral("E");
+    if (record.size() < ImportFieldCount || record[Field14].toText() == mark)
+        return {};
+    db::DbError error;
+    if (!import.findKey(record.mid(0, 5), &error))
+        return error ? error
+                     : db::DbError{db::DbError::Code::NoRecord,
+                                   QStringLiteral("An imported record went away while it was being marked")};
+    if (db::DbError e = import.edit())
+        return e;
+    if (db::DbError e = import.setValue(Field14, mark)) {
+        import.cancel();
+        return e;
+    }
+    return import.post();
 }
 
 db::DbError appendValues(db::Table& table, const QList<db::Value>& values) {

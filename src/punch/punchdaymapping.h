@@ -129,6 +129,10 @@ QList<db::Value> punchDayValues(const NewPunchDay& day);
 QList<db::Value> tardinessValues(const TardinessRecord& record);
 QList<db::Value> deptHoursValues(const DeptHoursRecord& record);
 
+// Marks an imported record (given by its values) "E" in Field14 unless it is already, through a
+// cursor on Import.DB.
+db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record);
+
 // Appends one record with these values, in field order, and posts it.
 db::DbError appendValues(db::Table& table, const QList<db::Value>& values);
 
