@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "datafileline.h"
+#include "db/valuefit.h"
 #include "importrowmapping.h"
 
 namespace chronodex::import {
@@ -123,17 +124,15 @@ bool ImportDataFile::ImportData(const QString& path) {
                 }
                 if (e)
                     return fail(e.message);
-                const QList<db::Value> values = importRowValues(row);
-                if (!(e = m_import.append())) {
-                    for (int f = 0; f < ImportFieldCount && !e; ++f)
-                        e = m_import.setValue(f, values[f]);
-                    if (!e)
-                        e = m_import.post();
-                }
-                if (e) {
-                    m_import.cancel();
+                // Written straight to the store: a cursor's edit buffer and signals are of no use
+                // to a million rows that nobody watches.
+                db::Row stored{0, importRowValues(row)};
+                for (int f = 0; f < ImportFieldCount && !e; ++f)
+                    e = db::fitValue(m_import.def(), f, stored.values[f]);
+                if (!e)
+                    e = m_db.backend().insert(m_import.def(), stored);
+                if (e)
                     return fail(e.message);
-                }
                 ++m_imported;
                 break;
             }
@@ -145,7 +144,6 @@ bool ImportDataFile::ImportData(const QString& path) {
         return fail(m_lastError);
     if (m_reject.isOpen())
         m_reject.close();
-    m_import.close();
     emit countersChanged();
     return true;
 }

@@ -70,7 +70,7 @@ private:
     db::Table m_import;
     std::unique_ptr<db::Transaction> m_batch;
     int m_inBatch = 0;
-    int m_batchSize = 2000;
+    int m_batchSize = 50000;
     QChar m_dateSeparator = QLatin1Char('-');
     QString m_rejectPath;
     QFile m_reject;
