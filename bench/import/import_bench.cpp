@@ -82,7 +82,8 @@ void BM_ImportNewLines(benchmark::State& state) {
             state.SkipWithError(qPrintable(importer.lastError()));
     }
     state.SetItemsProcessed(state.iterations() * kLines);
-    state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
+    state.counters["lines_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ImportNewLines)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
@@ -95,7 +96,8 @@ void BM_ImportDuplicates(benchmark::State& state) {
             state.SkipWithError("the second import did not refuse every line");
     }
     state.SetItemsProcessed(state.iterations() * kLines);
-    state.counters["lines_per_s"] = benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
+    state.counters["lines_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ImportDuplicates)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 

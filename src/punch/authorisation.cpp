@@ -157,7 +157,7 @@ db::DbError Authorisation::PopulateFields(QList<db::Value>& values, const Stored
             nullptr))
         return e;
     if (const std::optional<TardinessRecord> late = m_engine.tardinessRecord())
-        if (db::DbError e = appendValues(m_retard, tardinessValues(*late)))
+        if (db::DbError e = insertRecord(m_db, m_retard.def(), tardinessValues(*late)))
             return e;
 
     values[PunchCol::Hrs_prime] = results.premiumHours;
@@ -177,7 +177,7 @@ db::DbError Authorisation::PopulateFields(QList<db::Value>& values, const Stored
         return e;
     }
     if (const std::optional<DeptHoursRecord> hours = m_engine.deptHoursRecord())
-        if (db::DbError e = appendValues(m_hrsdept, deptHoursValues(*hours)))
+        if (db::DbError e = insertRecord(m_db, m_hrsdept.def(), deptHoursValues(*hours)))
             return e;
     return {};
 }

@@ -87,6 +87,7 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
         return transaction.beginError();
     m_lookup.clear();
     m_daysOfDate = 0;
+    m_keysOfDate.clear();
     if (db::DbError e = clearDate(date))
         return e;
 
@@ -205,13 +206,13 @@ db::DbError ConvertToPunch::writeGroup(const QDate& date, const Group& group) {
     if (results.hrsPrimeWritten)
         n.Hrs_prime = results.premiumHours;
 
-    if (db::DbError e = appendValues(m_punch, punchDayValues(n)))
+    if (db::DbError e = insertRecord(m_db, m_punch.def(), punchDayValues(n)))
         return e;
     if (const std::optional<TardinessRecord> late = m_engine.tardinessRecord())
-        if (db::DbError e = appendValues(m_retard, tardinessValues(*late)))
+        if (db::DbError e = insertRecord(m_db, m_retard.def(), tardinessValues(*late)))
             return e;
     if (const std::optional<DeptHoursRecord> hours = m_engine.deptHoursRecord())
-        if (db::DbError e = appendValues(m_hrsdept, deptHoursValues(*hours)))
+        if (db::DbError e = insertRecord(m_db, m_hrsdept.def(), deptHoursValues(*hours)))
             return e;
     ++m_counters.punchDays;
     ++m_daysOfDate;

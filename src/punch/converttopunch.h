@@ -2,8 +2,10 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <tuple>
 
 #include "calc/punchdayengine.h"
 #include "db/database.h"
@@ -92,6 +94,9 @@ private:
     PunchDayEngine m_engine{CalcVariant::Conversion};
     Counters m_counters;
     int m_daysOfDate = 0;
+    // Succ_rsp, Num_emp and Num_dep of the punch days of the date under way.
+    using PunchDayKey = std::tuple<int, int, int>;
+    QSet<PunchDayKey> m_keysOfDate;
     bool m_cancelled = false;
     QString m_lastError;
 };

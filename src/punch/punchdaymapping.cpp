@@ -1,5 +1,7 @@
 #include "punchdaymapping.h"
 
+#include "db/database.h"
+#include "db/valuefit.h"
 #include "import/importrowmapping.h"
 
 namespace chronodex::punch {
@@ -216,22 +218,13 @@ db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record
     return import.post();
 }
 
-db::DbError appendValues(db::Table& table, const QList<db::Value>& values) {
-    if (db::DbError e = table.append())
-        return e;
-    for (int f = 0; f < values.size(); ++f) {
-        if (values[f].isBlank())
-            continue;
-        if (db::DbError e = table.setValue(f, values[f])) {
-            table.cancel();
+db::DbError insertRecord(db::Database& db, const db::TableDef& table, QList<db::Value> values) {
+    values.resize(table.fields.size());
+    for (int f = 0; f < values.size(); ++f)
+        if (db::DbError e = db::fitValue(table, f, values[f]))
             return e;
-        }
-    }
-    if (db::DbError e = table.post()) {
-        table.cancel();
-        return e;
-    }
-    return {};
+    db::Row row{0, std::move(values)};
+    return db.backend().insert(table, row);
 }
 
 }  // namespace chronodex::punch

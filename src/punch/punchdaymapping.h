@@ -133,7 +133,8 @@ QList<db::Value> deptHoursValues(const DeptHoursRecord& record);
 // cursor on Import.DB.
 db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record);
 
-// Appends one record with these values, in field order, and posts it.
-db::DbError appendValues(db::Table& table, const QList<db::Value>& values);
+// Inserts one record with these values, in field order, each checked against its field first.
+// Batch work writes straight to the store: a cursor's edit buffer and signals serve windows.
+db::DbError insertRecord(db::Database& db, const db::TableDef& table, QList<db::Value> values);
 
 }  // namespace chronodex::punch
