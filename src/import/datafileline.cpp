@@ -80,7 +80,11 @@ bool DataFileLine::cut(QByteArrayView line, QList<QByteArray>* fields) {
         const QByteArrayView piece = line.sliced(start, comma - start);
         if (piece.size() < 2 || piece.front() != '"' || piece.back() != '"')
             return false;
-        fields->append(piece.sliced(1, piece.size() - 2).toByteArray());
+        // No field holds a quote (nor a comma): the last one would otherwise swallow extra fields.
+        const QByteArrayView inner = piece.sliced(1, piece.size() - 2);
+        if (inner.contains('"'))
+            return false;
+        fields->append(inner.toByteArray());
         start = comma + 1;
     }
     return true;
