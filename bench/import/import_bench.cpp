@@ -85,7 +85,7 @@ void BM_ImportNewLines(benchmark::State& state) {
     state.counters["lines_per_s"] =
         benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ImportNewLines)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ImportNewLines)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_ImportDuplicates(benchmark::State& state) {
     Fixture& f = fixture();
@@ -99,7 +99,7 @@ void BM_ImportDuplicates(benchmark::State& state) {
     state.counters["lines_per_s"] =
         benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ImportDuplicates)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ImportDuplicates)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
