@@ -6,10 +6,9 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 root="$(pwd)/demo"
 export CHRONODEX_CONFIG="$root/chronodex.ini"
-if [ ! -f "$root/data/.created" ]; then
+if [ ! -f "$root/data/chronodex.sqlite" ]; then
   mkdir -p "$root"
   ./build/programs/cli/chronodex-cli init "$root/data" --export "$root/export" --demo
-  touch "$root/data/.created"
 fi
 if [ -x ./build/programs/chronodex/chronodex ]; then
   exec ./build/programs/chronodex/chronodex "$@"

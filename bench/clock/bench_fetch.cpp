@@ -1,6 +1,7 @@
 // Fetches 2,000 punch records from the clock simulator pacing its line at 9600 baud, with
 // Wait_rx 0, and compares the total time with the line time of the bytes that crossed
-// (10 bits a byte). The target is a ratio of at most 1.15.
+// (10 bits a byte). The target is a ratio of at most 1.15, with the import rows held in memory
+// and with them stored in Import.DB of a data folder, as the poll program stores them.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,16 +13,49 @@
 #include "clock/memorypollstore.h"
 #include "clock/pollsession.h"
 #include "clock/qtserialport.h"
+#include "clock/tablepollstore.h"
 #include "clock/textsink.h"
 #include "clock/timesource.h"
+#include "db/database.h"
+#include "db/table.h"
 
 namespace {
 
 constexpr int kBaud = 9600;
 
+// Import rows of the store: in memory, or in Import.DB of a new data folder.
+struct BenchStore {
+    QTemporaryDir dir;
+    chronodex::db::Database db;
+    std::unique_ptr<PollStore> store;
+
+    explicit BenchStore(bool tables) {
+        if (!tables) {
+            store = std::make_unique<MemoryPollStore>();
+            return;
+        }
+        if (chronodex::db::Database::createDataFolder(dir.filePath("data")) || db.open(dir.filePath("data")))
+            return;
+        store = std::make_unique<TablePollStore>(db);
+    }
+
+    qint64 imports() {
+        if (auto* memory = dynamic_cast<MemoryPollStore*>(store.get()))
+            return memory->imports.size();
+        chronodex::db::Table t(db, "Import.DB");
+        return t.open() ? -1 : t.recordCount();
+    }
+};
+
 void BM_FetchAt9600Baud(benchmark::State& state) {
     const int kRecords = static_cast<int>(state.range(0));
+    const bool tables = state.range(1) != 0;
     for (auto _ : state) {
+        BenchStore stored(tables);
+        if (!stored.store) {
+            state.SkipWithError("the data folder could not be made");
+            return;
+        }
         QProcess simulator;
         simulator.start(QStringLiteral(CLOCKSIM_PATH),
                         {"--generate", QString::number(kRecords), "--baud", QString::number(kBaud)});
@@ -37,11 +71,10 @@ void BM_FetchAt9600Baud(benchmark::State& state) {
         QtSerialPort port(names);
         SystemTimeSource time;
         MemoLines memo;
-        MemoryPollStore store;
         ClockLink link(port, time, memo);
         PollSessionOptions options;
         options.dataFolder = dir.path();
-        PollSession session(link, store, options);
+        PollSession session(link, *stored.store, options);
 
         ClockRecord clock;
         clock.Num_succ = 1;
@@ -64,18 +97,25 @@ void BM_FetchAt9600Baud(benchmark::State& state) {
 
         const double bytes = double(port.bytesSent() + port.bytesReceived());
         const double lineSeconds = bytes * 10.0 / kBaud;
-        state.counters["records"] = double(store.imports.size());
+        const qint64 imports = stored.imports();
+        state.counters["records"] = double(imports);
         state.counters["bytes"] = bytes;
         state.counters["line_s"] = lineSeconds;
         state.counters["total_s"] = seconds;
         state.counters["ratio"] = seconds / lineSeconds;
-        if (!done || store.imports.size() != kRecords)
+        if (!done || imports != kRecords)
             state.SkipWithError("the fetch did not bring every record");
         simulator.waitForFinished(5000);
     }
 }
 
-BENCHMARK(BM_FetchAt9600Baud)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FetchAt9600Baud)
+    ->ArgNames({"records", "tables"})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

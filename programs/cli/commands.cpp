@@ -6,6 +6,7 @@ int runAliasCommand(const QStringList& args);
 int runDumpCommand(const QStringList& args);
 int runLoadCommand(const QStringList& args);
 int runCalcCommand(const QStringList& args);
+int runBackupCommand(const QStringList& args);
 int runImportCommand(const QStringList& args);
 int runConvertCommand(const QStringList& args);
 int runAuthoriseCommand(const QStringList& args);
@@ -18,9 +19,11 @@ const QList<CliCommand>& cliCommands() {
         {"dump", "print the rows of a table as CSV or JSON", &runDumpCommand},
         {"load", "append rows from a CSV file to a table", &runLoadCommand},
         {"calc", "evaluate one punch day from JSON and explain each value", &runCalcCommand},
+        {"backup", "backs up the data folder, restores and lists archives", &runBackupCommand},
         {"import", "read punch data files into Import.DB", &runImportCommand},
         {"convert", "turn a period's imported punches into punch days", &runConvertCommand},
-        {"authorise", "apply the supervisors' clock transactions to a period's punch days", &runAuthoriseCommand},
+        {"authorise", "apply the supervisors' clock transactions to a period's punch days",
+         &runAuthoriseCommand},
         {"delete", "delete a period's punch days and imported records", &runDeleteCommand},
     };
     return commands;

@@ -29,17 +29,10 @@ private:
     bool& m_flag;
 };
 
-QString defaultDateTimeText(const QDateTime& moment) {
-    return moment.toString(QStringLiteral("dd-MM-yy hh:mm:ss"));
-}
-
 }  // namespace
 
 PollSession::PollSession(ClockLink& link, PollStore& store, PollSessionOptions options)
-    : m_link(link), m_store(store), m_options(std::move(options)) {
-    if (!m_options.dateTimeText)
-        m_options.dateTimeText = defaultDateTimeText;
-}
+    : m_link(link), m_store(store), m_options(std::move(options)) {}
 
 void PollSession::errorBox(const QString& text) {
     if (m_options.errorBox)
@@ -77,6 +70,7 @@ bool PollSession::Poll_all_clocks() {
     if (refuseSecondOperation())
         return false;
     RunningFlag running(m_running);
+    m_clocksNotDone = 0;
     QList<ClockRecord> clocks;
     if (!m_store.activeClocks(clocks)) {
         ShowLine(m_link.memo(), m_store.lastError());
@@ -85,7 +79,8 @@ bool PollSession::Poll_all_clocks() {
     for (qsizetype i = 0; i < clocks.size(); ++i) {
         if (i > 0)
             m_link.time().wait(kRetryWaitMs);
-        serveClock(clocks.at(i));
+        if (!serveClock(clocks.at(i)))
+            ++m_clocksNotDone;
     }
     return true;
 }
@@ -202,7 +197,7 @@ void PollSession::Write_data(const QByteArray& packet) {
     }
 
     ImportRow row;
-    const RecordRefusal refusal = record.toImportRow(row);
+    const RecordRefusal refusal = record.toImportRow(row, m_options.kind, m_options.dateFormat);
     if (refusal != RecordRefusal::None) {
         startLine();
         ShowLine(memo, QStringLiteral("Enregistrement refusé (") + refusalText(refusal) +
@@ -259,7 +254,7 @@ bool PollSession::SetDateTime() {
     const QByteArray packet =
         "=" + QByteArray::number(weekday) + now.toString(QStringLiteral("yyMMddhhmmss")).toLatin1();
     ShowLine(m_link.memo(),
-             QStringLiteral("La nouvelle date et heure sont : ") + m_options.dateTimeText(now));
+             QStringLiteral("La nouvelle date et heure sont : ") + m_options.dateFormat.formatDateTime(now));
     time.wait(m_clock.Wait_rx);
     m_link.TransmitPacket(packet);
     time.wait(m_clock.Wait_rx);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "clockrecord.h"
+#include "db/dateformat.h"
 #include "linksettings.h"
 #include "punchdatafiles.h"
 
@@ -27,8 +28,9 @@ struct PollSessionOptions {
     // The main program's branch for supervisor cards (SelSucc); the poll program reads
     // Num_succ of System.db instead.
     int SelSucc = 0;
-    // The computer's date and time as the installation shows them.
-    std::function<QString(const QDateTime&)> dateTimeText;
+    // The installation's date format (System.db Date_format): the clock's new date and time
+    // are shown with it, and the poll program reads the dates of punch records through it.
+    chronodex::db::DateFormat dateFormat;
     // A failure that stops an operation: the window shows a box with the caption "Erreur";
     // without one the text goes to the memo.
     std::function<void(const QString&)> errorBox;
@@ -50,8 +52,9 @@ public:
     // done with; false when it was not, or when an operation already runs.
     bool Poll_specific_clock(const ClockRecord& clock);
     // Serves every active clock in table order, 12 seconds apart. False when the store
-    // failed or an operation already runs.
+    // failed or an operation already runs; clocksNotDone() then tells how many clocks failed.
     bool Poll_all_clocks();
+    int clocksNotDone() const { return m_clocksNotDone; }
 
     // Resets the counters, names and empties the two data files of the current clock.
     bool Initialize_DataFile();
@@ -81,6 +84,7 @@ private:
     PollSessionOptions m_options;
     int m_operation = PollOperation::FetchPunches;
     bool m_running = false;
+    int m_clocksNotDone = 0;
 
     ClockRecord m_clock;
     PunchDataFiles m_files;

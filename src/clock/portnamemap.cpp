@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "installationsettings.h"
+#include "db/installationsettings.h"
 
 PortNameMap PortNameMap::fromSettingsFile(const QString& path) {
     PortNameMap map;
@@ -15,7 +15,7 @@ PortNameMap PortNameMap::fromSettingsFile(const QString& path) {
 }
 
 PortNameMap PortNameMap::fromInstallation() {
-    return fromSettingsFile(installationSettingsPath());
+    return fromSettingsFile(chronodex::db::installationSettingsPath());
 }
 
 void PortNameMap::set(const QString& name, const QString& device) {

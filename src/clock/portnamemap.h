@@ -11,7 +11,7 @@ public:
     PortNameMap() = default;
     // Reads the [Ports] section of an INI file; a missing file gives the defaults only.
     static PortNameMap fromSettingsFile(const QString& path);
-    // The map of the installation (installationSettingsPath()).
+    // The map of the installation's settings file.
     static PortNameMap fromInstallation();
 
     void set(const QString& name, const QString& device);

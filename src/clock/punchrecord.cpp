@@ -109,10 +109,31 @@ bool dateTimeCharactersValid(const QByteArray& date, const QByteArray& time) {
     return year && month && day && hour && minute;
 }
 
-RecordRefusal PunchRecord::toImportRow(ImportRow& row) const {
+QDate importDate(const QByteArray& yymmdd, PollProgramKind program,
+                 const chronodex::db::DateFormat& shortDate) {
+    using Order = chronodex::db::DateFormat::Order;
+    const QString yy = QString::fromLatin1(yymmdd.left(2));
+    const QString mm = QString::fromLatin1(yymmdd.mid(2, 2));
+    const QString dd = QString::fromLatin1(yymmdd.mid(4, 2));
+    if (program == PollProgramKind::MainProgram)
+        return QDate(2000 + yy.toInt(), mm.toInt(), dd.toInt());
+    const QString sep = shortDate.separator();
+    switch (shortDate.order()) {
+        case Order::DayMonthYear:
+            return shortDate.parseDate(QString(dd + sep + mm + sep + yy));
+        case Order::MonthDayYear:
+            return shortDate.parseDate(QString(mm + sep + dd + sep + yy));
+        case Order::YearMonthDay:
+            return shortDate.parseDate(QString(yy + sep + mm + sep + dd));
+    }
+    return QDate();
+}
+
+RecordRefusal PunchRecord::toImportRow(ImportRow& row, PollProgramKind program,
+                                       const chronodex::db::DateFormat& shortDate) const {
     if (!dateTimeCharactersValid(date, time))
         return RecordRefusal::BadDateTimeCharacters;
-    const QDate day(2000 + date.left(2).toInt(), date.mid(2, 2).toInt(), date.mid(4, 2).toInt());
+    const QDate day = importDate(date, program, shortDate);
     if (!day.isValid())
         return RecordRefusal::NoCalendarDate;
     if (kind != "@" && kind != "A")

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "db/dateformat.h"
 #include "importrow.h"
+#include "linksettings.h"
 
 // Why a punch record goes no further than the data files.
 enum class RecordRefusal {
@@ -40,9 +42,18 @@ struct PunchRecord {
     QByteArray dataFileLine() const;
 
     // Checks the record and fills the Import.DB row; the row is valid only when the
-    // result is RecordRefusal::None. Every year is 2000 + yy.
-    RecordRefusal toImportRow(ImportRow& row) const;
+    // result is RecordRefusal::None. Date_trav as importDate() gives it.
+    RecordRefusal toImportRow(ImportRow& row, PollProgramKind program = PollProgramKind::MainProgram,
+                              const chronodex::db::DateFormat& shortDate = {}) const;
 };
+
+// Date_trav of a record's date yymmdd. The main program takes every year as 2000 + yy. The
+// poll program reads the date as a text in the installation's short-date format, so that its
+// two-digit year rule holds; the text is written in that format's own order, so that day and
+// month are never swapped under a format that does not put the day first.
+// Invalid when the date names no day of the calendar.
+QDate importDate(const QByteArray& yymmdd, PollProgramKind program,
+                 const chronodex::db::DateFormat& shortDate);
 
 // The character checks of a date yymmdd and a time hhmm.
 bool dateTimeCharactersValid(const QByteArray& date, const QByteArray& time);

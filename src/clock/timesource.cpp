@@ -3,17 +3,17 @@
 #include <QCoreApplication>
 #include <QThread>
 
-SystemTimeSource::SystemTimeSource() {
+SystemTimeSource::SystemTimeSource(int scale) : m_scale(qMax(1, scale)) {
     m_timer.start();
 }
 
 qint64 SystemTimeSource::nowMs() {
-    return m_timer.elapsed();
+    return m_timer.elapsed() * m_scale;
 }
 
 void SystemTimeSource::wait(int ms) {
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
+    if (ms >= m_scale)
+        QThread::msleep(static_cast<unsigned long>(ms / m_scale));
 }
 
 void SystemTimeSource::letEventsThrough() {

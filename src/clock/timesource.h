@@ -18,10 +18,12 @@ public:
     virtual QDateTime currentDateTime() = 0;
 };
 
-// Real time; the waits block; pending events are processed while receiving.
+// Real time; the waits block; pending events are processed while receiving. With a scale
+// above 1 the waits and time-outs pass that many times faster (trials of the programs
+// against the clock simulator); the date and time of day stay real.
 class SystemTimeSource : public TimeSource {
 public:
-    SystemTimeSource();
+    explicit SystemTimeSource(int scale = 1);
     qint64 nowMs() override;
     void wait(int ms) override;
     void letEventsThrough() override;
@@ -29,4 +31,5 @@ public:
 
 private:
     QElapsedTimer m_timer;
+    int m_scale;
 };

@@ -199,67 +199,60 @@ public:
         const QByteArray desc = " ORDER BY " + orderList(m_table, m_order, "DESC");
         const QByteArray anchor = rowValue(m_table, m_order, true);
         const QByteArray marks = placeholders(int(m_order.size()) + 1);
-        m_first = base + asc + " LIMIT 1";
-        m_last = base + desc + " LIMIT 1";
-        m_after = base + " AND " + anchor + " > " + marks + asc + " LIMIT 1";
-        m_before = base + " AND " + anchor + " < " + marks + desc + " LIMIT 1";
-        m_atOrAfter = m_order.isEmpty() ? m_first
-                                        : base + " AND " + rowValue(m_table, m_order, false) +
-                                              " >= " + placeholders(int(m_order.size())) + asc + " LIMIT 1";
-        m_all = base + asc;
-        m_base = base;
-        m_asc = asc;
+        m_first.sql = base + asc + " LIMIT 1";
+        m_last.sql = base + desc + " LIMIT 1";
+        m_after.sql = base + " AND " + anchor + " > " + marks + asc + " LIMIT 1";
+        m_before.sql = base + " AND " + anchor + " < " + marks + desc + " LIMIT 1";
+        m_all.sql = base + asc;
         const QByteArray countBase =
             "SELECT COUNT(*) FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
-        m_count = countBase;
-        m_countBefore = countBase + " AND " + anchor + " < " + marks;
+        m_count.sql = countBase;
+        m_countBefore.sql = countBase + " AND " + anchor + " < " + marks;
+        for (int n = 1; n <= m_order.size() && n < kMaxKeyFields; ++n) {
+            m_find[n].sql = base;
+            for (int i = 0; i < n; ++i)
+                m_find[n].sql += " AND " + quoted(m_table.fields[m_order[i]].name) + " = ?";
+            m_find[n].sql += asc + " LIMIT 1";
+        }
     }
 
     DbError fetch(Seek seek, const Row* anchor, std::optional<Row>* out) override {
-        const QByteArray* sql = nullptr;
-        bool withRid = true;
+        Query* query = nullptr;
         switch (seek) {
             case Seek::First:
-                sql = &m_first;
+                query = &m_first;
                 break;
             case Seek::Last:
-                sql = &m_last;
+                query = &m_last;
                 break;
             case Seek::After:
-                sql = &m_after;
+                query = &m_after;
                 break;
             case Seek::Before:
-                sql = &m_before;
-                break;
-            case Seek::AtOrAfter:
-                sql = &m_atOrAfter;
-                withRid = false;
+                query = &m_before;
                 break;
         }
         DbError error;
-        sqlite3_stmt* s = prepare(*sql, &error);
+        sqlite3_stmt* s = prepare(*query, &error);
         if (!s)
             return error;
-        if (anchor && seek != Seek::First && seek != Seek::Last)
-            bindAnchor(s, *anchor, withRid);
+        if (anchor && (seek == Seek::After || seek == Seek::Before))
+            bindAnchor(s, *anchor);
         return stepOne(s, out);
     }
 
-    DbError find(int keyFields, const Row& key, std::optional<Row>* out) override {
-        QByteArray& sql = m_find[qBound(0, keyFields, 7)];
-        if (sql.isEmpty()) {
-            sql = m_base;
-            for (int i = 0; i < keyFields; ++i)
-                sql += " AND " + quoted(m_table.fields[m_order[i]].name) + " = ?";
-            sql += m_asc + " LIMIT 1";
-        }
+    DbError find(const QList<Value>& key, std::optional<Row>* out) override {
+        const int n = int(key.size());
+        if (n < 1 || n > m_order.size() || n >= kMaxKeyFields)
+            return {DbError::Code::UnknownIndex,
+                    QStringLiteral("No index of %1 for this key").arg(m_table.fileName)};
         DbError error;
-        sqlite3_stmt* s = prepare(sql, &error);
+        sqlite3_stmt* s = prepare(m_find[n], &error);
         if (!s)
             return error;
         int index = int(m_params.size()) + 1;
-        for (int i = 0; i < keyFields; ++i)
-            bindStored(s, index++, m_table.fields[m_order[i]].type, key.values.value(m_order[i]));
+        for (int i = 0; i < n; ++i)
+            bindStored(s, index++, m_table.fields[m_order[i]].type, key[i]);
         return stepOne(s, out);
     }
 
@@ -284,6 +277,14 @@ public:
     }
 
 private:
+    static constexpr int kMaxKeyFields = 8;
+
+    // A statement text and, once used, its prepared statement (kept by the backend).
+    struct Query {
+        QByteArray sql;
+        sqlite3_stmt* stmt = nullptr;
+    };
+
     DbError stepOne(sqlite3_stmt* s, std::optional<Row>* out) {
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW)
@@ -296,36 +297,32 @@ private:
         return {};
     }
 
-    // Statements are looked up once per plan; the backend keeps them prepared.
-    sqlite3_stmt* prepare(const QByteArray& sql, DbError* error) {
+    sqlite3_stmt* prepare(Query& query, DbError* error) {
         m_store.beginRead();
-        sqlite3_stmt*& cached = m_prepared[&sql];
-        if (!cached)
-            cached = m_store.statement(sql, error);
-        sqlite3_stmt* s = cached;
+        if (!query.stmt)
+            query.stmt = m_store.statement(query.sql, error);
+        sqlite3_stmt* s = query.stmt;
         if (!s)
             return nullptr;
-        sqlite3_clear_bindings(s);
         for (int i = 0; i < m_params.size(); ++i)
             bindStored(s, i + 1, m_params[i].type, m_params[i].value);
         return s;
     }
 
-    void bindAnchor(sqlite3_stmt* s, const Row& anchor, bool withRid) {
+    void bindAnchor(sqlite3_stmt* s, const Row& anchor) {
         int index = int(m_params.size()) + 1;
         for (int f : m_order)
             bindStored(s, index++, m_table.fields[f].type, anchor.values.value(f));
-        if (withRid)
-            sqlite3_bind_int64(s, index, anchor.rid);
+        sqlite3_bind_int64(s, index, anchor.rid);
     }
 
-    DbError runCount(const QByteArray& sql, const Row* anchor, std::int64_t* out) {
+    DbError runCount(Query& query, const Row* anchor, std::int64_t* out) {
         DbError error;
-        sqlite3_stmt* s = prepare(sql, &error);
+        sqlite3_stmt* s = prepare(query, &error);
         if (!s)
             return error;
         if (anchor)
-            bindAnchor(s, *anchor, true);
+            bindAnchor(s, *anchor);
         const int rc = sqlite3_step(s);
         *out = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
         sqlite3_reset(s);
@@ -338,9 +335,8 @@ private:
     const TableDef& m_table;
     QList<int> m_order;
     QList<Param> m_params;
-    QByteArray m_first, m_last, m_after, m_before, m_atOrAfter, m_all, m_count, m_countBefore, m_base, m_asc;
-    QByteArray m_find[8];
-    QHash<const QByteArray*, sqlite3_stmt*> m_prepared;
+    Query m_first, m_last, m_after, m_before, m_all, m_count, m_countBefore;
+    Query m_find[kMaxKeyFields];
 };
 
 }  // namespace

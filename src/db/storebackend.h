@@ -19,17 +19,16 @@ struct Selection {
     Condition where;
 };
 
-enum class Seek { First, Last, After, Before, AtOrAfter };
+enum class Seek { First, Last, After, Before };
 
 // A selection made ready by a backend: its statements are prepared once and run many times.
 class CursorPlan {
 public:
     virtual ~CursorPlan() = default;
     // First, Last: no anchor. After, Before: the record next to `anchor` in the order.
-    // AtOrAfter: the first record whose order fields are at or after `anchor`'s (a key lookup).
     virtual DbError fetch(Seek seek, const Row* anchor, std::optional<Row>* out) = 0;
-    // The first record whose first `keyFields` order fields equal those of `key` (a key lookup).
-    virtual DbError find(int keyFields, const Row& key, std::optional<Row>* out) = 0;
+    // The first record whose leading order fields equal `key` (a key lookup).
+    virtual DbError find(const QList<Value>& key, std::optional<Row>* out) = 0;
     virtual DbError count(std::int64_t* out) = 0;
     // Number of records before `anchor` in the order.
     virtual DbError countBefore(const Row& anchor, std::int64_t* out) = 0;

@@ -417,46 +417,36 @@ DbError Table::fetchAll(QList<Row>* rows) {
 }
 
 bool Table::findKey(const QList<Value>& key, DbError* error) {
-    if (!isOpen() || key.isEmpty() || key.size() > m_order.size())
-        return false;
-    if (DbError e = postIfEditing()) {
+    const auto fail = [&](const DbError& e) {
         if (error)
             *error = e;
         return false;
-    }
-    Row anchor;
-    anchor.values.resize(m_def->fields.size());
-    for (int i = 0; i < key.size(); ++i) {
-        Value v = key[i];
-        if (DbError e = fitValue(*m_def, m_order[i], v)) {
-            if (error)
-                *error = e;
-            return false;
-        }
-        anchor.values[m_order[i]] = v;
-    }
-    const auto matches = [&](const Row& row) {
-        for (int i = 0; i < key.size(); ++i)
-            if (compareValues(row.values[m_order[i]], anchor.values[m_order[i]]) != 0)
-                return false;
-        return true;
     };
+    if (!isOpen() || key.isEmpty() || key.size() > m_order.size())
+        return false;
+    if (DbError e = postIfEditing())
+        return fail(e);
+    QList<Value> fitted = key;
+    for (int i = 0; i < key.size(); ++i)
+        if (DbError e = fitValue(*m_def, m_order[i], fitted[i]))
+            return fail(e);
     std::optional<Row> row;
     if (m_cached) {
-        for (const Row& r : std::as_const(m_cache))
-            if (matches(r)) {
+        for (const Row& r : std::as_const(m_cache)) {
+            bool same = true;
+            for (int i = 0; same && i < fitted.size(); ++i)
+                same = compareValues(r.values[m_order[i]], fitted[i]) == 0;
+            if (same) {
                 row = r;
                 break;
             }
+        }
     } else {
         DbError e = ensurePlan();
         if (!e)
-            e = m_plan->find(int(key.size()), anchor, &row);
-        if (e) {
-            if (error)
-                *error = e;
-            return false;
-        }
+            e = m_plan->find(fitted, &row);
+        if (e)
+            return fail(e);
     }
     if (!row)
         return false;

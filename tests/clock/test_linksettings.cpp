@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 
 #include "clock/clockrecord.h"
-#include "clock/installationsettings.h"
 #include "clock/linksettings.h"
 #include "clock/portnamemap.h"
 
@@ -81,11 +80,17 @@ TEST(PortNameMap, ReadsPortsSectionWithoutRegardToCase) {
     EXPECT_EQ(map.deviceFor("LPT1"), QString());
 }
 
-TEST(InstallationSettings, EnvironmentNamesTheFile) {
-    qputenv("CHRONODEX_CONFIG", "/tmp/elsewhere.ini");
-    EXPECT_EQ(installationSettingsPath(), "/tmp/elsewhere.ini");
+TEST(PortNameMap, InstallationMapIsTheFileNamedByTheEnvironment) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("elsewhere.ini");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Ports]\nCom4=/dev/ttyUSB3\n");
+    file.close();
+    qputenv("CHRONODEX_CONFIG", path.toLocal8Bit());
+    const PortNameMap map = PortNameMap::fromInstallation();
     qunsetenv("CHRONODEX_CONFIG");
-    EXPECT_TRUE(installationSettingsPath().endsWith("/Chronodex/chronodex.ini"));
+    EXPECT_EQ(map.deviceFor("COM4"), "/dev/ttyUSB3");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "clock/mainprogrampoll.h"
 #include "clock/memorypollstore.h"
 #include "clock/packetcodec.h"
+#include "clock/pollprogram.h"
 #include "clock/pollsession.h"
 #include "clock/textsink.h"
 #include "fakeserialport.h"
@@ -212,6 +213,76 @@ TEST_F(SetClockTime, SendsWeekdayDateAndTimeOfTheComputer) {
     // Wednesday 5 March 2003, 09:07:00 on the fake clock.
     EXPECT_EQ(port.written, framePacket("?001") + "\x06" + framePacket("=3030305090700") + "\x04");
     EXPECT_TRUE(memo.text().contains("La nouvelle date et heure sont : 05-03-03 09:07:00"));
+}
+
+struct DateTextCase {
+    QString dateFormat;
+    QString shown;
+};
+
+class SetClockTimeFormats : public SessionFixture, public testing::WithParamInterface<DateTextCase> {};
+
+TEST_P(SetClockTimeFormats, ShowsTheNewDateAndTimeInTheInstallationFormat) {
+    PollSessionOptions o = options();
+    o.dateFormat = chronodex::db::DateFormat::fromSetting(GetParam().dateFormat);
+    PollSession formatted(link, store, o);
+    port.incoming = kReply;
+    formatted.setOperation(PollOperation::SetClockTime);
+    EXPECT_TRUE(formatted.Poll_specific_clock(clock));
+    EXPECT_TRUE(memo.lines().contains("La nouvelle date et heure sont : " + GetParam().shown))
+        << qPrintable(memo.text());
+    // The packet does not depend on the format.
+    EXPECT_TRUE(port.written.contains(framePacket("=3030305090700")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SetClockTimeFormats,
+                         testing::Values(DateTextCase{"j-m-a", "05-03-03 09:07:00"},
+                                         DateTextCase{"a/m/j", "03/03/05 09:07:00"},
+                                         DateTextCase{"m.j.a", "03.05.03 09:07:00"}));
+
+using PollProgramEntry = SessionFixture;
+
+TEST_F(PollProgramEntry, UnknownBranchAndModelIsShownAfterThePause) {
+    store.clocks = {clock};
+    PollCommandLine commandLine;
+    commandLine.mode = PollCommandLine::Mode::OneClock;
+    commandLine.branch = 12;
+    commandLine.model = "0002";
+    EXPECT_FALSE(runPollOneClock(session, store, commandLine));
+    EXPECT_EQ(memo.lines().first(), "Numéro de succursale invalid 0002");
+    EXPECT_EQ(time.waits, QList<int>{3000});
+    EXPECT_TRUE(port.calls.isEmpty());
+}
+
+TEST_F(PollProgramEntry, RunsTheOperationOfTheCommandLine) {
+    store.clocks = {clock};
+    store.Sys_counter = 1;  // not read by the poll program
+    port.incoming = kReply;
+    PollCommandLine commandLine;
+    commandLine.mode = PollCommandLine::Mode::OneClock;
+    commandLine.operation = PollOperation::SetClockTime;
+    commandLine.branch = 12;
+    commandLine.model = "0001";
+    EXPECT_TRUE(runPollOneClock(session, store, commandLine));
+    EXPECT_TRUE(port.written.contains(framePacket("=3030305090700")));
+    EXPECT_EQ(time.waits.last(), 3000);
+}
+
+TEST_F(PollProgramEntry, AllClocksReportsAClockThatWasNotDone) {
+    store.clocks = {clock, clockOf(13, "0001", "clock13.dat")};
+    port.incoming = kReply + kEnd;  // the second clock never answers
+    EXPECT_FALSE(runPollAllClocks(session));
+    EXPECT_EQ(session.clocksNotDone(), 1);
+    EXPECT_EQ(memo.text().count("Total de poincons = 0"), 1);
+    EXPECT_EQ(time.waits.last(), 3000);
+}
+
+TEST_F(PollProgramEntry, AllClocksWithNoActiveClockEndsAfterThePause) {
+    clock.Active = false;
+    store.clocks = {clock};
+    EXPECT_TRUE(runPollAllClocks(session));
+    EXPECT_EQ(memo.text(), QString());
+    EXPECT_EQ(time.waits, QList<int>{3000});
 }
 
 using MainProgramEntry = SessionFixture;

@@ -123,4 +123,45 @@ TEST(ImportRowFields, CardPunchAndSupervisorTransaction) {
     EXPECT_EQ(row.Security, 1);
 }
 
+struct ImportDateCase {
+    const char* name;
+    PollProgramKind program;
+    QString dateFormat;
+    QByteArray yymmdd;
+    QDate expected;  // invalid: refused as no calendar date
+};
+
+class ImportDateTest : public testing::TestWithParam<ImportDateCase> {};
+
+TEST_P(ImportDateTest, DateTravOfTheRecordDate) {
+    const ImportDateCase& c = GetParam();
+    EXPECT_EQ(importDate(c.yymmdd, c.program, chronodex::db::DateFormat::fromSetting(c.dateFormat)),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportDateTest,
+    testing::Values(
+        ImportDateCase{"MainEveryYearIn2000s", PollProgramKind::MainProgram, "j-m-a", "990305",
+                       QDate(2099, 3, 5)},
+        ImportDateCase{"MainIgnoresTheFormat", PollProgramKind::MainProgram, "m/j/a", "030305",
+                       QDate(2003, 3, 5)},
+        ImportDateCase{"PollDayFirst", PollProgramKind::PollProgram, "j-m-a", "030305", QDate(2003, 3, 5)},
+        ImportDateCase{"PollMonthFirstKeepsDayAndMonth", PollProgramKind::PollProgram, "m/j/a", "030305",
+                       QDate(2003, 3, 5)},
+        ImportDateCase{"PollYearFirst", PollProgramKind::PollProgram, "a.m.j", "031231", QDate(2003, 12, 31)},
+        ImportDateCase{"PollTwoDigitYearRule", PollProgramKind::PollProgram, "j-m-a", "990305",
+                       QDate(1999, 3, 5)},
+        ImportDateCase{"PollNoCalendarDate", PollProgramKind::PollProgram, "m/j/a", "030431", QDate()},
+        ImportDateCase{"PollMonthZero", PollProgramKind::PollProgram, "j-m-a", "030005", QDate()}),
+    [](const testing::TestParamInfo<ImportDateCase>& info) { return std::string(info.param.name); });
+
+TEST(ImportRowFields, PollProgramRefusesADateThatNamesNoDay) {
+    ImportRow row;
+    EXPECT_EQ(
+        PunchRecord::fromPacket("@1234 03023009070", 12)
+            .toImportRow(row, PollProgramKind::PollProgram, chronodex::db::DateFormat::fromSetting("m/j/a")),
+        RecordRefusal::NoCalendarDate);
+}
+
 }  // namespace

@@ -7,14 +7,6 @@ using namespace chronodex::db;
 
 namespace {
 
-// Dates as an installation with "j-m-a" writes them.
-QDate readDayMonthYear(QStringView text) {
-    const QStringList parts = text.toString().split('-');
-    if (parts.size() != 3)
-        return {};
-    return QDate(2000 + parts[2].toInt(), parts[1].toInt(), parts[0].toInt());
-}
-
 struct FilterCase {
     const char* table;
     const char* text;

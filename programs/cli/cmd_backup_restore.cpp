@@ -1,0 +1,78 @@
+#include "clicommand.h"
+
+#include "backup/archiveformat.h"
+#include "backup/tbackupfile.h"
+
+#include <QFileInfo>
+
+void reportBackupErrors(TBackupFile& engine, const char* command);
+
+namespace {
+
+const char* const kCommand = "backup restore";
+
+bool parseMode(const QString& text, TRestoreMode& mode) {
+    static const QList<QPair<QString, TRestoreMode>> modes = {{"all", rmAll},
+                                                              {"no-overwrite", rmNoOverwrite},
+                                                              {"newer", rmNewer},
+                                                              {"existing", rmExisting},
+                                                              {"existing-newer", rmExistingNewer}};
+    for (const auto& [name, value] : modes) {
+        if (text == name) {
+            mode = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int runBackupRestore(const QStringList& args) {
+    QString archive;
+    QString folder;
+    bool fullPath = false;
+    TRestoreMode mode = rmAll;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--to" && hasValue) {
+            folder = args.at(++i).trimmed();
+            if (folder.isEmpty())
+                return cliUsageError(kCommand, QStringLiteral("--to needs a folder"));
+        } else if (arg == "--full-path") {
+            fullPath = true;
+        } else if (arg == "--mode" && hasValue) {
+            if (!parseMode(args.at(++i), mode))
+                return cliUsageError(kCommand, QStringLiteral("unknown mode '%1'").arg(args.at(i)));
+        } else if (arg.startsWith("--")) {
+            return cliUsageError(kCommand, QStringLiteral("unknown or incomplete option '%1'").arg(arg));
+        } else if (archive.isEmpty()) {
+            archive = arg;
+        } else {
+            return cliUsageError(kCommand, QStringLiteral("unexpected argument '%1'").arg(arg));
+        }
+    }
+    if (archive.isEmpty())
+        return cliUsageError(kCommand, QStringLiteral("restore needs the name of the archive"));
+    if (!QFileInfo(archive).isFile())
+        return cliFailure(kCommand, QStringLiteral("the archive '%1' does not exist").arg(archive));
+
+    TBackupFile engine;
+    engine.setRestoreMode(mode);
+    engine.setRestoreFullPath(fullPath);
+    reportBackupErrors(engine, kCommand);
+    // The volumes lie beside the first one; a missing one ends the restore and is named.
+    engine.setOnNeedDisk([&archive](TBackupFile*, quint16 disk, bool& cont) {
+        const QString volume = ArchiveFormat::volumeFileName(archive, disk);
+        cont = QFileInfo::exists(volume);
+        if (!cont)
+            cliFailure(kCommand, QStringLiteral("volume %1 is missing: %2").arg(disk).arg(volume));
+    });
+    const bool ok = engine.Restore(archive, folder);
+    for (const QString& name : engine.UnsafeNamesSkipped())
+        cliErr() << "chronodex-cli " << kCommand << ": skipped '" << name
+                 << "': the name leads outside the target\n";
+    cliOut() << engine.FilesProcessed() << " files restored\n";
+    return ok ? 0 : 1;
+}

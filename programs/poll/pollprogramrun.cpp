@@ -1,0 +1,122 @@
+#include "pollprogramrun.h"
+
+#include <QDir>
+#include <QTextStream>
+#include <cstdio>
+
+#include "clock/clocklink.h"
+#include "clock/memotext.h"
+#include "clock/pollprogram.h"
+#include "clock/pollsession.h"
+#include "clock/qtserialport.h"
+#include "clock/tablepollstore.h"
+#include "clock/textsink.h"
+#include "clock/timesource.h"
+#include "core/masterdata.h"
+#include "db/aliasstore.h"
+#include "db/installationsettings.h"
+
+using chronodex::core::TMasterData;
+using chronodex::db::AliasStore;
+
+namespace {
+
+const QString kAlias = QStringLiteral("QTA");
+
+// Tests of the program set this so that the 12-second pauses and the time-outs pass
+// quickly; it is not meant for use with real clocks.
+const char* const kTimeScaleVariable = "CHRONODEX_POLL_TIME_SCALE";
+
+const char* const kUsage =
+    "Usage: poll *                          fetch the punch records of every active clock\n"
+    "       poll OPERATION BRANCH MODEL     run one operation on the clock of BRANCH and MODEL:\n"
+    "                                       1 fetch punch records, 2 load supervisor cards,\n"
+    "                                       3 set date and time\n"
+    "The data folder is that of the alias QTA of the installation settings file; the punch\n"
+    "data files and the folder Archive go to the current directory.\n";
+
+int timeScale(QTextStream& err) {
+    const QByteArray text = qgetenv(kTimeScaleVariable);
+    if (text.isEmpty())
+        return 1;
+    bool ok = false;
+    const int scale = text.toInt(&ok);
+    if (ok && scale >= 1 && scale <= 1000)
+        return scale;
+    err << "poll: " << kTimeScaleVariable << "=\"" << text
+        << "\" is no whole number from 1 to 1000; ignored\n";
+    return 1;
+}
+
+}  // namespace
+
+int runPollProgram(const QStringList& arguments) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    if (arguments.size() == 1 &&
+        (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h"))) {
+        out << kUsage;
+        return PollExit::Done;
+    }
+    PollCommandLine commandLine;
+    QString error;
+    if (!parsePollCommandLine(arguments, commandLine, error)) {
+        err << "poll: " << error << '\n' << kUsage;
+        return PollExit::Usage;
+    }
+    if (commandLine.mode == PollCommandLine::Mode::Interactive) {
+        err << "poll: the interactive clock list comes with the window release; "
+               "run poll unattended for now.\n"
+            << kUsage;
+        return PollExit::Usage;
+    }
+
+    // The poll program's data module: the alias QTA, System.db and Lang.DB, the date format.
+    const QString settingsFile = chronodex::db::installationSettingsPath();
+    AliasStore aliases(settingsFile);
+    if (auto e = aliases.load()) {
+        err << "poll: cannot read the installation settings " << settingsFile << ": " << e.message << '\n';
+        return PollExit::DataProblem;
+    }
+    TMasterData masterData(aliases);
+    if (!masterData.AliasQTAExist()) {
+        err << "poll: the alias " << kAlias << " is not defined in " << settingsFile
+            << "; create it with the main program or the alias tool first\n";
+        return PollExit::DataProblem;
+    }
+    if (!masterData.tablesOpen()) {
+        err << "poll: cannot open the data folder of the alias " << kAlias << " (" << masterData.DataFolder
+            << "): " << masterData.lastError().message << '\n';
+        return PollExit::DataProblem;
+    }
+    TablePollStore store(masterData.database());
+    if (!store.checkTables()) {
+        err << "poll: cannot read the tables of " << masterData.DataFolder << ": " << store.lastError()
+            << '\n';
+        return PollExit::DataProblem;
+    }
+
+    StreamTextSink memo(out);
+    SystemTimeSource time(timeScale(err));
+    QtSerialPort port;
+    ClockLink link(port, time, memo, PollProgramKind::PollProgram);
+    PollSessionOptions options;
+    options.kind = PollProgramKind::PollProgram;
+    options.dataFolder = QDir::currentPath();
+    options.dateFormat = masterData.dateFormat();
+    // Nobody is there to close a message box: the box's text goes to the memo and to
+    // standard error, and the run goes on.
+    options.errorBox = [&](const QString& text) {
+        ShowLine(memo, text);
+        err << "poll: Erreur : " << text << '\n';
+        err.flush();
+    };
+    PollSession session(link, store, options);
+
+    const bool done = commandLine.mode == PollCommandLine::Mode::AllClocks
+                          ? runPollAllClocks(session)
+                          : runPollOneClock(session, store, commandLine);
+    out.flush();
+    return done ? PollExit::Done : PollExit::ClocksNotDone;
+}
