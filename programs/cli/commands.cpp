@@ -8,6 +8,10 @@ int runLoadCommand(const QStringList& args);
 int runCalcCommand(const QStringList& args);
 int runBackupCommand(const QStringList& args);
 int runExportCommand(const QStringList& args);
+int runImportCommand(const QStringList& args);
+int runConvertCommand(const QStringList& args);
+int runAuthoriseCommand(const QStringList& args);
+int runDeleteCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
@@ -18,6 +22,11 @@ const QList<CliCommand>& cliCommands() {
         {"calc", "evaluate one punch day from JSON and explain each value", &runCalcCommand},
         {"backup", "backs up the data folder, restores and lists archives", &runBackupCommand},
         {"export", "write a pay period's hours for a payroll package", &runExportCommand},
+        {"import", "read punch data files into Import.DB", &runImportCommand},
+        {"convert", "turn a period's imported punches into punch days", &runConvertCommand},
+        {"authorise", "apply the supervisors' clock transactions to a period's punch days",
+         &runAuthoriseCommand},
+        {"delete", "delete a period's punch days and imported records", &runDeleteCommand},
     };
     return commands;
 }

@@ -407,6 +407,18 @@ std::int64_t Table::recordCount() {
     return n;
 }
 
+DbError Table::fetchAll(QList<Row>* rows) {
+    if (!isOpen())
+        return notOpen(m_fileName);
+    if (m_cached) {
+        *rows = m_cache;
+        return {};
+    }
+    if (DbError e = ensurePlan())
+        return e;
+    return m_plan->fetchAll(rows);
+}
+
 bool Table::findKey(const QList<Value>& key, DbError* error) {
     const auto fail = [&](const DbError& e) {
         if (error)

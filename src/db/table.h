@@ -66,6 +66,11 @@ public:
     std::int64_t recNo();
     std::int64_t recordCount();
 
+    // Every record of the current order, filter and link, read with one statement, for batch work
+    // that walks a whole selection (each move of the cursor is a statement of its own). The cursor
+    // does not move.
+    DbError fetchAll(QList<Row>* rows);
+
     // Positions on the first record whose leading order fields equal `key`; false (and no move)
     // when there is none.
     bool findKey(const QList<Value>& key, DbError* error = nullptr);

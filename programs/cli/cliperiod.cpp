@@ -1,0 +1,91 @@
+#include "cliperiod.h"
+
+#include <QDate>
+
+#include "clicommand.h"
+
+using namespace chronodex;
+
+namespace {
+
+bool readInt(const QString& text, int* value) {
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok;
+}
+
+}  // namespace
+
+bool parsePeriodOptions(const char* command, const QStringList& args, bool withEmployees,
+                        CliPeriodOptions* options, int* status) {
+    QStringList known = {"--branch", "--from", "--to"};
+    if (withEmployees)
+        known << "--emp-from"
+              << "--emp-to";
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--json") {
+            options->json = true;
+        } else if (a == "--help") {
+            options->help = true;
+        } else if (known.contains(a)) {
+            if (i + 1 >= args.size()) {
+                *status = cliUsageError(command, QStringLiteral("%1 needs a value").arg(a));
+                return false;
+            }
+            const QString value = args[++i];
+            int number = 0;
+            const bool isDate = a == "--from" || a == "--to";
+            if (isDate ? !QDate::fromString(value, Qt::ISODate).isValid() : !readInt(value, &number)) {
+                *status = cliUsageError(command, QStringLiteral("%1 '%2' is not %3")
+                                                     .arg(a, value,
+                                                          isDate ? QStringLiteral("a date YYYY-MM-DD")
+                                                                 : QStringLiteral("a whole number")));
+                return false;
+            }
+            options->given << a << value;
+        } else {
+            *status = cliUsageError(command, QStringLiteral("unknown argument %1").arg(a));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool resolvePeriod(const char* command, db::Database& db, const CliPeriodOptions& options,
+                   punch::PunchPeriod* period, int* status) {
+    if (db::DbError e = punch::PunchPeriod::fromSystemRecord(db, period)) {
+        // Without a system record every option must be given.
+        *period = {};
+        if (options.given.size() < 6) {
+            *status = cliFailure(command, e.message);
+            return false;
+        }
+    }
+    for (int i = 0; i + 1 < options.given.size(); i += 2) {
+        const QString& name = options.given[i];
+        const QString& value = options.given[i + 1];
+        if (name == "--branch")
+            period->branch = value.toInt();
+        else if (name == "--from")
+            period->date1 = QDate::fromString(value, Qt::ISODate);
+        else if (name == "--to")
+            period->date2 = QDate::fromString(value, Qt::ISODate);
+        else if (name == "--emp-from")
+            period->emp1 = value.toInt();
+        else if (name == "--emp-to")
+            period->emp2 = value.toInt();
+    }
+    if (!period->date1.isValid() || !period->date2.isValid()) {
+        *status =
+            cliFailure(command, QStringLiteral("the period has no first or last date; give --from and --to"));
+        return false;
+    }
+    if (period->date2 < period->date1) {
+        *status = cliUsageError(
+            command, QStringLiteral("the last date %1 comes before the first date %2")
+                         .arg(period->date2.toString(Qt::ISODate), period->date1.toString(Qt::ISODate)));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "clicommand.h"
+#include "clidata.h"
+#include "cliperiod.h"
+#include "punch/deletepunch.h"
+
+using namespace chronodex;
+
+int runDeleteCommand(const QStringList& args) {
+    CliPeriodOptions options;
+    int status = 0;
+    if (!parsePeriodOptions("delete", args, false, &options, &status))
+        return status;
+    if (options.help) {
+        cliOut() << "Usage: chronodex-cli delete [--branch N] [--from DATE] [--to DATE] [--json]\n"
+                    "Deletes the punch days and the imported records (punches and supervisors'\n"
+                    "transactions) of a branch whose work date lies in the period; tardiness and\n"
+                    "department-hours records stay. Options not given are taken from the period selection\n"
+                    "in System.db. Dates are YYYY-MM-DD. There is no further question.\n";
+        return 0;
+    }
+    db::Database database;
+    db::DateFormat dateFormat;
+    if (!openInstallation("delete", database, &dateFormat))
+        return 1;
+    punch::PunchPeriod period;
+    if (!resolvePeriod("delete", database, options, &period, &status))
+        return status;
+
+    punch::DeletePunch deletion(database);
+    deletion.setPeriod(period);
+    if (!deletion.run())
+        return cliFailure("delete", deletion.lastError());
+    if (options.json) {
+        const QJsonObject o{{"branch", period.branch},
+                            {"from", period.date1.toString(Qt::ISODate)},
+                            {"to", period.date2.toString(Qt::ISODate)},
+                            {"punchDaysDeleted", deletion.punchDaysDeleted()},
+                            {"importedRecordsDeleted", deletion.importsDeleted()}};
+        cliOut() << QJsonDocument(o).toJson(QJsonDocument::Indented);
+    } else {
+        cliOut() << deletion.resultText() << "\n"
+                 << deletion.importsDeleted() << " imported records deleted\n";
+    }
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "importdatafile.h"
+
+#include <QDir>
+
+#include "datafileline.h"
+#include "db/valuefit.h"
+#include "importrowmapping.h"
+
+namespace chronodex::import {
+
+namespace {
+
+// The line without its end (CR LF, LF or a lone CR).
+QByteArrayView withoutLineEnd(const QByteArray& line) {
+    qsizetype n = line.size();
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+        --n;
+    return QByteArrayView(line.constData(), n);
+}
+
+}  // namespace
+
+ImportDataFile::ImportDataFile(db::Database& db, QObject* parent)
+    : QObject(parent),
+      m_db(db),
+      m_import(db, QStringLiteral("Import.DB")),
+      m_rejectPath(QDir::current().filePath(QStringLiteral("Reject.dat"))) {}
+
+ImportDataFile::~ImportDataFile() = default;
+
+QString ImportDataFile::importedText() const {
+    return QStringLiteral("%1 poinçons importés").arg(m_imported);
+}
+
+QString ImportDataFile::refusedText() const {
+    return QStringLiteral("%1 poinçons rejetés").arg(m_refused);
+}
+
+bool ImportDataFile::fail(const QString& message) {
+    // Keep what was inserted before the stop; if even that fails, nothing of the batch stays.
+    QString text = message;
+    if (m_batch && !commitBatch())
+        text += QStringLiteral(" (the last rows could not be kept either: %1)").arg(m_lastError);
+    m_batch.reset();
+    m_lastError = text;
+    if (m_reject.isOpen())
+        m_reject.close();
+    emit countersChanged();
+    return false;
+}
+
+bool ImportDataFile::commitBatch() {
+    if (!m_batch)
+        return true;
+    const db::DbError e = m_batch->commit();
+    m_batch.reset();
+    m_inBatch = 0;
+    if (e) {
+        m_imported = m_committedImported;
+        m_refused = m_committedRefused;
+        m_skipped = m_committedSkipped;
+        m_lastError = e.message;
+        return false;
+    }
+    m_committedImported = m_imported;
+    m_committedRefused = m_refused;
+    m_committedSkipped = m_skipped;
+    emit countersChanged();
+    return true;
+}
+
+bool ImportDataFile::writeReject(const QByteArray& line) {
+    if (!m_reject.isOpen()) {
+        m_reject.setFileName(m_rejectPath);
+        if (!m_reject.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+    }
+    return m_reject.write(line + "\r\n") == line.size() + 2;
+}
+
+bool ImportDataFile::ImportData(const QString& path) {
+    m_imported = m_refused = m_skipped = m_lines = 0;
+    m_committedImported = m_committedRefused = m_committedSkipped = 0;
+    m_lastError.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    if (db::DbError e = m_import.open())
+        return fail(e.message);
+
+    QList<QByteArray> fields;
+    ImportRow row;
+    QString error;
+    while (!file.atEnd()) {
+        const QByteArray raw = file.readLine();
+        const QByteArrayView line = withoutLineEnd(raw);
+        ++m_lines;
+        if (line.isEmpty())
+            continue;
+        if (!m_batch) {
+            m_batch = std::make_unique<db::Transaction>(m_db);
+            if (m_batch->beginError()) {
+                const QString message = m_batch->beginError().message;
+                m_batch.reset();
+                return fail(message);
+            }
+        }
+        DataFileLine::cut(line, &fields);
+        switch (DataFileLine::convert(fields, &row, &error)) {
+            case DataFileLine::Outcome::NotALine:
+            case DataFileLine::Outcome::BadKey:
+                return fail(QStringLiteral("%1, line %2: %3").arg(path).arg(m_lines).arg(error));
+            case DataFileLine::Outcome::BadNonKey:
+                ++m_skipped;
+                break;
+            case DataFileLine::Outcome::Row: {
+                db::DbError e;
+                if (m_import.findKey(importKeyValues(row.key()), &e)) {
+                    if (!writeReject(DataFileLine::rejectLine(fields, m_dateSeparator)))
+                        return fail(
+                            QStringLiteral("Cannot write %1: %2").arg(m_rejectPath, m_reject.errorString()));
+                    ++m_refused;
+                    break;
+                }
+                if (e)
+                    return fail(e.message);
+                // Written straight to the store: a cursor's edit buffer and signals are of no use
+                // to a million rows that nobody watches.
+                db::Row stored{0, importRowValues(row)};
+                for (int f = 0; f < ImportFieldCount && !e; ++f)
+                    e = db::fitValue(m_import.def(), f, stored.values[f]);
+                if (!e)
+                    e = m_db.backend().insert(m_import.def(), stored);
+                if (e)
+                    return fail(e.message);
+                ++m_imported;
+                break;
+            }
+        }
+        if (++m_inBatch >= m_batchSize && !commitBatch())
+            return fail(m_lastError);
+    }
+    if (!commitBatch())
+        return fail(m_lastError);
+    if (m_reject.isOpen())
+        m_reject.close();
+    emit countersChanged();
+    return true;
+}
+
+DataFilePreview ImportDataFile::preview(const QString& path, QString* error) {
+    DataFilePreview p;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return p;
+    }
+    QList<QByteArray> fields;
+    QByteArray lastLine;
+    while (!file.atEnd()) {
+        const QByteArray raw = file.readLine();
+        if (withoutLineEnd(raw).isEmpty())
+            continue;
+        ++p.lines;
+        if (p.lines == 1 && DataFileLine::cut(withoutLineEnd(raw), &fields))
+            p.first = DataFileLine::previewText(fields);
+        lastLine = raw;
+    }
+    if (!lastLine.isEmpty() && DataFileLine::cut(withoutLineEnd(lastLine), &fields))
+        p.last = DataFileLine::previewText(fields);
+    return p;
+}
+
+}  // namespace chronodex::import

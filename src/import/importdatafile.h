@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QChar>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "db/database.h"
+#include "db/table.h"
+
+namespace chronodex::import {
+
+// The first and last punch of a data file and its number of lines, as the import window shows
+// them before the import.
+struct DataFilePreview {
+    QString first;  // "dd/mm/yy @ hh:mm"; empty for an empty file
+    QString last;
+    int lines = 0;
+};
+
+// Reads punch data files into Import.DB (the work of the import window, without the window).
+// Each line becomes a row unless its key is already there: then it is refused and written to
+// the reject file, which is made anew at the first refused line of each file and so holds the
+// refused lines of the last file that had any. A line whose key cannot be read stops the import
+// with a message naming the line; a line with another field that cannot be read is skipped. The
+// rows are written in batches, each in one transaction, so that a poll running at the same time
+// waits only briefly; a stop keeps the rows inserted before it, and the counts say how many.
+class ImportDataFile : public QObject {
+    Q_OBJECT
+public:
+    explicit ImportDataFile(db::Database& db, QObject* parent = nullptr);
+    ~ImportDataFile() override;
+
+    // The separator of the date in the reject lines (the installation's date format's).
+    void setDateSeparator(QChar separator) { m_dateSeparator = separator; }
+    // Where the reject file goes; "Reject.dat" in the current directory unless set.
+    void setRejectFilePath(const QString& path) { m_rejectPath = path; }
+    QString rejectFilePath() const { return m_rejectPath; }
+    // Lines per transaction.
+    void setBatchSize(int lines) { m_batchSize = qMax(1, lines); }
+
+    // Imports one file; the counts start again from 0. False when the import stopped: the file
+    // could not be read, a key field could not be converted or the data engine failed;
+    // lastError() tells why and the counts are those reached.
+    bool ImportData(const QString& path);
+
+    int imported() const { return m_imported; }
+    int refused() const { return m_refused; }
+    int skipped() const { return m_skipped; }  // lines skipped for a field outside the key
+    int linesRead() const { return m_lines; }
+    const QString& lastError() const { return m_lastError; }
+
+    // The texts of the two result labels: "%d poinçons importés", "%d poinçons rejetés".
+    QString importedText() const;
+    QString refusedText() const;
+
+    static DataFilePreview preview(const QString& path, QString* error = nullptr);
+
+signals:
+    // After each batch and at the end of a file.
+    void countersChanged();
+
+private:
+    bool fail(const QString& message);
+    bool commitBatch();
+    bool writeReject(const QByteArray& line);
+
+    db::Database& m_db;
+    db::Table m_import;
+    std::unique_ptr<db::Transaction> m_batch;
+    int m_inBatch = 0;
+    int m_batchSize = 50000;
+    QChar m_dateSeparator = QLatin1Char('-');
+    QString m_rejectPath;
+    QFile m_reject;
+    int m_imported = 0;
+    int m_refused = 0;
+    int m_skipped = 0;
+    int m_lines = 0;
+    // Counts of the committed batches, to fall back on when a batch is rolled back.
+    int m_committedImported = 0;
+    int m_committedRefused = 0;
+    int m_committedSkipped = 0;
+    QString m_lastError;
+};
+
+}  // namespace chronodex::import

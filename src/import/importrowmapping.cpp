@@ -1,0 +1,64 @@
+#include "importrowmapping.h"
+
+#include <cmath>
+
+namespace chronodex::import {
+
+namespace {
+constexpr double kMsecsPerDay = 86400000.0;
+}
+
+double timeToDays(const QTime& time) {
+    return time.isValid() ? time.msecsSinceStartOfDay() / kMsecsPerDay : 0.0;
+}
+
+QTime daysToTime(double days) {
+    const qint64 ms = std::llround(days * kMsecsPerDay);
+    return QTime::fromMSecsSinceStartOfDay(int(((ms % 86400000) + 86400000) % 86400000));
+}
+
+QList<db::Value> importRowValues(const ImportRow& row) {
+    QList<db::Value> v(ImportFieldCount);
+    v[Num_succ] = row.Num_succ;
+    v[Card_id] = row.Card_id;
+    v[Date_trav] = row.Date_trav;
+    v[Punch_time] = timeToDays(row.Punch_time);
+    v[Code_val] = row.Code_val;
+    v[Id] = row.Id;
+    v[Security] = row.Security;
+    v[DST] = row.DST;
+    v[Super_id] = row.Super_id;
+    v[Super_code] = row.Super_code;
+    v[Field10] = row.Field10;
+    v[Field12] = row.Field12;
+    v[Field13] = row.Field13;
+    v[Field14] = row.Field14;
+    return v;
+}
+
+ImportRow importRowFromValues(const QList<db::Value>& v) {
+    ImportRow row;
+    if (v.size() < ImportFieldCount)
+        return row;
+    row.Num_succ = int(v[Num_succ].toInt());
+    row.Card_id = int(v[Card_id].toInt());
+    row.Date_trav = v[Date_trav].toDate();
+    row.Punch_time = daysToTime(v[Punch_time].toDouble());
+    row.Code_val = int(v[Code_val].toInt());
+    row.Id = v[Id].toText();
+    row.Security = int(v[Security].toInt());
+    row.DST = int(v[DST].toInt());
+    row.Super_id = int(v[Super_id].toInt());
+    row.Super_code = int(v[Super_code].toInt());
+    row.Field10 = v[Field10].toText();
+    row.Field12 = v[Field12].toText();
+    row.Field13 = v[Field13].toText();
+    row.Field14 = v[Field14].toText();
+    return row;
+}
+
+QList<db::Value> importKeyValues(const ImportKey& key) {
+    return {key.Num_succ, key.Card_id, key.Date_trav, timeToDays(key.Punch_time), key.Code_val};
+}
+
+}  // namespace chronodex::import

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+
+#include "clock/importrow.h"
+#include "db/value.h"
+
+namespace chronodex::import {
+
+// Positions of the Import.DB fields in its records; the catalogue's layout, checked by a test.
+enum ImportField : int {
+    Num_succ,
+    Card_id,
+    Date_trav,
+    Punch_time,
+    Code_val,
+    Id,
+    Security,
+    DST,
+    Super_id,
+    Super_code,
+    Field10,
+    Field12,
+    Field13,
+    Field14,
+    ImportFieldCount
+};
+
+// Punch times are stored as fractions of a day.
+double timeToDays(const QTime& time);
+QTime daysToTime(double days);
+
+// An ImportRow as the values of an Import.DB record, in field order, and back.
+QList<db::Value> importRowValues(const ImportRow& row);
+ImportRow importRowFromValues(const QList<db::Value>& values);
+
+// The primary key values of Import.DB, for a key lookup.
+QList<db::Value> importKeyValues(const ImportKey& key);
+
+}  // namespace chronodex::import

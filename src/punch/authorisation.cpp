@@ -1,0 +1,185 @@
+#include "authorisation.h"
+
+#include "authorisationcode.h"
+#include "calc/timevalue.h"
+#include "import/importrowmapping.h"
+
+namespace chronodex::punch {
+
+namespace {
+using db::Condition;
+namespace Imp = import;
+}  // namespace
+
+Authorisation::Authorisation(db::Database& db, QObject* parent)
+    : QObject(parent),
+      m_db(db),
+      m_lookup(db),
+      m_import(db, QStringLiteral("Import.DB")),
+      m_mark(db, QStringLiteral("Import.DB")),
+      m_punch(db, QStringLiteral("punch.DB")),
+      m_retard(db, QStringLiteral("Retard.DB")),
+      m_hrsdept(db, QStringLiteral("Hrsdept.DB")) {
+    m_engine.setTrailEnabled(false);
+}
+
+bool Authorisation::Calculate() {
+    m_wanted = false;
+    m_read = m_applied = m_rejected = m_outside = 0;
+    m_lastError.clear();
+    const auto fail = [this](const db::DbError& e) {
+        m_lastError = e.message;
+        return false;
+    };
+    for (db::Table* t : {&m_import, &m_mark, &m_punch, &m_retard, &m_hrsdept})
+        if (db::DbError e = t->open())
+            return fail(e);
+    if (db::DbError e = m_lookup.open())
+        return fail(e);
+
+    // The branch's own first model decides, as for the automatic run after the conversion.
+    db::DbError error;
+    const StoredModel* first = m_lookup.firstModelOfBranch(m_period.branch, &error);
+    if (error)
+        return fail(error);
+    m_wanted = first && first->CAuthorisation;
+    if (!m_wanted || !m_period.date1.isValid() || !m_period.date2.isValid())
+        return true;
+
+    const Condition records =
+        Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
+        Condition::eq(QStringLiteral("Id"), "A") &&
+        Condition::between(QStringLiteral("Date_trav"), m_period.date1, m_period.date2.addDays(1));
+    if (db::DbError e = m_import.setFilter(records))
+        return fail(e);
+    QList<db::Row> rows;
+    if (db::DbError e = m_import.fetchAll(&rows))
+        return fail(e);
+    for (const db::Row& row : std::as_const(rows)) {
+        ++m_read;
+        m_lookup.clear();  // each record reads the cards and models as they are now
+        if (db::DbError e = applyRecord(row.values))
+            return fail(e);
+        emit recordDone();
+    }
+    return true;
+}
+
+db::DbError Authorisation::markRejected(const QList<db::Value>& record) {
+    ++m_rejected;
+    if (record[Imp::Field14].toText() == QLatin1String("E"))
+        return {};
+    db::DbError error;
+    if (!m_mark.findKey(record.mid(0, 5), &error))
+        return error ? error
+                     : db::DbError{db::DbError::Code::NoRecord, QStringLiteral("The record went away")};
+    if (db::DbError e = m_mark.edit())
+        return e;
+    if (db::DbError e = m_mark.setValue(Imp::Field14, QStringLiteral("E"))) {
+        m_mark.cancel();
+        return e;
+    }
+    return m_mark.post();
+}
+
+db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
+    using namespace TimeValue;
+    db::Transaction transaction(m_db);
+    if (transaction.beginError())
+        return transaction.beginError();
+    const auto reject = [&]() -> db::DbError {
+        if (db::DbError e = markRejected(record))
+            return e;
+        return transaction.commit();
+    };
+
+    const int cardNumber = int(record[Imp::Card_id].toInt());
+    db::DbError error;
+    const StoredCard* card = m_lookup.card(m_period.branch, cardNumber, &error);
+    if (error)
+        return error;
+    if (!card)
+        return reject();
+    const StoredModel* model = m_lookup.model(m_period.branch, card->Model, &error);
+    if (error)
+        return error;
+    if (!model)
+        return reject();
+
+    // The work date by the new-day hour; the records that belong to the days around the period
+    // are not this pass's business.
+    const QDate date = record[Imp::Date_trav].toDate();
+    const bool early = fromDays(record[Imp::Punch_time].toDouble()) < fromDays(model->Hrs_nou);
+    if ((date == m_period.date1 && early) || (date == m_period.date2.addDays(1) && !early)) {
+        ++m_outside;
+        return {};
+    }
+    const QDate workDate = early ? date.addDays(-1) : date;
+
+    const Condition day = Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
+                          Condition::eq(QStringLiteral("Num_car"), cardNumber) &&
+                          Condition::eq(QStringLiteral("Date_trav"), workDate);
+    if (db::DbError e = m_punch.setFilter(day))
+        return e;
+    if (!m_punch.hasRecord())
+        return reject();
+
+    QList<db::Value> values = m_punch.currentRow().values;
+    if (!AuthorisationCode::apply(int(record[Imp::Super_code].toInt()), record[Imp::Code_val].toInt(),
+                                  values))
+        return reject();
+    if (db::DbError e = PopulateFields(values, *card))
+        return e;
+    if (db::DbError e = transaction.commit())
+        return e;
+    ++m_applied;
+    return {};
+}
+
+db::DbError Authorisation::PopulateFields(QList<db::Value>& values, const StoredCard& card) {
+    const PunchDayRecord day = punchDayFromValues(values);
+    db::DbError error;
+    // The day's own model gives the rules.
+    const StoredModel* model = m_lookup.model(day.Num_succ, values[PunchCol::Modele].toText(), &error);
+    if (error)
+        return error;
+    m_engine.evaluate(day, model ? &model->rules : nullptr, &card.calc);
+    const PunchDayResults& results = m_engine.results();
+
+    const Condition branchEmployee = Condition::eq(QStringLiteral("Num_succ"), day.Num_succ) &&
+                                     Condition::eq(QStringLiteral("Num_emp"), day.Num_emp);
+    if (db::DbError e = m_db.backend().removeWhere(
+            m_retard.def(), Condition::eq(QStringLiteral("Date_ret"), day.Date_trav) && branchEmployee,
+            nullptr))
+        return e;
+    if (db::DbError e = m_db.backend().removeWhere(
+            m_hrsdept.def(), Condition::eq(QStringLiteral("Date_per"), day.Date_trav) && branchEmployee,
+            nullptr))
+        return e;
+    if (const std::optional<TardinessRecord> late = m_engine.tardinessRecord())
+        if (db::DbError e = insertRecord(m_db, m_retard.def(), tardinessValues(*late)))
+            return e;
+
+    values[PunchCol::Hrs_prime] = results.premiumHours;
+    values[PunchCol::Hrs_trav] = results.workedHours;
+    if (db::DbError e = m_punch.edit())
+        return e;
+    for (int f = 0; f < PunchCol::Count; ++f) {
+        if (m_punch.value(f) == values[f])
+            continue;
+        if (db::DbError e = m_punch.setValue(f, values[f])) {
+            m_punch.cancel();
+            return e;
+        }
+    }
+    if (db::DbError e = m_punch.post()) {
+        m_punch.cancel();
+        return e;
+    }
+    if (const std::optional<DeptHoursRecord> hours = m_engine.deptHoursRecord())
+        if (db::DbError e = insertRecord(m_db, m_hrsdept.def(), deptHoursValues(*hours)))
+            return e;
+    return {};
+}
+
+}  // namespace chronodex::punch

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "calc/punchdayengine.h"
+#include "db/database.h"
+#include "db/table.h"
+#include "masterlookup.h"
+#include "punchperiod.h"
+
+namespace chronodex::punch {
+
+// Applies the supervisors' transactions keyed in at the clock (Import.DB records of kind "A") to
+// the punch days of a branch's period, and recalculates each day it changes with the
+// authorisation variant of the day calculation. A record that cannot be applied (no card, no
+// model, no punch day, a code value that is no time) is marked "E". The pass runs only when the
+// first model of the branch asks for it (CAuthorisation).
+//
+// Each record is applied in one transaction: the change, the recalculated day, its tardiness and
+// department-hours records and the "E" mark are written together or not at all.
+class Authorisation : public QObject {
+    Q_OBJECT
+public:
+    explicit Authorisation(db::Database& db, QObject* parent = nullptr);
+
+    void setPeriod(const PunchPeriod& period) { m_period = period; }
+    const PunchPeriod& period() const { return m_period; }
+
+    // Runs the pass. False when the data engine failed: lastError() tells why and the records
+    // applied before stay applied.
+    bool Calculate();
+
+    // Whether the branch's first model asks for the pass; known once Calculate() has run.
+    bool wanted() const { return m_wanted; }
+    int recordsRead() const { return m_read; }
+    int applied() const { return m_applied; }
+    int rejected() const { return m_rejected; }
+    // Records of the day before or after the period by the new-day hour, left without a mark.
+    int outsidePeriod() const { return m_outside; }
+    const QString& lastError() const { return m_lastError; }
+
+signals:
+    void recordDone();
+
+private:
+    db::DbError applyRecord(const QList<db::Value>& record);
+    db::DbError markRejected(const QList<db::Value>& record);
+    db::DbError PopulateFields(QList<db::Value>& punchDay, const StoredCard& card);
+
+    db::Database& m_db;
+    PunchPeriod m_period;
+    MasterLookup m_lookup;
+    db::Table m_import;
+    db::Table m_mark;
+    db::Table m_punch;
+    db::Table m_retard;
+    db::Table m_hrsdept;
+    PunchDayEngine m_engine{CalcVariant::Authorisation};
+    bool m_wanted = false;
+    int m_read = 0;
+    int m_applied = 0;
+    int m_rejected = 0;
+    int m_outside = 0;
+    QString m_lastError;
+};
+
+}  // namespace chronodex::punch

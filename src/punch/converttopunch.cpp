@@ -1,0 +1,226 @@
+#include "converttopunch.h"
+
+#include "calc/timevalue.h"
+#include "import/importrowmapping.h"
+
+namespace chronodex::punch {
+
+namespace {
+
+using db::Condition;
+namespace Imp = import;
+
+const QString kCancelled = QStringLiteral("The conversion was cancelled");
+
+db::DbError cancelledError() {
+    return {db::DbError::Code::StoreFailure, kCancelled};
+}
+
+}  // namespace
+
+ConvertToPunch::ConvertToPunch(db::Database& db, QObject* parent)
+    : QObject(parent),
+      m_db(db),
+      m_today(QDate::currentDate()),
+      m_lookup(db),
+      m_import(db, QStringLiteral("Import.DB")),
+      m_mark(db, QStringLiteral("Import.DB")),
+      m_punch(db, QStringLiteral("punch.DB")),
+      m_retard(db, QStringLiteral("Retard.DB")),
+      m_hrsdept(db, QStringLiteral("Hrsdept.DB")) {
+    m_engine.setTrailEnabled(false);
+}
+
+bool ConvertToPunch::Convert() {
+    m_counters = {};
+    m_cancelled = false;
+    m_lastError.clear();
+    for (db::Table* t : {&m_import, &m_mark, &m_punch, &m_retard, &m_hrsdept}) {
+        if (db::DbError e = t->open()) {
+            m_lastError = e.message;
+            return false;
+        }
+    }
+    if (db::DbError e = m_lookup.open()) {
+        m_lastError = e.message;
+        return false;
+    }
+    for (QDate d = m_period.date1; d.isValid() && d <= m_period.date2 && d < m_today; d = d.addDays(1)) {
+        const Counters before = m_counters;
+        if (db::DbError e = convertDate(d)) {
+            // The date rolled back: its counts go with it.
+            m_counters = before;
+            m_lastError = e.message == kCancelled
+                              ? e.message
+                              : QStringLiteral("%1 (work date %2)").arg(e.message, d.toString(Qt::ISODate));
+            return false;
+        }
+        ++m_counters.dates;
+        emit dateConverted(d);
+    }
+    return true;
+}
+
+db::DbError ConvertToPunch::clearDate(const QDate& date) {
+    const Condition employees = Condition::between(QStringLiteral("Num_emp"), m_period.emp1, m_period.emp2);
+    const Condition branch = Condition::eq(QStringLiteral("Num_succ"), m_period.branch);
+    const struct {
+        db::Table* table;
+        const char* dateField;
+    } targets[] = {{&m_punch, "Date_trav"}, {&m_retard, "Date_ret"}, {&m_hrsdept, "Date_per"}};
+    for (const auto& t : targets) {
+        const Condition where = Condition::eq(QString::fromLatin1(t.dateField), date) && branch && employees;
+        if (db::DbError e = m_db.backend().removeWhere(t.table->def(), where, nullptr))
+            return e;
+    }
+    return {};
+}
+
+db::DbError ConvertToPunch::markRejected(const db::Row& punch) {
+    ++m_counters.rejected;
+    return markImportRejected(m_mark, punch.values);
+}
+
+db::DbError ConvertToPunch::convertDate(const QDate& date) {
+    db::Transaction transaction(m_db);
+    if (transaction.beginError())
+        return transaction.beginError();
+    m_lookup.clear();
+    m_daysOfDate = 0;
+    m_keysOfDate.clear();
+    if (db::DbError e = clearDate(date))
+        return e;
+
+    const QDate nextDate = date.addDays(1);
+    const Condition punches = Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
+                              Condition::eq(QStringLiteral("Id"), "@") &&
+                              (Condition::eq(QStringLiteral("Date_trav"), date) ||
+                               Condition::eq(QStringLiteral("Date_trav"), nextDate));
+    if (db::DbError e = m_import.setFilter(punches))
+        return e;
+
+    QList<db::Row> rows;
+    if (db::DbError e = m_import.fetchAll(&rows))
+        return e;
+
+    using namespace TimeValue;
+    Msecs newDay = 0;  // a card whose model is missing keeps the previous one's
+    Group group;
+    bool grouping = false;
+    db::DbError error;
+    for (const db::Row& row : std::as_const(rows)) {
+        ++m_counters.punches;
+        const int cardNumber = int(row.values[Imp::Card_id].toInt());
+        const StoredCard* card = m_lookup.card(m_period.branch, cardNumber, &error);
+        if (error)
+            return error;
+        if (!card) {
+            if (db::DbError e = markRejected(row))
+                return e;
+            continue;
+        }
+        const StoredModel* model = m_lookup.model(m_period.branch, card->Model, &error);
+        if (error)
+            return error;
+        if (model)
+            newDay = fromDays(model->Hrs_nou);
+
+        const QDate punchDate = row.values[Imp::Date_trav].toDate();
+        const double punchTime = row.values[Imp::Punch_time].toDouble();
+        const Msecs at = fromDays(punchTime);
+        const bool belongs = (punchDate == date && at >= newDay) || (punchDate == nextDate && at < newDay);
+        if (!belongs)
+            continue;
+
+        if (!grouping || cardNumber != group.cardNumber) {
+            if (grouping && group.included)
+                if (db::DbError e = writeGroup(date, group))
+                    return e;
+            if (db::DbError e = startGroup(date, cardNumber, *card, &group))
+                return e;
+            grouping = true;
+            if (!group.included)
+                if (db::DbError e = markRejected(row))
+                    return e;
+        }
+        group.punches.add(punchTime);
+    }
+    if (grouping && group.included)
+        if (db::DbError e = writeGroup(date, group))
+            return e;
+    return transaction.commit();
+}
+
+db::DbError ConvertToPunch::startGroup(const QDate& date, int cardNumber, const StoredCard& card,
+                                       Group* group) {
+    ++m_counters.groups;
+    *group = Group();
+    group->cardNumber = cardNumber;
+    group->card = &card;
+    db::DbError error;
+    group->model = m_lookup.model(m_period.branch, card.Model, &error);
+    if (error)
+        return error;
+    const bool inRange = card.Num_emp >= m_period.emp1 && card.Num_emp <= m_period.emp2;
+    // A second group of one employee, department and responsible branch on the same date (two
+    // cards, say) would take the same punch-day key: the first one stays.
+    group->included =
+        inRange &&
+        !m_punch.findKey({m_period.branch, date, card.Succ_rsp, card.Num_emp, card.Num_dep}, &error);
+    return error;
+}
+
+db::DbError ConvertToPunch::writeGroup(const QDate& date, const Group& group) {
+    const StoredCard& card = *group.card;
+    const StoredModel* model = group.model;
+    NewPunchDay n;
+    PunchDayRecord& d = n.day;
+    d.Num_succ = m_period.branch;
+    d.Date_trav = date;
+    d.Succ_rsp = card.Succ_rsp;
+    d.Num_emp = card.Num_emp;
+    d.Num_dep = card.Num_dep;
+    d.CDin_30 = card.CDin_30;
+    d.CDin_paye = card.CDin_paye;
+    d.CDin_paye2 = card.CDin_paye2;
+    if (model) {
+        d.CProfil_deb = model->CHrs_deb_emp;
+        d.CProfil_fin = model->CHrs_fin_emp;
+        d.Min_av = model->Min_av;
+        d.Min_ap = model->Min_ap;
+        d.Deb_arrond = model->Deb_arrond;
+        d.Fin_arrond = model->Fin_arrond;
+    }
+    const PunchGroup::Closed closed = group.punches.close(model && model->CFj_auto);
+    PunchGroup::placeSlots(closed, d);
+    d.Pcn_manque = closed.Pcn_manque;
+    n.finJourWritten = closed.finJourWritten;
+    n.Modele = card.Model;
+    n.Num_car = group.cardNumber;
+    n.CExclure = card.CExclure;
+
+    m_engine.evaluate(d, model ? &model->rules : nullptr, &card.calc);
+    const PunchDayResults& results = m_engine.results();
+    if (results.hrsTravWritten)
+        n.Hrs_trav = results.workedHours;
+    if (results.hrsPrimeWritten)
+        n.Hrs_prime = results.premiumHours;
+
+    if (db::DbError e = insertRecord(m_db, m_punch.def(), punchDayValues(n)))
+        return e;
+    if (const std::optional<TardinessRecord> late = m_engine.tardinessRecord())
+        if (db::DbError e = insertRecord(m_db, m_retard.def(), tardinessValues(*late)))
+            return e;
+    if (const std::optional<DeptHoursRecord> hours = m_engine.deptHoursRecord())
+        if (db::DbError e = insertRecord(m_db, m_hrsdept.def(), deptHoursValues(*hours)))
+            return e;
+    ++m_counters.punchDays;
+    ++m_daysOfDate;
+    if (m_progress && !m_progress(date, m_daysOfDate)) {
+        m_cancelled = true;
+        return cancelledError();
+    }
+    return {};
+}
+
+}  // namespace chronodex::punch

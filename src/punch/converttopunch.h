@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <tuple>
+
+#include "calc/punchdayengine.h"
+#include "db/database.h"
+#include "db/table.h"
+#include "masterlookup.h"
+#include "punchgroup.h"
+#include "punchperiod.h"
+
+namespace chronodex::punch {
+
+// Turns the imported punches of a branch into punch days, one work date after another, rebuilding
+// each date from scratch: the date's punch days, tardiness and department-hours records of the
+// employee range are deleted, the punches of each card that belong to the date (split at the
+// model's new-day hour Hrs_nou) become one punch day, which the day calculation evaluates at once.
+// Punches that cannot be used are marked "E". Dates from today on are never converted.
+//
+// Each date is converted in one transaction: a run that stops (an error, a cancel, a killed
+// process, a power cut) leaves every date either as it was or fully converted.
+class ConvertToPunch : public QObject {
+    Q_OBJECT
+public:
+    explicit ConvertToPunch(db::Database& db, QObject* parent = nullptr);
+
+    void setPeriod(const PunchPeriod& period) { m_period = period; }
+    const PunchPeriod& period() const { return m_period; }
+    // The first date that is not converted; the current date unless set.
+    void setToday(const QDate& today) { m_today = today; }
+
+    // Called after each punch day written, inside its date's transaction. Returning false stops
+    // the run; the date under way is then left as it was.
+    using Progress = std::function<bool(const QDate& date, int punchDaysOfDate)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    // Runs the conversion. False when it stopped (data engine error or cancel): lastError() tells
+    // why, the dates done before stay converted and the counters are theirs.
+    bool Convert();
+
+    // "Nombre de poinçons traités :": groups started, one per change of card among the punches
+    // that belong to a work date, over all dates.
+    int groupsStarted() const { return m_counters.groups; }
+    // "Nombre de poinçons rejetés :": punches marked "E".
+    int rejected() const { return m_counters.rejected; }
+    int punchDaysWritten() const { return m_counters.punchDays; }
+    int punchesRead() const { return m_counters.punches; }
+    int datesConverted() const { return m_counters.dates; }
+    bool cancelled() const { return m_cancelled; }
+    const QString& lastError() const { return m_lastError; }
+
+signals:
+    // After each date committed.
+    void dateConverted(const QDate& date);
+
+private:
+    struct Counters {
+        int groups = 0;
+        int rejected = 0;
+        int punchDays = 0;
+        int punches = 0;
+        int dates = 0;
+    };
+    // The group being built: its card, its model (null when the card's model does not exist).
+    struct Group {
+        int cardNumber = 0;
+        const StoredCard* card = nullptr;
+        const StoredModel* model = nullptr;
+        bool included = false;
+        PunchGroup punches;
+    };
+
+    db::DbError convertDate(const QDate& date);
+    db::DbError clearDate(const QDate& date);
+    db::DbError markRejected(const db::Row& punch);
+    db::DbError startGroup(const QDate& date, int cardNumber, const StoredCard& card, Group* group);
+    db::DbError writeGroup(const QDate& date, const Group& group);
+
+    db::Database& m_db;
+    PunchPeriod m_period;
+    QDate m_today;
+    Progress m_progress;
+    MasterLookup m_lookup;
+    db::Table m_import;
+    db::Table m_mark;  // marks rejected punches "E"
+    db::Table m_punch;
+    db::Table m_retard;
+    db::Table m_hrsdept;
+    PunchDayEngine m_engine{CalcVariant::Conversion};
+    Counters m_counters;
+    int m_daysOfDate = 0;
+    // Succ_rsp, Num_emp and Num_dep of the punch days of the date under way.
+    using PunchDayKey = std::tuple<int, int, int>;
+    QSet<PunchDayKey> m_keysOfDate;
+    bool m_cancelled = false;
+    QString m_lastError;
+};
+
+}  // namespace chronodex::punch

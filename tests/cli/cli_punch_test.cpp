@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CliRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+// import, convert, authorise and delete on the demo installation, through the command line.
+class CliPunch : public ::testing::Test {
+protected:
+    CliRun cli(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CHRONODEX_CONFIG", dir.filePath("chronodex.ini"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QJsonObject json(const CliRun& run) { return QJsonDocument::fromJson(run.out.toUtf8()).object(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(CliPunch, DailyRoadOnTheDemo) {
+    ASSERT_EQ(cli({"init", dir.filePath("demo"), "--demo"}).status, 0);
+    const QDir archive(dir.filePath("demo/Archive"));
+    QStringList files;
+    for (const QString& name : archive.entryList({"*.dat"}, QDir::Files, QDir::Name))
+        files << archive.filePath(name);
+    const CliRun imported = cli(QStringList{"import"} << files << "--json");
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    int rows = 0, refused = 0;
+    for (const QJsonValue& f : QJsonDocument::fromJson(imported.out.toUtf8()).array()) {
+        rows += f["imported"].toInt();
+        refused += f["refused"].toInt();
+    }
+    EXPECT_EQ(rows, 1601);
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath("Reject.dat")));  // in the current directory
+
+    const CliRun convert = cli({"convert", "--json"});  // the stored selection: branch 1
+    ASSERT_EQ(convert.status, 0) << convert.err.toStdString();
+    EXPECT_EQ(json(convert)["datesConverted"].toInt(), 14);
+    EXPECT_EQ(json(convert)["punchDaysWritten"].toInt(), 280);
+    EXPECT_EQ(json(convert)["punchesProcessed"].toInt(), 280);
+
+    const CliRun text = cli({"convert", "--branch", "2"});
+    EXPECT_TRUE(text.out.contains("Nombre de poinçons traités : 120")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("Nombre de poinçons rejetés : 0"));
+
+    const CliRun authorise = cli({"authorise", "--json"});
+    ASSERT_EQ(authorise.status, 0) << authorise.err.toStdString();
+    EXPECT_TRUE(json(authorise)["wanted"].toBool());
+    EXPECT_EQ(json(authorise)["applied"].toInt(), 2);
+    EXPECT_EQ(json(authorise)["rejected"].toInt(), 1);
+    EXPECT_TRUE(cli({"authorise", "--branch", "2"}).out.contains("does not ask"));
+
+    const QJsonObject period = json(convert);
+    const CliRun deleted = cli(
+        {"delete", "--branch", "2", "--from", period["from"].toString(), "--to", period["to"].toString()});
+    ASSERT_EQ(deleted.status, 0) << deleted.err.toStdString();
+    EXPECT_TRUE(deleted.out.contains("120 poinçons supprimés")) << deleted.out.toStdString();
+}
+
+TEST_F(CliPunch, BadArgumentsAreNamed) {
+    ASSERT_EQ(cli({"init", dir.filePath("demo")}).status, 0);
+    const CliRun date = cli({"convert", "--from", "2026-13-01"});
+    EXPECT_EQ(date.status, 2);
+    EXPECT_TRUE(date.err.contains("--from '2026-13-01' is not a date YYYY-MM-DD")) << date.err.toStdString();
+    const CliRun branch = cli({"delete", "--branch", "one"});
+    EXPECT_EQ(branch.status, 2);
+    EXPECT_TRUE(branch.err.contains("--branch 'one'"));
+    const CliRun order = cli({"authorise", "--from", "2026-03-10", "--to", "2026-03-01", "--branch", "1"});
+    EXPECT_EQ(order.status, 2);
+    EXPECT_TRUE(order.err.contains("comes before"));
+    QFile bad(dir.filePath("bad.dat"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(
+        "\"@\",\"001\",\"1\",\"261301\",\"0800\",\"0\",\"0\",\"5\",\"0\",\"\",\"0\",\"\",\"\",\"\"\r\n");
+    bad.close();
+    const CliRun import = cli({"import", bad.fileName()});
+    EXPECT_EQ(import.status, 1);
+    EXPECT_TRUE(import.err.contains("line 1")) << import.err.toStdString();
+}
+
+}  // namespace

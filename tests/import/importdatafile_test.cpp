@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "db/database.h"
+#include "db/table.h"
+#include "import/importdatafile.h"
+
+using namespace chronodex;
+
+namespace {
+
+class ImportDataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_FALSE(db::Database::createDataFolder(dir.filePath("data")));
+        ASSERT_FALSE(db.open(dir.filePath("data")));
+        importer = std::make_unique<import::ImportDataFile>(db);
+        importer->setRejectFilePath(dir.filePath("Reject.dat"));
+    }
+
+    QString write(const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    }
+
+    static QByteArray line(int branch, int card, const char* date, const char* time, const char* kind = "@",
+                           const char* superCode = "0", const char* codeVal = "0") {
+        return QStringLiteral(
+                   "\"%1\",\"001\",\"%2\",\"%3\",\"%4\",\"0\",\"0\",\"%5\",\"%6\",\"\",\"%7\",\"\",\"\","
+                   "\"\"\r\n")
+            .arg(QLatin1String(kind))
+            .arg(branch)
+            .arg(QLatin1String(date), QLatin1String(time))
+            .arg(card)
+            .arg(QLatin1String(superCode), QLatin1String(codeVal))
+            .toLatin1();
+    }
+
+    QByteArray rejectFile() {
+        QFile f(dir.filePath("Reject.dat"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+
+    std::int64_t importRows() {
+        db::Table t(db, "Import.DB");
+        EXPECT_FALSE(t.open());
+        return t.recordCount();
+    }
+
+    QTemporaryDir dir;
+    db::Database db;
+    std::unique_ptr<import::ImportDataFile> importer;
+};
+
+TEST_F(ImportDataFileTest, ImportingAnArchiveTwiceRefusesEveryLineTheSecondTime) {
+    const QString file = write("a.dat", line(1, 5001, "261201", "0755") + line(1, 5001, "261201", "1630") +
+                                            line(1, 5002, "261201", "0801", "A", "12", "1630"));
+    ASSERT_TRUE(importer->ImportData(file)) << importer->lastError().toStdString();
+    EXPECT_EQ(importer->imported(), 3);
+    EXPECT_EQ(importer->refused(), 0);
+    EXPECT_EQ(importer->importedText(), "3 poinçons importés");
+    EXPECT_EQ(rejectFile(), "<none>");
+
+    ASSERT_TRUE(importer->ImportData(file));
+    EXPECT_EQ(importer->imported(), 0);
+    EXPECT_EQ(importer->refused(), 3);
+    EXPECT_EQ(importer->refusedText(), "3 poinçons rejetés");
+    EXPECT_EQ(rejectFile(),
+              "1  5001  01-12-26  07:55:00  0\r\n"
+              "1  5001  01-12-26  16:30:00  0\r\n"
+              "1  5002  01-12-26  08:01:00  1630\r\n");
+    EXPECT_EQ(importRows(), 3);
+}
+
+TEST_F(ImportDataFileTest, RejectFileHoldsTheRefusedLinesOfTheLastFileThatHadAny) {
+    const QString first = write("first.dat", line(1, 1, "261201", "0800") + line(1, 1, "261201", "0800"));
+    const QString clean = write("clean.dat", line(1, 2, "261201", "0800"));
+    const QString third = write("third.dat", line(1, 3, "261201", "0900") + line(1, 3, "261201", "0900"));
+    ASSERT_TRUE(importer->ImportData(first));
+    EXPECT_EQ(rejectFile(), "1  1  01-12-26  08:00:00  0\r\n");
+    ASSERT_TRUE(importer->ImportData(clean));
+    EXPECT_EQ(rejectFile(), "1  1  01-12-26  08:00:00  0\r\n");
+    ASSERT_TRUE(importer->ImportData(third));
+    EXPECT_EQ(rejectFile(), "1  3  01-12-26  09:00:00  0\r\n");
+}
+
+TEST_F(ImportDataFileTest, BadKeyStopsAtItsLineAndKeepsTheRowsBefore) {
+    importer->setBatchSize(1);
+    const QString file = write("bad.dat", line(1, 1, "261201", "0800") + line(1, 2, "261201", "0800") +
+                                              line(1, 3, "261301", "0800") + line(1, 4, "261201", "0800"));
+    EXPECT_FALSE(importer->ImportData(file));
+    EXPECT_EQ(importer->imported(), 2);
+    EXPECT_TRUE(importer->lastError().contains("line 3")) << importer->lastError().toStdString();
+    EXPECT_TRUE(importer->lastError().contains("'261301'")) << importer->lastError().toStdString();
+    EXPECT_EQ(importRows(), 2);
+}
+
+TEST_F(ImportDataFileTest, LineWithABadFieldOutsideTheKeyIsSkippedWithoutARow) {
+    QByteArray bad = line(1, 2, "261201", "0800");
+    bad.replace("\"001\"", "\"\"");
+    const QString file =
+        write("skip.dat", line(1, 1, "261201", "0800") + bad + "\r\n" + line(1, 3, "261201", "0800"));
+    ASSERT_TRUE(importer->ImportData(file));
+    EXPECT_EQ(importer->imported(), 2);
+    EXPECT_EQ(importer->skipped(), 1);
+    EXPECT_EQ(importRows(), 2);
+}
+
+TEST_F(ImportDataFileTest, StoredRowHoldsEveryField) {
+    const QString file = write("one.dat", line(7, 1234, "030305", "0907", "A", "15", "30"));
+    ASSERT_TRUE(importer->ImportData(file));
+    db::Table t(db, "Import.DB");
+    ASSERT_FALSE(t.open());
+    EXPECT_EQ(t.value("Num_succ").toInt(), 7);
+    EXPECT_EQ(t.value("Card_id").toInt(), 1234);
+    EXPECT_EQ(t.value("Date_trav").toDate(), QDate(2003, 3, 5));
+    EXPECT_DOUBLE_EQ(t.value("Punch_time").toDouble(), (9 * 60 + 7) / 1440.0);
+    EXPECT_EQ(t.value("Id").toText(), "A");
+    EXPECT_EQ(t.value("Security").toInt(), 1);
+    EXPECT_EQ(t.value("Super_code").toInt(), 15);
+    EXPECT_EQ(t.value("Code_val").toInt(), 30);
+    EXPECT_TRUE(t.value("Field14").isBlank());
+}
+
+TEST_F(ImportDataFileTest, UnreadableFileIsAnErrorNamingIt) {
+    EXPECT_FALSE(importer->ImportData(dir.filePath("missing.dat")));
+    EXPECT_TRUE(importer->lastError().contains("missing.dat"));
+}
+
+TEST_F(ImportDataFileTest, PreviewTakesTheDateAndTimeFieldsWhereverTheyStand) {
+    const QString file = write("p.dat", line(3, 1, "261201", "0755") + line(12345, 2, "261202", "1630"));
+    const import::DataFilePreview p = import::ImportDataFile::preview(file);
+    EXPECT_EQ(p.first, "01/12/26 @ 07:55");
+    EXPECT_EQ(p.last, "02/12/26 @ 16:30");
+    EXPECT_EQ(p.lines, 2);
+    const import::DataFilePreview empty = import::ImportDataFile::preview(write("e.dat", ""));
+    EXPECT_TRUE(empty.first.isEmpty());
+    EXPECT_TRUE(empty.last.isEmpty());
+    EXPECT_EQ(empty.lines, 0);
+}
+
+}  // namespace

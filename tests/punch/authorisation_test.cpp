@@ -1,0 +1,175 @@
+#include "punch/authorisation.h"
+
+#include "punchfixture.h"
+
+using namespace chronodex;
+using db::Condition;
+
+namespace {
+
+const QDate kMonday(2026, 3, 9);
+
+class AuthorisationTest : public PunchFixture {
+protected:
+    void SetUp() override {
+        PunchFixture::SetUp();
+        addModel(1, "JOUR", {{"CAuthorisation", true}});
+        addCard(1, 101, 5001, "JOUR");
+        addCard(1, 900, 5900, "JOUR");  // the supervisor
+    }
+
+    // Converts the punches, then runs the pass over the same days.
+    punch::Authorisation& authorise(QDate from, QDate to) {
+        EXPECT_TRUE(convert(1, from, to, to.addDays(5)));
+        m_pass = std::make_unique<punch::Authorisation>(db);
+        m_pass->setPeriod({1, from, to, 0, 999999});
+        EXPECT_TRUE(m_pass->Calculate()) << m_pass->lastError().toStdString();
+        return *m_pass;
+    }
+    void addAuthorisation(QDate date, double time, int code, int value, int card = 5001) {
+        addPunch(1, card, date, time, "A", code, value);
+    }
+    db::Value dayField(QDate date, const char* name) {
+        const std::optional<db::Row> day = punchDay(1, date, 101);
+        return day ? field(*day, "punch.DB", name) : db::Value(QStringLiteral("<no day>"));
+    }
+
+    std::unique_ptr<punch::Authorisation> m_pass;
+};
+
+TEST_F(AuthorisationTest, AuthorisedStartIsPaidAsItStandsWithoutEntryLateness) {
+    // The start keeps its punched minute and no penalty: 8:07 is 7 minutes late.
+    edit("Model.DB", {1, "JOUR"}, {{"CDeb_pcn", true}, {"Au_deb", 0}});
+    addPunch(1, 5001, kMonday, at(8, 7));
+    addPunch(1, 5001, kMonday, at(16, 0));
+    EXPECT_TRUE(convert(1, kMonday, kMonday, kMonday.addDays(1)));
+    ASSERT_EQ(rows("Retard.DB").size(), 1);  // 8:07 is late
+    addAuthorisation(kMonday, at(16, 5), 1, 800);
+    const punch::Authorisation& pass = authorise(kMonday, kMonday);
+    EXPECT_TRUE(pass.wanted());
+    EXPECT_EQ(pass.applied(), 1);
+    EXPECT_DOUBLE_EQ(dayField(kMonday, "Deb_jour").toDouble(), at(8, 0));
+    EXPECT_EQ(dayField(kMonday, "Deb_arrond").toText(), "N");
+    EXPECT_DOUBLE_EQ(dayField(kMonday, "Hrs_trav").toDouble(), 8.0);
+    EXPECT_DOUBLE_EQ(dayField(kMonday, "Hrs_prime").toDouble(), 0.0);  // the pass stores 0
+    EXPECT_TRUE(rows("Retard.DB").isEmpty());
+    EXPECT_EQ(rows("Hrsdept.DB").size(), 1);
+}
+
+TEST_F(AuthorisationTest, AuthorisedEndGivesHoursButKeepsTheMissingPunch) {
+    for (double t : {at(8, 0), at(12, 0), at(12, 30)})
+        addPunch(1, 5001, kMonday, t);
+    addAuthorisation(kMonday.addDays(1), at(7, 45), 12, 1630);  // keyed in the next morning, Hrs_nou 00:00
+    addAuthorisation(kMonday, at(23, 0), 12, 1630);
+    authorise(kMonday, kMonday);
+    EXPECT_DOUBLE_EQ(dayField(kMonday, "Fin_jour").toDouble(), at(16, 30));
+    EXPECT_EQ(dayField(kMonday, "Fin_arrond").toText(), "N");
+    EXPECT_GT(dayField(kMonday, "Hrs_trav").toDouble(), 7.0);
+    EXPECT_EQ(dayField(kMonday, "Pcn_manque").toInt(), 1);
+    const QList<db::Row> late = rows("Retard.DB");
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_EQ(field(late[0], "Retard.DB", "Pcn_manque").toInt(), 1);
+    EXPECT_EQ(field(late[0], "Retard.DB", "Nom").toText(), "Tremblay");
+    EXPECT_EQ(m_pass->outsidePeriod(), 1);  // the next morning's record is the next day's
+}
+
+TEST_F(AuthorisationTest, ExtraMinutesAddToTheDayAndTwoPassesSetThemAgain) {
+    addPunch(1, 5001, kMonday, at(8, 0));
+    addPunch(1, 5001, kMonday, at(16, 0));
+    addAuthorisation(kMonday, at(16, 1), 15, 30);
+    authorise(kMonday, kMonday);
+    EXPECT_EQ(dayField(kMonday, "Min_extra").toInt(), 30);
+    EXPECT_DOUBLE_EQ(dayField(kMonday, "Hrs_trav").toDouble(), 8.5);
+    punch::Authorisation again(db);
+    again.setPeriod({1, kMonday, kMonday, 0, 0});
+    ASSERT_TRUE(again.Calculate());
+    EXPECT_EQ(dayField(kMonday, "Min_extra").toInt(), 30);
+    EXPECT_DOUBLE_EQ(dayField(kMonday, "Hrs_trav").toDouble(), 8.5);
+    EXPECT_EQ(rows("Hrsdept.DB").size(), 1);
+}
+
+struct RejectCase {
+    const char* name;
+    int card;
+    int code;
+    int value;
+    bool withDay;
+};
+
+class RejectTest : public AuthorisationTest, public testing::WithParamInterface<RejectCase> {};
+
+TEST_P(RejectTest, RecordThatCannotBeAppliedIsMarkedAndChangesNothing) {
+    if (GetParam().withDay) {
+        addPunch(1, 5001, kMonday, at(8, 0));
+        addPunch(1, 5001, kMonday, at(16, 0));
+    }
+    addCard(1, 104, 5004, "GONE");
+    addAuthorisation(kMonday, at(10, 0), GetParam().code, GetParam().value, GetParam().card);
+    EXPECT_TRUE(convert(1, kMonday, kMonday, kMonday.addDays(1)));
+    const QList<db::Row> before = rows("punch.DB");
+    const auto valuesOf = [](const QList<db::Row>& rs) {
+        QList<QList<db::Value>> out;
+        for (const db::Row& r : rs)
+            out << r.values;
+        return out;
+    };
+    punch::Authorisation pass(db);
+    pass.setPeriod({1, kMonday, kMonday, 0, 0});
+    ASSERT_TRUE(pass.Calculate());
+    EXPECT_EQ(pass.rejected(), 1);
+    EXPECT_EQ(pass.applied(), 0);
+    EXPECT_EQ(marks(GetParam().card).count("E"), 1);
+    EXPECT_EQ(valuesOf(rows("punch.DB")), valuesOf(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RejectTest,
+    testing::Values(RejectCase{"InvalidTime", 5001, 2, 2460, true}, RejectCase{"NoCard", 7777, 1, 800, true},
+                    RejectCase{"NoModel", 5004, 1, 800, true}, RejectCase{"NoPunchDay", 5001, 1, 800, false}),
+    [](const testing::TestParamInfo<RejectCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AuthorisationTest, NewDayHourSendsAnEarlyRecordToThePreviousDate) {
+    edit("Model.DB", {1, "JOUR"}, {{"Hrs_nou", at(5, 0)}});
+    const QDate tenth(2026, 3, 10), eleventh(2026, 3, 11);
+    addPunch(1, 5001, tenth, at(18, 0));
+    addAuthorisation(eleventh, at(2, 0), 12, 100);  // 01:00 as the end of the 10th
+    addAuthorisation(eleventh, at(6, 0), 12, 900);  // the 11th: after the period
+    addAuthorisation(tenth, at(4, 0), 1, 800);      // the 9th: before the period
+    const punch::Authorisation& pass = authorise(tenth, tenth);
+    EXPECT_EQ(pass.applied(), 1);
+    EXPECT_EQ(pass.outsidePeriod(), 2);
+    EXPECT_DOUBLE_EQ(dayField(tenth, "Fin_jour").toDouble(), at(1, 0));
+    EXPECT_DOUBLE_EQ(dayField(tenth, "Deb_jour").toDouble(), at(18, 0));
+    EXPECT_EQ(marks(5001), (QStringList{"", "", "", ""}));
+}
+
+// The pass asks the first model of the selected branch, not the first model of the whole table.
+TEST_F(AuthorisationTest, FirstModelOfTheSelectedBranchDecides) {
+    addModel(2, "AAAA", {{"CAuthorisation", false}});
+    addModel(2, "ZZZZ", {{"CAuthorisation", true}});
+    addModel(3, "AAAA", {{"CAuthorisation", true}});
+    edit("Model.DB", {1, "JOUR"}, {{"CAuthorisation", false}});
+    const struct {
+        int branch;
+        bool wanted;
+    } cases[] = {{1, false}, {2, false}, {3, true}, {4, false}};
+    for (const auto& c : cases) {
+        punch::Authorisation pass(db);
+        pass.setPeriod({c.branch, kMonday, kMonday, 0, 0});
+        ASSERT_TRUE(pass.Calculate());
+        EXPECT_EQ(pass.wanted(), c.wanted) << "branch " << c.branch;
+    }
+}
+
+TEST_F(AuthorisationTest, BranchWhoseModelDoesNotAskIsLeftAlone) {
+    edit("Model.DB", {1, "JOUR"}, {{"CAuthorisation", false}});
+    addPunch(1, 5001, kMonday, at(8, 7));
+    addPunch(1, 5001, kMonday, at(16, 0));
+    addAuthorisation(kMonday, at(16, 5), 1, 800);
+    const punch::Authorisation& pass = authorise(kMonday, kMonday);
+    EXPECT_FALSE(pass.wanted());
+    EXPECT_EQ(pass.recordsRead(), 0);
+    EXPECT_DOUBLE_EQ(dayField(kMonday, "Deb_jour").toDouble(), at(8, 7));
+}
+
+}  // namespace
