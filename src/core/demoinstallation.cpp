@@ -340,7 +340,10 @@ DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList
                 int in = base - 6 + jitter(4);
                 if ((e.number + d) % 9 == 0)
                     in = base + 8 + int(random() % 15);  // a late start
-                const int lunchOut = base + (night ? 240 : 240) + jitter(3);
+                const bool authorisedStart = e.number == 110 && d == 3;
+                if (authorisedStart)
+                    in = base + 22;  // late, with the supervisor's leave
+                const int lunchOut = base + 240 + jitter(3);
                 int lunchIn = lunchOut + 30 + jitter(2);
                 if ((e.number + d) % 11 == 0)
                     lunchIn += 20;  // a long lunch
@@ -348,21 +351,21 @@ DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList
                 const QDateTime start(day, QTime(0, 0));
                 const auto at = [&](int minutes) { return start.addSecs(qint64(minutes) * 60); };
                 const bool forgetsEnd = e.number == 105 && d == 2;
-                const bool forgetsStart = e.number == 110 && d == 3;
-                if (!forgetsStart)
-                    punches.append({at(in), e.card});
+                punches.append({at(in), e.card});
                 punches.append({at(lunchOut), e.card});
                 punches.append({at(lunchIn), e.card});
                 if (!forgetsEnd)
                     punches.append({at(out), e.card});
-                // The supervisor keys in the missing times the next morning, and extra minutes.
-                const QDateTime nextMorning(day.addDays(1), QTime(7, 45));
-                if (forgetsStart)
-                    punches.append({nextMorning, e.card, supervisorCard, 1, 800, true});
+                // The supervisor keys in the day's corrections at the clock before leaving, so
+                // they belong to that work date: the forgotten end, the authorised start and
+                // extra minutes.
+                const QDateTime evening(day, QTime(17, 40));
                 if (forgetsEnd)
-                    punches.append({nextMorning.addSecs(60), e.card, supervisorCard, 12, 1630, true});
+                    punches.append({evening, e.card, supervisorCard, 12, 1630, true});
+                if (authorisedStart)
+                    punches.append({evening.addSecs(60), e.card, supervisorCard, 1, 800, true});
                 if (e.number == 103 && d == 4)
-                    punches.append({nextMorning.addSecs(120), e.card, supervisorCard, 15, 30, true});
+                    punches.append({evening.addSecs(120), e.card, supervisorCard, 15, 30, true});
             }
             std::stable_sort(punches.begin(), punches.end(),
                              [](const DemoPunch& a, const DemoPunch& b) { return a.moment < b.moment; });

@@ -83,7 +83,7 @@ DbError Table::setIndexName(const QString& name) {
     m_index = ix->fields.isEmpty() ? nullptr : ix;
     m_indexName = name;
     invalidatePlan();
-    return isOpen() ? first() : DbError();
+    return reselect();
 }
 
 DbError Table::setIndexFieldNames(const QString& fields) {
@@ -113,7 +113,7 @@ DbError Table::setIndexFieldNames(const QString& fields) {
     m_index = found;
     m_indexName = fields;
     invalidatePlan();
-    return isOpen() ? first() : DbError();
+    return reselect();
 }
 
 DbError Table::setFilter(const Condition& condition) {
@@ -126,7 +126,7 @@ DbError Table::setFilter(const Condition& condition) {
         invalidatePlan();
         return e;
     }
-    return first();
+    return reselect();
 }
 
 DbError Table::setFilterText(const QString& text, const DateFormat& dateFormat) {
@@ -163,7 +163,7 @@ DbError Table::setMaster(Table* master, const QStringList& masterFields) {
     m_masterFields = fields;
     m_masterConnection = connect(master, &Table::scrolled, this, &Table::onMasterScrolled);
     invalidatePlan();
-    return isOpen() ? first() : DbError();
+    return reselect();
 }
 
 void Table::clearMaster() {
@@ -193,6 +193,12 @@ Condition Table::effectiveCondition() const {
                 c, Condition::eq(m_def->fields[m_order[i]].name, m_master->value(m_masterFields[i])));
     }
     return c;
+}
+
+DbError Table::reselect() {
+    if (!isOpen())
+        return {};
+    return m_cached ? loadCache() : first();
 }
 
 void Table::invalidatePlan() {
@@ -236,9 +242,13 @@ DbError Table::postIfEditing() {
 int Table::cacheIndexOfCurrent() const {
     if (!m_current)
         return -1;
+    // Moves go one record at a time: look beside the last position before searching.
+    for (int i : {m_cacheHint, m_cacheHint + 1, m_cacheHint - 1})
+        if (i >= 0 && i < m_cache.size() && m_cache[i].rid == m_current->rid)
+            return m_cacheHint = i;
     for (int i = 0; i < m_cache.size(); ++i)
         if (m_cache[i].rid == m_current->rid)
-            return i;
+            return m_cacheHint = i;
     return -1;
 }
 

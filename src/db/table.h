@@ -114,6 +114,8 @@ private:
 
     DbError ensurePlan();
     void invalidatePlan();
+    // After the order, filter or link changed: back to the first record of the new selection.
+    DbError reselect();
     Condition effectiveCondition() const;
     DbError postIfEditing();
     DbError fetch(int seek, const Row* anchor, std::optional<Row>* out);
@@ -147,6 +149,7 @@ private:
 
     bool m_cached = false;
     QList<Row> m_cache;
+    mutable int m_cacheHint = 0;
     QList<PendingChange> m_pending;
     std::int64_t m_nextTemporaryRid = -1;
 };

@@ -67,7 +67,7 @@ TEST(InstallationSetup, DemoIsRealisticAndReproducible) {
             files += f.toLatin1() + file.readAll();
         }
         EXPECT_EQ(archive.entryList({"*.dat"}).size(), 30);  // 10 working days, 3 clocks
-        EXPECT_TRUE(files.contains("\"A\",\"001\",\"1\",\"261203\""));
+        EXPECT_TRUE(files.contains("\"A\",\"001\",\"1\",\"261202\",\"1740\""));
         EXPECT_TRUE(files.contains("\"12\",\"0\",\"1630\""));
         if (firstFiles.isEmpty())
             firstFiles = files;

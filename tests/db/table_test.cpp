@@ -359,6 +359,9 @@ TEST_F(TableTest, CachedUpdatesAreHeldThenAppliedOrCancelled) {
     addDepartment(t, 4, "D");
     ASSERT_FALSE(t.applyUpdates());
     EXPECT_EQ(departmentNumbers(other), (QList<int>{1, 2, 4}));
+    // A new filter reads the selection again.
+    ASSERT_FALSE(t.setFilter(Condition::compare("Num_dep", Condition::Op::Ge, 2)));
+    EXPECT_EQ(departmentNumbers(t), (QList<int>{2, 4}));
     ASSERT_FALSE(other.first());
     EXPECT_EQ(other.value("Nom_dep").toText(), "A applied");
 }

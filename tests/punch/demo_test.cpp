@@ -128,20 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
         // are late; 16:31 rounds down to 16:30. 3:59 + 4:21 = 8:20.
         DemoDay{"OrdinaryDay", 102, 0, hm(7, 57), hm(11, 59), hm(12, 27), hm(16, 31), "Q", "Q", 0, 25.0 / 3,
                 -1, 10, 0, 10},
-        // The start forgotten: three punches, no end, no hours, a tardiness record for the missing punch.
-        DemoDay{"ForgottenStart", 110, 3, hm(12, 3), hm(12, 35), hm(16, 29), -1, "Q", "Q", 1, -1, -1, 0, 0,
-                0},
-        // The supervisor's start 08:00 of the next morning belongs to that work date (new day at 4:00):
-        // paid as it stands; the 32-minute lunch is unpaid as punched. 3:57 + 4:01 = 7:58, premium 0 stored.
-        DemoDay{"AuthorisedStart", 110, 4, hm(8, 0), hm(11, 57), hm(12, 29), hm(16, 35), "N", "Q", 0,
+        // The end forgotten on Wednesday and keyed in by the supervisor that evening (code 12, 16:30):
+        // the end is paid as it stands; the missing punch still counts. 3:58 + 4:22 = 8:20.
+        DemoDay{"AuthorisedEnd", 105, 2, hm(7, 55), hm(11, 58), hm(12, 26), hm(16, 30), "Q", "N", 1, 25.0 / 3,
+                0.0, 10, 0, 10},
+        // A late start (8:22) that the supervisor authorises that evening (code 1, 08:00): paid from
+        // 8:00; the 32-minute lunch is unpaid as punched; 16:29 rounds to 16:30. 4:03 + 3:55 = 7:58.
+        DemoDay{"AuthorisedStart", 110, 3, hm(8, 0), hm(12, 3), hm(12, 35), hm(16, 29), "N", "Q", 0,
                 7 + 58 / 60.0, 0.0, -1, 0, 10},
-        // The end forgotten on Wednesday: no end, no hours.
-        DemoDay{"ForgottenEnd", 105, 2, hm(7, 55), hm(11, 58), hm(12, 26), -1, "Q", "Q", 1, -1, -1, 10, 0, 0},
-        // The supervisor's end 16:30 keyed in Thursday morning replaces Thursday's end: 8:13 rounds to
-        // 8:30 (from Thresh_tot 7 to 35 minutes: mark 30); 12 minutes of the lunch unpaid and late.
-        // 3:28 + 4:20 = 7:48 by the authorisation variant.
-        DemoDay{"AuthorisedEnd", 105, 3, hm(8, 13), hm(11, 58), hm(12, 28), hm(16, 30), "Q", "N", 0, 7.8, 0.0,
-                12, 0, 10},
+        // Thirty extra minutes keyed in on Friday evening (code 15): 3:59 + 4:20 + 0:30 = 8:49, and 11
+        // unpaid minutes of a 29-minute lunch are late.
+        DemoDay{"ExtraMinutes", 103, 4, hm(7, 52), hm(11, 59), hm(12, 28), hm(16, 29), "Q", "Q", 0,
+                8 + 49 / 60.0, 0.0, 11, 0, 20},
         // The night shift: 21:53 to 6:35 the next morning is one work date (new day at noon); hour
         // rounding gives 22:00 and 6:15 (past the tolerance 7, the penalty 15); the whole day lies in
         // Monday's premium window 22:00-6:30. 3:57 + 4:06 = 8:03.
@@ -150,16 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DemoDay>& info) { return std::string(info.param.name); });
 
 TEST_F(DemoRoadTest, CountsOfTheRoad) {
-    EXPECT_EQ(imported, 1601);
+    EXPECT_EQ(imported, 1602);
     EXPECT_EQ(refused, 1);  // the line fetched twice
-    EXPECT_EQ(applied, 2);
-    // Extra minutes keyed in on a Saturday morning find no punch day and are marked.
-    EXPECT_EQ(rejectedRecords, 1);
-    const QList<db::Row> saturday =
+    // The three transactions are keyed in the evening of the day they correct.
+    EXPECT_EQ(applied, 3);
+    EXPECT_EQ(rejectedRecords, 0);
+    const QList<db::Row> extra =
         rows("Import.DB", Condition::eq("Card_id", 5003) && Condition::eq("Id", "A"));
-    ASSERT_EQ(saturday.size(), 1);
-    EXPECT_EQ(field(saturday[0], "Import.DB", "Date_trav").toDate().dayOfWeek(), 6);
-    EXPECT_EQ(field(saturday[0], "Import.DB", "Field14").toText(), "E");
+    ASSERT_EQ(extra.size(), 1);
+    EXPECT_EQ(field(extra[0], "Import.DB", "Date_trav").toDate().dayOfWeek(), 5);
+    EXPECT_TRUE(field(extra[0], "Import.DB", "Field14").isBlank());
     // Every employee of both branches worked every weekday of the two weeks.
     EXPECT_EQ(rows("punch.DB", Condition::eq("Num_succ", 1)).size(), 28 * 10);
     EXPECT_EQ(rows("punch.DB", Condition::eq("Num_succ", 2)).size(), 12 * 10);
