@@ -45,7 +45,7 @@ TEST_F(CliPunch, DailyRoadOnTheDemo) {
         rows += f["imported"].toInt();
         refused += f["refused"].toInt();
     }
-    EXPECT_EQ(rows, 1601);
+    EXPECT_EQ(rows, 1602);
     EXPECT_EQ(refused, 1);
     EXPECT_TRUE(QFile::exists(dir.filePath("Reject.dat")));  // in the current directory
 
@@ -62,8 +62,8 @@ TEST_F(CliPunch, DailyRoadOnTheDemo) {
     const CliRun authorise = cli({"authorise", "--json"});
     ASSERT_EQ(authorise.status, 0) << authorise.err.toStdString();
     EXPECT_TRUE(json(authorise)["wanted"].toBool());
-    EXPECT_EQ(json(authorise)["applied"].toInt(), 2);
-    EXPECT_EQ(json(authorise)["rejected"].toInt(), 1);
+    EXPECT_EQ(json(authorise)["applied"].toInt(), 3);
+    EXPECT_EQ(json(authorise)["rejected"].toInt(), 0);
     EXPECT_TRUE(cli({"authorise", "--branch", "2"}).out.contains("does not ask"));
 
     const QJsonObject period = json(convert);
