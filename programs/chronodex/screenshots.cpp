@@ -1,0 +1,34 @@
+#include "screenshots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QTimer>
+#include <cstdio>
+
+#include "core/windows/tdlgenterdate.h"
+#include "core/windows/tformmain.h"
+
+void scheduleScreenshots(chronodex::core::TFormMain& main, const QString& mainFile, const QString& periodFile,
+                         const QString& menuItem) {
+    using namespace chronodex;
+    QTimer::singleShot(300, &main, [&main, mainFile, periodFile, menuItem] {
+        if (QAction* item = main.menuItem(menuItem); item && item->isEnabled())
+            item->trigger();
+        QTimer::singleShot(300, &main, [&main, mainFile, periodFile] {
+            if (!mainFile.isEmpty() && !main.grab().save(mainFile))
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(mainFile));
+            if (!periodFile.isEmpty()) {
+                core::TDlgEnterDate dialog(main.masterData(), core::PeriodParts::all(), main.datePicker(), &main);
+                dialog.prepare();
+                dialog.show();
+                dialog.adjustSize();
+                QApplication::processEvents();
+                if (!dialog.grab().save(periodFile))
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(periodFile));
+                dialog.finish(false);
+            }
+            QApplication::quit();
+        });
+    });
+}
