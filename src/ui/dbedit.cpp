@@ -19,7 +19,7 @@ void TDBEdit::setDateFormat(const db::DateFormat* format) {
     showValue();
 }
 
-QString TDBEdit::text(const db::Value& v) const {
+QString TDBEdit::format(const db::Value& v) const {
     if (v.isBlank())
         return {};
     switch (m_kind) {
@@ -32,7 +32,7 @@ QString TDBEdit::text(const db::Value& v) const {
 
 void TDBEdit::showValue() {
     const db::Value v = m_link->value();
-    QLineEdit::setText(m_kind == Kind::Integer && v.isInteger() ? QString::number(v.toInt()) : text(v));
+    QLineEdit::setText(m_kind == Kind::Integer && v.isInteger() ? QString::number(v.toInt()) : format(v));
     setModified(false);
 }
 

@@ -28,7 +28,7 @@ public:
 
 private:
     void showValue();
-    QString text(const db::Value& v) const;
+    QString format(const db::Value& v) const;
 
     FieldLink* m_link;
     Kind m_kind;

@@ -104,8 +104,10 @@ private slots:
         ui::TDBLookupCombo box(&system, "Num_dep1");
         box.setEntries(ui::readLookupList(m_db, "Departement.db", "Num_dep", {"Num_dep", "Nom_dep"}));
         QCOMPARE(box.count(), 4);
-        QVERIFY(!box.showsNothing());
         QVERIFY(!system.edit());
+        QVERIFY(!system.setValue("Num_dep1", 30));
+        QVERIFY(!box.showsNothing());
+        QCOMPARE(box.currentIndex(), 2);
         QVERIFY(!system.setValue("Num_dep1", 99));
         QVERIFY(box.showsNothing());
         box.choose(1);

@@ -67,8 +67,10 @@ void TDlgEnterDate::buildWindow() {
         m_rows[part] = holder;
         form->addRow(label, holder);
     };
-    m_branch = makeBox(this, 50, 50);
-    m_model = makeBox(this, 50, 50);
+    // The branch and model boxes are a little wider than the old 50 pixels: this platform's
+    // font and arrow need the room to show four characters.
+    m_branch = makeBox(this, 70, 70);
+    m_model = makeBox(this, 70, 70);
     row(0, QStringLiteral("Succursale"), {m_branch});
     row(1, QStringLiteral("Modèle"), {m_model});
     QList<QWidget*> dateControls;
@@ -97,7 +99,7 @@ void TDlgEnterDate::buildWindow() {
     m_rows[2] = dateHolder;
     form->addRow(QStringLiteral("Intervalle de dates"), dateHolder);
     for (int i = 0; i < 2; ++i) {
-        m_emps[i] = makeBox(this, 120, 250);
+        m_emps[i] = makeBox(this, 160, 250);
         m_deps[i] = makeBox(this, 120, 100);
     }
     row(3, QStringLiteral("Intervalle d'employés"), {m_emps[0], m_emps[1]});

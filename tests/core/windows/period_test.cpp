@@ -35,6 +35,11 @@ private slots:
         m_demo = std::make_unique<testing::DemoFolder>();
         QVERIFY(m_demo->make());
         m_md = std::make_unique<core::TMasterData>(m_demo->aliases);
+        // The demo stores ranges wider than any list; choosing its branch selects real ones.
+        PeriodSelection sel(*m_md);
+        QVERIFY(!sel.open(PeriodParts::all()));
+        QVERIFY(!sel.chooseBranch(1));
+        sel.close();
     }
 
     void flagsOfTheShownParts_data() {
@@ -93,6 +98,19 @@ private slots:
         QCOMPARE(m_md->SelSucc, 2);
         QCOMPARE(m_md->SelEmp1, 200);
         QCOMPARE(m_md->SelModel, QStringLiteral("PERS"));
+        sel.close();
+    }
+
+    void theDemosWideRangesShowNothingUntilABranchIsChosen() {
+        writeSystem("Num_emp1", 0);
+        writeSystem("Num_emp2", 999999);
+        PeriodSelection sel(*m_md);
+        QVERIFY(!sel.open(PeriodParts::all()));
+        QVERIFY(sel.flag(PeriodSelection::Emp1Flag) && sel.flag(PeriodSelection::Emp2Flag));
+        QVERIFY(!sel.flag(PeriodSelection::BranchFlag));
+        QVERIFY(!sel.okEnabled());
+        QVERIFY(!sel.chooseBranch(1));
+        QVERIFY(sel.okEnabled());
         sel.close();
     }
 

@@ -57,6 +57,7 @@ private slots:
     }
 
     void choicesChangeTheRecordAndTheProgramsFormatOnClosing() {
+        testing::RecordingPrompts prompts;
         testing::DemoFolder demo;
         QVERIFY(demo.make());
         core::TMasterData md(demo.aliases);
@@ -71,7 +72,7 @@ private slots:
             window.orderList()->setCurrentIndex(2);
             emit window.orderList()->activated(2);
             QCOMPARE(window.formatText(), QStringLiteral("a/m/j"));
-            window.dateField()->setText("26/01/05");
+            window.dateField()->setText("05-01-26");  // the format in force until closing
             window.dateField()->setModified(true);
             window.done(0);
         }
@@ -82,6 +83,7 @@ private slots:
         core::TFormSystem again(md);
         QCOMPARE(again.dateField()->text(), QStringLiteral("26/01/05"));
         again.done(0);
+        QVERIFY(prompts.errors.isEmpty());
     }
 
     void theAliasWindowTakesOnlyADataFolderForQtaAndAnyFolderForTheExport() {

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QPushButton>
 #include <QTest>
 
 #include "../../support/windowtestsupport.h"
@@ -117,6 +118,7 @@ private slots:
     }
 
     void tablesThatCannotBeOpenedLeadToTheAliasWindowWithTheReason() {
+        testing::RecordingPrompts prompts;
         testing::DemoFolder demo;
         QVERIFY(demo.make());
         db::AliasStore broken(demo.dir.filePath("broken.ini"));
@@ -136,6 +138,8 @@ private slots:
         core::TFormMain main3(md3);
         ScriptedStartup nobody(md3);
         QVERIFY(!main3.FormCreate(&nobody));
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(prompts.errors.first().startsWith("Erreur: "));
     }
 
     void menuCaptionsFollowTheLanguageAndHiddenItemsStayHidden() {
