@@ -4,11 +4,39 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 
 #include "core/windows/tdlgenterdate.h"
 #include "core/windows/tformmain.h"
+
+namespace {
+
+void save(const QPixmap& image, const QString& file) {
+    if (!image.save(file))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+}
+
+// The main window with its first menu open over it (a menu is a window of its own).
+QPixmap mainWindowImage(chronodex::core::TFormMain& main) {
+    QPixmap image = main.grab();
+    QAction* first = main.menuBar()->actions().value(0);
+    if (QMenu* menu = first ? first->menu() : nullptr) {
+        const QPoint at = main.menuBar()->actionGeometry(first).bottomLeft();
+        menu->popup(main.menuBar()->mapToGlobal(at));
+        QApplication::processEvents();
+        QPainter painter(&image);
+        painter.drawPixmap(main.menuBar()->mapTo(&main, at), menu->grab());
+        menu->hide();
+    }
+    return image;
+}
+
+}  // namespace
 
 void scheduleScreenshots(chronodex::core::TFormMain& main, const QString& mainFile, const QString& periodFile,
                          const QString& menuItem) {
@@ -16,11 +44,17 @@ void scheduleScreenshots(chronodex::core::TFormMain& main, const QString& mainFi
     // Without a window manager "maximized" does not size the window: give it a screen's size.
     main.resize(1100, 700);
     QTimer::singleShot(300, &main, [&main, mainFile, periodFile, menuItem] {
-        if (QAction* item = main.menuItem(menuItem); item && item->isEnabled())
+        if (QAction* item = main.menuItem(menuItem); item && item->isEnabled()) {
             item->trigger();
+            // A child window shown beside the frame rather than over all of it.
+            if (QMdiSubWindow* child = main.frame()->activeSubWindow()) {
+                child->showNormal();
+                child->setGeometry(240, 40, 760, 330);
+            }
+        }
         QTimer::singleShot(300, &main, [&main, mainFile, periodFile] {
-            if (!mainFile.isEmpty() && !main.grab().save(mainFile))
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(mainFile));
+            if (!mainFile.isEmpty())
+                save(mainWindowImage(main), mainFile);
             if (!periodFile.isEmpty()) {
                 core::TDlgEnterDate dialog(main.masterData(), core::PeriodParts::all(), main.datePicker(), &main);
                 dialog.prepare();
@@ -29,8 +63,7 @@ void scheduleScreenshots(chronodex::core::TFormMain& main, const QString& mainFi
                 dialog.show();
                 dialog.adjustSize();
                 QApplication::processEvents();
-                if (!dialog.grab().save(periodFile))
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(periodFile));
+                save(dialog.grab(), periodFile);
                 dialog.finish(false);
             }
             QApplication::quit();
