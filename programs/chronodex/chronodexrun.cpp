@@ -20,9 +20,9 @@ int runChronodex(QApplication& app) {
     const QCommandLineOption periodShot(QStringLiteral("screenshot-period"),
                                         QStringLiteral("Save an image of the period dialog to FILE and end."),
                                         QStringLiteral("FILE"));
-    const QCommandLineOption openWindow(QStringLiteral("menu"),
-                                        QStringLiteral("Run a menu item (e.g. MTblDept) before the screenshot."),
-                                        QStringLiteral("ITEM"));
+    const QCommandLineOption openWindow(
+        QStringLiteral("menu"), QStringLiteral("Run a menu item (e.g. MTblDept) before the screenshot."),
+        QStringLiteral("ITEM"));
     options.addOptions({shot, periodShot, openWindow});
     options.process(app);
 

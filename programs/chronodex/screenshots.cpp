@@ -56,7 +56,8 @@ void scheduleScreenshots(chronodex::core::TFormMain& main, const QString& mainFi
             if (!mainFile.isEmpty())
                 save(mainWindowImage(main), mainFile);
             if (!periodFile.isEmpty()) {
-                core::TDlgEnterDate dialog(main.masterData(), core::PeriodParts::all(), main.datePicker(), &main);
+                core::TDlgEnterDate dialog(main.masterData(), core::PeriodParts::all(), main.datePicker(),
+                                           &main);
                 dialog.prepare();
                 // As a user would first do: choose the branch, which selects its employees.
                 emit dialog.branchBox()->activated(dialog.branchBox()->currentIndex());

@@ -12,16 +12,18 @@
 namespace chronodex::masterdata {
 
 TFormDept::TFormDept(core::TMasterData& md, QWidget* parent)
-    : ui::TDataWindow(parent), m_table(std::make_unique<db::Table>(md.database(), QStringLiteral("Departement.db"))) {
+    : ui::TDataWindow(parent),
+      m_table(std::make_unique<db::Table>(md.database(), QStringLiteral("Departement.db"))) {
     setWindowTitle(QStringLiteral("FormDept"));
     db::DbError e = m_table->open();
     if (!e)
         e = m_table->first();
-    m_number = new ui::TDBEdit(m_table.get(), QStringLiteral("Num_dep"), ui::TDBEdit::Kind::Integer, fieldArea());
+    m_number =
+        new ui::TDBEdit(m_table.get(), QStringLiteral("Num_dep"), ui::TDBEdit::Kind::Integer, fieldArea());
     m_name = new ui::TDBEdit(m_table.get(), QStringLiteral("Nom_dep"), ui::TDBEdit::Kind::Text, fieldArea());
     m_name->setMaxLength(25);
-    m_exclude = new ui::TDBCheckBox(m_table.get(), QStringLiteral("CExclude"), QStringLiteral("Exclure du rapport"),
-                                    fieldArea());
+    m_exclude = new ui::TDBCheckBox(m_table.get(), QStringLiteral("CExclude"),
+                                    QStringLiteral("Exclure du rapport"), fieldArea());
     auto* form = new QFormLayout(fieldArea());
     form->addRow(QStringLiteral("Numéro du département"), m_number);
     form->addRow(QStringLiteral("Nom du département"), m_name);

@@ -13,7 +13,7 @@ class Table;
 namespace chronodex::ui {
 class TDBCheckBox;
 class TDBEdit;
-}
+}  // namespace chronodex::ui
 
 namespace chronodex::masterdata {
 

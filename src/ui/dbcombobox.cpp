@@ -14,7 +14,8 @@ TDBComboBox::TDBComboBox(db::Table* table, const QString& field, const QStringLi
         setCurrentIndex(-1);
         setEditText(m_link->value().toText());
     });
-    connect(this, &QComboBox::activated, this, [this](int i) { m_link->write(db::Value(itemText(i)), this); });
+    connect(this, &QComboBox::activated, this,
+            [this](int i) { m_link->write(db::Value(itemText(i)), this); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (lineEdit()->isModified() && currentText() != m_link->value().toText())
             m_link->write(db::Value(currentText()), this);

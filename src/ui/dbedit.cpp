@@ -23,10 +23,14 @@ QString TDBEdit::format(const db::Value& v) const {
     if (v.isBlank())
         return {};
     switch (m_kind) {
-        case Kind::Date: return m_dateFormat ? m_dateFormat->formatDate(v.toDate()) : v.toDate().toString(Qt::ISODate);
-        case Kind::Time: return db::DateFormat::formatTimeShort(v.toDouble());
-        case Kind::Number: return QString::number(v.toDouble(), 'f', 2);
-        default: return v.toText().isEmpty() && v.isInteger() ? QString::number(v.toInt()) : v.toText();
+        case Kind::Date:
+            return m_dateFormat ? m_dateFormat->formatDate(v.toDate()) : v.toDate().toString(Qt::ISODate);
+        case Kind::Time:
+            return db::DateFormat::formatTimeShort(v.toDouble());
+        case Kind::Number:
+            return QString::number(v.toDouble(), 'f', 2);
+        default:
+            return v.toText().isEmpty() && v.isInteger() ? QString::number(v.toInt()) : v.toText();
     }
 }
 
@@ -62,8 +66,9 @@ bool TDBEdit::commit() {
         v = db::Value(QLineEdit::text());
     }
     if (!ok) {
-        showError(this, QStringLiteral("'%1' n'est pas une valeur valide pour le champ %2.")
-                            .arg(typed, m_link->field()));
+        showError(
+            this,
+            QStringLiteral("'%1' n'est pas une valeur valide pour le champ %2.").arg(typed, m_link->field()));
         showValue();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "db/dateformat.h"
 #include "db/table.h"
 #include "prompts.h"
 
@@ -27,6 +28,8 @@ QString TableGridModel::text(const db::Value& v, int column) const {
         return {};
     if (m_columns[column].decimals >= 0)
         return QString::number(v.toDouble(), 'f', m_columns[column].decimals);
+    if (v.isDate() && m_dateFormat)
+        return m_dateFormat->formatDate(v.toDate());
     return v.debugText();
 }
 
@@ -59,7 +62,8 @@ void TableGridModel::reload() {
     const std::int64_t here = m_table->recNo();
     if (!editing) {
         const QSignalBlocker quiet(m_table);
-        for (db::DbError e = m_table->first(); !e && m_table->hasRecord() && !m_table->eof(); e = m_table->next()) {
+        for (db::DbError e = m_table->first(); !e && m_table->hasRecord() && !m_table->eof();
+             e = m_table->next()) {
             QList<db::Value> row;
             for (const GridColumn& c : m_columns)
                 row << m_table->value(c.field);
@@ -101,6 +105,15 @@ bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, in
     }
     if (!typed.isEmpty() && old.isDouble())
         v = db::Value(typed.toDouble());
+    if (!typed.isEmpty() && old.isDate() && m_dateFormat) {
+        const QDate d = m_dateFormat->parseDate(typed);
+        if (!d.isValid()) {
+            showError(nullptr, QStringLiteral("'%1' n'est pas une date valide (%2).")
+                                   .arg(typed, m_dateFormat->shortDateFormat()));
+            return false;
+        }
+        v = db::Value(d);
+    }
     db::DbError e = m_table->edit();
     if (!e)
         e = m_table->setValue(c.field, v);

@@ -7,6 +7,7 @@
 #include "db/value.h"
 
 namespace chronodex::db {
+class DateFormat;
 class Table;
 }
 
@@ -33,6 +34,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // Dates are shown in this format (kept by the caller for the grid's life).
+    void setDateFormat(const db::DateFormat* format) { m_dateFormat = format; }
     void reload();
     // Moves the cursor to a row; false when the engine refused.
     bool moveTo(int row);
@@ -44,6 +47,7 @@ private:
     db::Table* m_table;
     QList<GridColumn> m_columns;
     QList<QList<db::Value>> m_rows;
+    const db::DateFormat* m_dateFormat = nullptr;
     int m_currentRow = -1;
     bool m_reading = false;
 };

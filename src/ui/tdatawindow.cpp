@@ -32,12 +32,14 @@ TDataWindow::TDataWindow(QWidget* parent) : QWidget(parent), m_keys(new KeyNavig
                               QStringLiteral("Edit"), QStringLiteral("Accepter"), QStringLiteral("Défaire")});
     m_navigator->setHints({QStringLiteral("Première"), QStringLiteral("Enregistrement précedent"),
                            QStringLiteral("Enregistrement Suivant"), QStringLiteral("Fin"),
-                           QStringLiteral("Insèrer un enregistrement"), QStringLiteral("Effacer un enregistrement"),
-                           QStringLiteral("Edit"), QStringLiteral("Accepter les modifications"),
+                           QStringLiteral("Insèrer un enregistrement"),
+                           QStringLiteral("Effacer un enregistrement"), QStringLiteral("Edit"),
+                           QStringLiteral("Accepter les modifications"),
                            QStringLiteral("Défaire les modifications")});
     m_navigator->setSpacing(-1);
     m_navigator->setVisibleButtons({TDBNavPlus::First, TDBNavPlus::Prior, TDBNavPlus::Next, TDBNavPlus::Last,
-                                    TDBNavPlus::Insert, TDBNavPlus::Delete, TDBNavPlus::Post, TDBNavPlus::Cancel});
+                                    TDBNavPlus::Insert, TDBNavPlus::Delete, TDBNavPlus::Post,
+                                    TDBNavPlus::Cancel});
     barRow->addWidget(m_navigator, 1);
     m_print = new QPushButton(QStringLiteral("Imprimer"), bar);
     barRow->addWidget(m_print);

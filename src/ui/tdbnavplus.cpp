@@ -13,9 +13,9 @@ namespace {
 
 QStyle::StandardPixmap pictureOf(int button) {
     static const QStyle::StandardPixmap pictures[] = {
-        QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
-        QStyle::SP_MediaSkipForward,  QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton, QStyle::SP_DialogCancelButton,
+        QStyle::SP_MediaSkipBackward,      QStyle::SP_MediaSeekBackward,   QStyle::SP_MediaSeekForward,
+        QStyle::SP_MediaSkipForward,       QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton,   QStyle::SP_DialogCancelButton,
         QStyle::SP_BrowserReload};
     return pictures[button];
 }
@@ -85,8 +85,9 @@ void TDBNavPlus::setMargin(int margin) {
 void TDBNavPlus::updateButtons() {
     // Qt places picture and caption itself; the layout picks the style and the spacing and
     // margin become the button's padding (-1: Qt's own even spread and centring).
-    const Qt::ToolButtonStyle style =
-        (m_layout == GlyphTop || m_layout == GlyphBottom) ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon;
+    const Qt::ToolButtonStyle style = (m_layout == GlyphTop || m_layout == GlyphBottom)
+                                          ? Qt::ToolButtonTextUnderIcon
+                                          : Qt::ToolButtonTextBesideIcon;
     const QString padding = QStringLiteral("QToolButton { padding: %1px; }").arg(m_margin < 0 ? 2 : m_margin);
     for (QToolButton* b : m_buttons) {
         b->setToolButtonStyle(style);
@@ -118,17 +119,27 @@ void TDBNavPlus::clickButton(NavButton which) {
 db::DbError TDBNavPlus::perform(NavButton which) {
     db::Table& t = *m_table;
     switch (which) {
-        case First: return t.first();
-        case Prior: return t.prior();
-        case Next: return t.next();
-        case Last: return t.last();
-        case Insert: return t.insert();
-        case Delete: return t.hasRecord() || t.state() == db::Table::State::Insert ? t.remove() : db::DbError{};
-        case Edit: return t.edit();
+        case First:
+            return t.first();
+        case Prior:
+            return t.prior();
+        case Next:
+            return t.next();
+        case Last:
+            return t.last();
+        case Insert:
+            return t.insert();
+        case Delete:
+            return t.hasRecord() || t.state() == db::Table::State::Insert ? t.remove() : db::DbError{};
+        case Edit:
+            return t.edit();
         case Post:
             return t.state() == db::Table::State::Browse ? db::DbError{} : t.post();
-        case Cancel: t.cancel(); return {};
-        case Refresh: return t.refresh();
+        case Cancel:
+            t.cancel();
+            return {};
+        case Refresh:
+            return t.refresh();
     }
     return {};
 }

@@ -42,14 +42,16 @@ private slots:
         QCOMPARE(w->statusPanel(2), QStringLiteral("4"));
         QCOMPARE(w->statusPanel(3), QStringLiteral("Status"));
         // Eight buttons with their captions and hints; edit and refresh stay hidden.
-        const QStringList captions = {"Début", "Précedent", "Suivant", "Fin", "Insèrer", "Effacer", "Edit",
-                                      "Accepter", "Défaire"};
+        const QStringList captions = {"Début",   "Précedent", "Suivant",  "Fin",    "Insèrer",
+                                      "Effacer", "Edit",      "Accepter", "Défaire"};
         for (int i = 0; i < captions.size(); ++i)
             QCOMPARE(w->navigator()->button(TDBNavPlus::NavButton(i))->text(), captions[i]);
         QVERIFY(w->navigator()->button(TDBNavPlus::Edit)->isHidden());
         QVERIFY(w->navigator()->button(TDBNavPlus::Refresh)->isHidden());
-        QCOMPARE(w->navigator()->button(TDBNavPlus::Insert)->toolTip(), QStringLiteral("Insèrer un enregistrement"));
-        QCOMPARE(w->navigator()->button(TDBNavPlus::Cancel)->toolTip(), QStringLiteral("Défaire les modifications"));
+        QCOMPARE(w->navigator()->button(TDBNavPlus::Insert)->toolTip(),
+                 QStringLiteral("Insèrer un enregistrement"));
+        QCOMPARE(w->navigator()->button(TDBNavPlus::Cancel)->toolTip(),
+                 QStringLiteral("Défaire les modifications"));
     }
 
     void navigatorMovesAndShowsTheRecordNumber() {
@@ -119,10 +121,14 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("Enter") << int(Qt::Key_Return) << "number" << "name";
-        QTest::newRow("Down") << int(Qt::Key_Down) << "number" << "name";
-        QTest::newRow("Up") << int(Qt::Key_Up) << "name" << "number";
-        QTest::newRow("Enter in the check box") << int(Qt::Key_Return) << "name" << "exclude";
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "number"
+                               << "name";
+        QTest::newRow("Down") << int(Qt::Key_Down) << "number"
+                              << "name";
+        QTest::newRow("Up") << int(Qt::Key_Up) << "name"
+                            << "number";
+        QTest::newRow("Enter in the check box") << int(Qt::Key_Return) << "name"
+                                                << "exclude";
     }
     void enterAndArrowsMoveBetweenFields() {
         QFETCH(int, key);
@@ -131,7 +137,9 @@ private slots:
         auto w = makeWindow();
         QApplication::setActiveWindow(w.get());
         QWidget* fields[3] = {w->numberField(), w->nameField(), w->excludeBox()};
-        auto field = [&](const QString& n) { return n == "number" ? fields[0] : n == "name" ? fields[1] : fields[2]; };
+        auto field = [&](const QString& n) {
+            return n == "number" ? fields[0] : n == "name" ? fields[1] : fields[2];
+        };
         field(from)->setFocus();
         const QString before = w->numberField()->text();
         QTest::keyClick(field(from), Qt::Key(key));

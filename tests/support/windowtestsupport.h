@@ -36,7 +36,9 @@ public:
     ~RecordingPrompts() override { ui::setPromptHandler(m_previous); }
 
     void information(QWidget*, const QString&, const QString& text) override { infos << text; }
-    void error(QWidget*, const QString& caption, const QString& text) override { errors << caption + ": " + text; }
+    void error(QWidget*, const QString& caption, const QString& text) override {
+        errors << caption + ": " + text;
+    }
     bool question(QWidget*, const QString& caption, const QString& text) override {
         questions << caption + ": " + text;
         return answer;
@@ -50,5 +52,23 @@ public:
 private:
     ui::PromptHandler* m_previous = nullptr;
 };
+
+// Installed for the whole test program: a message box that nobody answers would stop the run,
+// so any prompt that a test did not expect is printed and questions are answered No.
+class UnexpectedPrompts : public ui::PromptHandler {
+public:
+    UnexpectedPrompts() { ui::setPromptHandler(this); }
+    void information(QWidget*, const QString&, const QString& text) override {
+        qWarning("notice: %s", qPrintable(text));
+    }
+    void error(QWidget*, const QString&, const QString& text) override {
+        qWarning("error: %s", qPrintable(text));
+    }
+    bool question(QWidget*, const QString&, const QString& text) override {
+        qWarning("question: %s", qPrintable(text));
+        return false;
+    }
+};
+inline UnexpectedPrompts g_unexpectedPrompts;
 
 }  // namespace chronodex::testing

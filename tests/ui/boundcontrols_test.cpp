@@ -31,9 +31,15 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("j-m-a") << "j-m-a" << "03-02-26" << "03-02-26";
-        QTest::newRow("a/m/j") << "a/m/j" << "26/02/03" << "26/02/03";
-        QTest::newRow("m.j.a") << "m.j.a" << "02.03.26" << "02.03.26";
+        QTest::newRow("j-m-a") << "j-m-a"
+                               << "03-02-26"
+                               << "03-02-26";
+        QTest::newRow("a/m/j") << "a/m/j"
+                               << "26/02/03"
+                               << "26/02/03";
+        QTest::newRow("m.j.a") << "m.j.a"
+                               << "02.03.26"
+                               << "02.03.26";
     }
     void dateFieldsShowAndReadTheInstallationsFormat() {
         QFETCH(QString, setting);
@@ -60,8 +66,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("date") << int(ui::TDBEdit::Kind::Date) << "Date1" << "31-02-26";
-        QTest::newRow("number") << int(ui::TDBEdit::Kind::Integer) << "Num_succ" << "douze";
+        QTest::newRow("date") << int(ui::TDBEdit::Kind::Date) << "Date1"
+                              << "31-02-26";
+        QTest::newRow("number") << int(ui::TDBEdit::Kind::Integer) << "Num_succ"
+                                << "douze";
     }
     void badTextIsRefusedWithTheFieldsNameAndNothingIsWritten() {
         QFETCH(int, kind);

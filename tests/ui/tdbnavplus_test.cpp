@@ -11,8 +11,8 @@ private slots:
     void captionsFillFromTheListAndKeepTheirDefaultsBeyondIt_data() {
         QTest::addColumn<QStringList>("given");
         QTest::addColumn<QStringList>("shown");
-        const QStringList defaults = {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Accept",
-                                      "Undo", "Refresh"};
+        const QStringList defaults = {"First",  "Prior", "Next",   "Last", "Insert",
+                                      "Delete", "Edit",  "Accept", "Undo", "Refresh"};
         QTest::newRow("none") << QStringList() << defaults;
         QStringList shortList = {"Début", "Précedent"};
         QStringList mixed = defaults;

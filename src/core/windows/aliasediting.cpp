@@ -9,8 +9,8 @@ bool folderHoldsTables(const QString& folder) {
     return !folder.isEmpty() && db::Database::holdsStore(folder);
 }
 
-Outcome applyFolder(db::AliasStore& aliases, const QString& name, const QString& folder, const QString& driver,
-                    db::DbError* error) {
+Outcome applyFolder(db::AliasStore& aliases, const QString& name, const QString& folder,
+                    const QString& driver, db::DbError* error) {
     // Another program may have changed the store since it was read: start from the file.
     // A store that cannot be read is left alone rather than saved over with one alias.
     if ((*error = aliases.load()))

@@ -20,8 +20,8 @@ enum class Outcome { Changed, Created, Failed };
 
 // Points an alias at a folder and saves the store: an existing alias gets the single parameter
 // line "PATH=" + folder; a missing one is added with `driver` ("PARADOX", "DBASE").
-Outcome applyFolder(db::AliasStore& aliases, const QString& name, const QString& folder, const QString& driver,
-                    db::DbError* error);
+Outcome applyFolder(db::AliasStore& aliases, const QString& name, const QString& folder,
+                    const QString& driver, db::DbError* error);
 
 // The message shown before the program ends after a new alias.
 inline QString restartMessage() {

@@ -8,10 +8,10 @@ namespace chronodex::core {
 // One item of the main window's menu. Items whose caption follows the language take the text
 // of the Lang.DB field `langField`; the others keep `caption`.
 struct MainMenuItem {
-    QString name;      // MTblPunch
-    QString parent;    // empty for the menu bar's own menus
-    QString caption;   // fixed caption, or the design text shown before any language is applied
-    QString langField; // empty: the caption is fixed
+    QString name;       // MTblPunch
+    QString parent;     // empty for the menu bar's own menus
+    QString caption;    // fixed caption, or the design text shown before any language is applied
+    QString langField;  // empty: the caption is fixed
     bool submenu = false;
     bool hidden = false;
     bool separatorBefore = false;

@@ -13,7 +13,8 @@ QString fieldText(const db::Value& v) {
 
 // Reads key and texts of every record of a cursor in its order; consecutive records with the
 // same key give one entry (an employee with two cards is one choice).
-db::DbError readEntries(db::Table& t, const QString& key, const QStringList& shown, QList<PeriodListEntry>* out) {
+db::DbError readEntries(db::Table& t, const QString& key, const QStringList& shown,
+                        QList<PeriodListEntry>* out) {
     out->clear();
     for (db::DbError e = t.first(); t.hasRecord() && !t.eof(); e = t.next()) {
         if (e)
@@ -68,8 +69,8 @@ db::DbError PeriodSelection::readLists() {
     db::Table depts(m_md.database(), QStringLiteral("Departement.db"));
     e = depts.open();
     if (!e)
-        e = readEntries(depts, QStringLiteral("Num_dep"), {QStringLiteral("Num_dep"), QStringLiteral("Nom_dep")},
-                        &m_departments);
+        e = readEntries(depts, QStringLiteral("Num_dep"),
+                        {QStringLiteral("Num_dep"), QStringLiteral("Nom_dep")}, &m_departments);
     if (e)
         return e;
     return readBranchLists(int(m_system->value(QStringLiteral("Num_succ")).toInt()));
@@ -93,7 +94,8 @@ db::DbError PeriodSelection::readBranchLists(int branch) {
         e = cards.setFilter(ofBranch);
     if (!e)
         e = readEntries(cards, QStringLiteral("Num_emp"),
-                        {QStringLiteral("Num_emp"), QStringLiteral("Prenom"), QStringLiteral("Nom")}, &m_employees);
+                        {QStringLiteral("Num_emp"), QStringLiteral("Prenom"), QStringLiteral("Nom")},
+                        &m_employees);
     return e;
 }
 
@@ -102,8 +104,8 @@ void PeriodSelection::recheck() {
     auto missing = [&](const QList<PeriodListEntry>& list, const char* field) {
         return indexOf(list, s.value(QString::fromLatin1(field))) < 0;
     };
-    m_flags[ModelFlag] = m_parts.model && (s.value(QStringLiteral("Model")).toText().isEmpty() ||
-                                           missing(m_models, "Model"));
+    m_flags[ModelFlag] =
+        m_parts.model && (s.value(QStringLiteral("Model")).toText().isEmpty() || missing(m_models, "Model"));
     m_flags[Date1Flag] = m_parts.dates && !s.value(QStringLiteral("Date1")).toDate().isValid();
     m_flags[Date2Flag] = m_parts.dates && !s.value(QStringLiteral("Date2")).toDate().isValid();
     m_flags[Emp1Flag] = m_parts.employees && missing(m_employees, "Num_emp1");
@@ -136,9 +138,9 @@ db::DbError PeriodSelection::chooseBranch(int branch) {
     const db::Value lastEmp = m_employees.isEmpty() ? db::Value() : m_employees.last().key;
     const db::Value firstDep = m_departments.isEmpty() ? db::Value() : m_departments.first().key;
     const db::Value lastDep = m_departments.isEmpty() ? db::Value() : m_departments.last().key;
-    for (auto [field, v] : {std::pair{"Num_succ", db::Value(branch)}, std::pair{"Num_emp1", firstEmp},
-                            std::pair{"Num_emp2", lastEmp}, std::pair{"Num_dep1", firstDep},
-                            std::pair{"Num_dep2", lastDep}}) {
+    for (auto [field, v] :
+         {std::pair{"Num_succ", db::Value(branch)}, std::pair{"Num_emp1", firstEmp},
+          std::pair{"Num_emp2", lastEmp}, std::pair{"Num_dep1", firstDep}, std::pair{"Num_dep2", lastDep}}) {
         if ((e = m_system->setValue(QString::fromLatin1(field), v))) {
             m_system->cancel();
             return e;

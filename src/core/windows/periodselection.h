@@ -30,7 +30,17 @@ struct PeriodListEntry {
 // exactly when none is set. Hidden parts never set a flag.
 class PeriodSelection {
 public:
-    enum Flag { BranchFlag, ModelFlag, Date1Flag, Date2Flag, Emp1Flag, Emp2Flag, Dep1Flag, Dep2Flag, FlagCount };
+    enum Flag {
+        BranchFlag,
+        ModelFlag,
+        Date1Flag,
+        Date2Flag,
+        Emp1Flag,
+        Emp2Flag,
+        Dep1Flag,
+        Dep2Flag,
+        FlagCount
+    };
 
     explicit PeriodSelection(TMasterData& md);
     ~PeriodSelection();

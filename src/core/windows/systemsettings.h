@@ -15,8 +15,12 @@ namespace chronodex::core {
 // on an empty table) and building the five-character Date_format from the two lists.
 namespace systemsettings {
 
-inline QStringList orders() { return {QStringLiteral("jma"), QStringLiteral("mja"), QStringLiteral("amj")}; }
-inline QStringList separators() { return {QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(".")}; }
+inline QStringList orders() {
+    return {QStringLiteral("jma"), QStringLiteral("mja"), QStringLiteral("amj")};
+}
+inline QStringList separators() {
+    return {QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(".")};
+}
 
 // "jma" with the separator of `format` ("a/m/j" -> "j/m/a"); "-" when the format has none.
 QString withOrder(const QString& format, const QString& order);

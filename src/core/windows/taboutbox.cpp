@@ -35,7 +35,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     column->addWidget(product);
     column->addWidget(new QLabel(versionText(), this));
     auto* comment = new QLabel(
-        QStringLiteral("Système de poinçon electronique pour calculer les heures travaillées des employées."), this);
+        QStringLiteral("Système de poinçon electronique pour calculer les heures travaillées des employées."),
+        this);
     comment->setWordWrap(true);
     column->addWidget(comment);
     // The old box named the Windows version here; this one names the running system.

@@ -38,7 +38,8 @@ TBrDateForm::TBrDateForm(QWidget* parent)
     m_calendar->setLocale(QLocale(QLocale::French, QLocale::Canada));
     // Grid lines three pixels wide.
     if (auto* view = m_calendar->findChild<QTableView*>())
-        view->setStyleSheet(QStringLiteral("QTableView { gridline-color: black; } QTableView::item { border: 1px solid black; }"));
+        view->setStyleSheet(QStringLiteral(
+            "QTableView { gridline-color: black; } QTableView::item { border: 1px solid black; }"));
     column->addWidget(m_calendar);
 
     auto* buttons = new QDialogButtonBox(this);

@@ -123,14 +123,17 @@ void TDlgEnterDate::buildWindow() {
     column->addLayout(buttons);
 
     connect(m_branch, &QComboBox::activated, this, &TDlgEnterDate::branchChosen);
-    connect(m_model, &QComboBox::activated, this, [this](int i) { write(QStringLiteral("Model"), m_sel.models().value(i).key); });
+    connect(m_model, &QComboBox::activated, this,
+            [this](int i) { write(QStringLiteral("Model"), m_sel.models().value(i).key); });
     const char* empFields[2] = {"Num_emp1", "Num_emp2"};
     const char* depFields[2] = {"Num_dep1", "Num_dep2"};
     for (int i = 0; i < 2; ++i) {
         const QString ef = QString::fromLatin1(empFields[i]);
         const QString df = QString::fromLatin1(depFields[i]);
-        connect(m_emps[i], &QComboBox::activated, this, [this, ef](int k) { write(ef, m_sel.employees().value(k).key); });
-        connect(m_deps[i], &QComboBox::activated, this, [this, df](int k) { write(df, m_sel.departments().value(k).key); });
+        connect(m_emps[i], &QComboBox::activated, this,
+                [this, ef](int k) { write(ef, m_sel.employees().value(k).key); });
+        connect(m_deps[i], &QComboBox::activated, this,
+                [this, df](int k) { write(df, m_sel.departments().value(k).key); });
     }
     connect(m_preview, &QCheckBox::clicked, this, [this](bool on) { write(QStringLiteral("Ok"), on); });
     connect(m_ok, &QPushButton::clicked, this, &TDlgEnterDate::BtnOkClick);
@@ -138,8 +141,8 @@ void TDlgEnterDate::buildWindow() {
 }
 
 db::DbError TDlgEnterDate::prepare() {
-    const bool shown[6] = {m_parts.branch, m_parts.model, m_parts.dates, m_parts.employees, m_parts.departments,
-                           m_parts.preview};
+    const bool shown[6] = {m_parts.branch,    m_parts.model,       m_parts.dates,
+                           m_parts.employees, m_parts.departments, m_parts.preview};
     for (int i = 0; i < 6; ++i)
         m_rows[i]->setVisible(shown[i]);
     db::DbError e = m_sel.open(m_parts);
@@ -156,8 +159,10 @@ void TDlgEnterDate::fillControls() {
     for (int i = 0; i < 2; ++i) {
         const QDate d = s.value(i == 0 ? QStringLiteral("Date1") : QStringLiteral("Date2")).toDate();
         m_dates[i]->setText(d.isValid() ? m_md.dateFormat().formatDate(d) : QString());
-        fillBox(m_emps[i], m_sel.employees(), s.value(i == 0 ? QStringLiteral("Num_emp1") : QStringLiteral("Num_emp2")));
-        fillBox(m_deps[i], m_sel.departments(), s.value(i == 0 ? QStringLiteral("Num_dep1") : QStringLiteral("Num_dep2")));
+        fillBox(m_emps[i], m_sel.employees(),
+                s.value(i == 0 ? QStringLiteral("Num_emp1") : QStringLiteral("Num_emp2")));
+        fillBox(m_deps[i], m_sel.departments(),
+                s.value(i == 0 ? QStringLiteral("Num_dep1") : QStringLiteral("Num_dep2")));
     }
     m_preview->setChecked(s.value(QStringLiteral("Ok")).toBool());
     m_ok->setEnabled(m_sel.okEnabled());

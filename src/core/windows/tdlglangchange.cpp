@@ -25,7 +25,8 @@ TDlgLangChange::TDlgLangChange(TMasterData& md, QWidget* parent)
     m_box = new ui::TDBLookupCombo(m_system.get(), QStringLiteral("Lang_id"), this);
     const QList<ui::LookupEntry> languages = ui::readLookupList(
         md.database(), QStringLiteral("Lang.DB"), QStringLiteral("Lang_id"),
-        {QStringLiteral("Lang_id"), QStringLiteral("Language"), QStringLiteral("Zlanguage")}, {}, {}, e ? nullptr : &e);
+        {QStringLiteral("Lang_id"), QStringLiteral("Language"), QStringLiteral("Zlanguage")}, {}, {},
+        e ? nullptr : &e);
     QList<ui::LookupEntry> shown;
     for (ui::LookupEntry entry : languages) {
         m_captions.insert(entry.key.toText(), entry.texts.takeLast());

@@ -13,7 +13,8 @@
 
 namespace chronodex::core {
 
-TFormAlias::TFormAlias(TMasterData& md, QWidget* parent) : QDialog(parent), m_md(md), m_notice(new QLabel(this)) {
+TFormAlias::TFormAlias(TMasterData& md, QWidget* parent)
+    : QDialog(parent), m_md(md), m_notice(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Vérifier alias"));
     ui::paintBackground(this, ui::lightBlue());
     auto* grid = new QGridLayout(this);
@@ -34,8 +35,10 @@ TFormAlias::TFormAlias(TMasterData& md, QWidget* parent) : QDialog(parent), m_md
         grid->addWidget(m_folders[row], 2 + 2 * row, 0);
         grid->addWidget(choose, 2 + 2 * row, 1);
         grid->addWidget(m_accept[row], 2 + 2 * row, 2);
-        connect(choose, &QPushButton::clicked, this, row == 0 ? &TFormAlias::GetQTAAlias : &TFormAlias::GetExportAlias);
-        connect(m_accept[row], &QPushButton::clicked, this, row == 0 ? &TFormAlias::BtnOk1Click : &TFormAlias::BtnOk2Click);
+        connect(choose, &QPushButton::clicked, this,
+                row == 0 ? &TFormAlias::GetQTAAlias : &TFormAlias::GetExportAlias);
+        connect(m_accept[row], &QPushButton::clicked, this,
+                row == 0 ? &TFormAlias::BtnOk1Click : &TFormAlias::BtnOk2Click);
     }
     if (md.AliasQTAExist()) {
         QtaFolder = md.DataFolder;

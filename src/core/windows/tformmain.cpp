@@ -126,8 +126,9 @@ bool TFormMain::FormCreate(StartupWindows* windows) {
     if (m_md.AliasQTAExist()) {
         if (!m_md.tablesOpen()) {
             // The alias names a folder whose tables cannot be opened: the user points it elsewhere.
-            const QString notice = QStringLiteral("Les tables du dossier des données ne peuvent être ouvertes :\n%1\n"
-                                                  "Choisissez le dossier des données de Chronodex.")
+            const QString notice = QStringLiteral(
+                                       "Les tables du dossier des données ne peuvent être ouvertes :\n%1\n"
+                                       "Choisissez le dossier des données de Chronodex.")
                                        .arg(m_md.lastError().message);
             if (w.showAliasWindow(ui::alarmRed(), notice))
                 return false;
@@ -167,7 +168,8 @@ void TFormMain::UpdateLanguage() {
     for (const MainMenuItem& item : mainMenuItems())
         if (!item.langField.isEmpty())
             m_items.value(item.name)->setText(m_md.caption(item.langField));
-    const QString lang = m_md.TblSystem().isOpen() ? m_md.TblSystem().value(QStringLiteral("Lang_id")).toText() : QString();
+    const QString lang =
+        m_md.TblSystem().isOpen() ? m_md.TblSystem().value(QStringLiteral("Lang_id")).toText() : QString();
     m_reportLanguage = lang == QLatin1String("FR") ? ReportLanguage::French : ReportLanguage::English;
 }
 
@@ -207,40 +209,54 @@ void TFormMain::wireCommands() {
     const QString authorise = QStringLiteral("TFormAuthorisation");
     const QString authReport = QStringLiteral("TReptAuthorisation");
 
-    for (auto [item, window] : NamePairs{{"MTblPunch", "TFormPunch"}, {"MTblCard", "TFormCard"},
-                                {"MTblBudget", "TFormBudget"}, {"MTblHrsdept", "TFormHrsDept"},
-                                {"MTblRetard", "TFormRetard"}, {"MTblDept", "TFormDept"},
-                                {"MTblCode", "TFormCode"}, {"MTblModel", "TFormModel"},
-                                {"MTblClock", "TFormClock"}, {"MRapHrs_dept", "TReptHrsDept"},
-                                {"MRapCode", "TReptCode"}, {"MRapDept", "TReptDept"},
-                                {"MAdmReorg", "TFormReIndex"}, {"MAdmImport", "TFormImportDataFile"},
-                                {"MToolCalc", "TFormCalculator"}, {"MToolCalSubM", "TFormCalendarMonth"},
-                                {"MToolCalSubQ", "TFormCalendarQuarter"}, {"MToolCalSubY", "TFormCalendarYear"},
-                                {"MToolImport", "TFormImport"}})
+    for (auto [item, window] : NamePairs{{"MTblPunch", "TFormPunch"},
+                                         {"MTblCard", "TFormCard"},
+                                         {"MTblBudget", "TFormBudget"},
+                                         {"MTblHrsdept", "TFormHrsDept"},
+                                         {"MTblRetard", "TFormRetard"},
+                                         {"MTblDept", "TFormDept"},
+                                         {"MTblCode", "TFormCode"},
+                                         {"MTblModel", "TFormModel"},
+                                         {"MTblClock", "TFormClock"},
+                                         {"MRapHrs_dept", "TReptHrsDept"},
+                                         {"MRapCode", "TReptCode"},
+                                         {"MRapDept", "TReptDept"},
+                                         {"MAdmReorg", "TFormReIndex"},
+                                         {"MAdmImport", "TFormImportDataFile"},
+                                         {"MToolCalc", "TFormCalculator"},
+                                         {"MToolCalSubM", "TFormCalendarMonth"},
+                                         {"MToolCalSubQ", "TFormCalendarQuarter"},
+                                         {"MToolCalSubY", "TFormCalendarYear"},
+                                         {"MToolImport", "TFormImport"}})
         bind(QString::fromLatin1(item), {QString::fromUtf8(window)}, open(QString::fromLatin1(window)));
 
-    bind(QStringLiteral("MPrcHrs_orig_a"), {poll, convert, daily, authorise, authReport}, [&s] { s.automaticRun(); });
+    bind(QStringLiteral("MPrcHrs_orig_a"), {poll, convert, daily, authorise, authReport},
+         [&s] { s.automaticRun(); });
     bind(QStringLiteral("MPrcSubComm"), {poll}, [&s] { s.poll(1); });
     bind(QStringLiteral("MAdmSuper"), {poll}, [&s] { s.poll(2); });
     bind(QStringLiteral("MAdmTime"), {poll}, [&s] { s.poll(3); });
     bind(QStringLiteral("MPrcSubRecalc"), {convert}, [&s] { s.recalculate(); });
     bind(QStringLiteral("MPrcSubReAut"), {authorise}, [&s] { s.reauthorise(); });
-    bind(QStringLiteral("MPrcSubHrs_orig"), {daily}, [&s] { s.dailyReport(QStringLiteral("Heures originales")); });
-    bind(QStringLiteral("MRapHrs_rec"), {daily}, [&s] { s.dailyReport(QStringLiteral("Heures rectifiées")); });
+    bind(QStringLiteral("MPrcSubHrs_orig"), {daily},
+         [&s] { s.dailyReport(QStringLiteral("Heures originales")); });
+    bind(QStringLiteral("MRapHrs_rec"), {daily},
+         [&s] { s.dailyReport(QStringLiteral("Heures rectifiées")); });
     bind(QStringLiteral("MPrcSubAut"), {authReport},
          [&s, authReport] { s.periodThenOpen(PeriodParts::branchDates(true), authReport); });
     bind(QStringLiteral("MRapHrs_heb"), {QStringLiteral("TReptWeekly")},
          [&s] { s.titledReport(QStringLiteral("Heures Hebdomadaires"), QStringLiteral("TReptWeekly")); });
     bind(QStringLiteral("MRapCarte"), {QStringLiteral("TReptPunch")},
          [&s] { s.titledReport(QStringLiteral("Carte de Poinçon"), QStringLiteral("TReptPunch")); });
-    for (auto [item, window] : NamePairs{{"MRapRet_som", "TReptRetardSum"}, {"MRapRet_det", "TReptRetardDet"}}) {
+    for (auto [item, window] :
+         NamePairs{{"MRapRet_som", "TReptRetardSum"}, {"MRapRet_det", "TReptRetardDet"}}) {
         const QString w = QString::fromLatin1(window);
         bind(QString::fromLatin1(item), {w}, [&s, w] { s.periodThenOpen(PeriodParts::ranges(true), w); });
     }
-    for (auto [item, window] : NamePairs{{"MRapEmp_num", "TReptEmploye"}, {"Avant", "TReptAveryFront"},
-                                {"Endos", "TReptAveryBack"}}) {
+    for (auto [item, window] : NamePairs{
+             {"MRapEmp_num", "TReptEmploye"}, {"Avant", "TReptAveryFront"}, {"Endos", "TReptAveryBack"}}) {
         const QString w = QString::fromLatin1(window);
-        bind(QString::fromLatin1(item), {w}, [&s, w] { s.periodThenOpen(PeriodParts::branchLists(true), w); });
+        bind(QString::fromLatin1(item), {w},
+             [&s, w] { s.periodThenOpen(PeriodParts::branchLists(true), w); });
     }
     bind(QStringLiteral("MPrcSupp"), {QStringLiteral("TFormDelPunch")},
          [&s] { s.periodThenOpen(PeriodParts::branchDates(false), QStringLiteral("TFormDelPunch")); });
@@ -283,9 +299,11 @@ void TFormMain::wireCommands() {
     });
     bind(QStringLiteral("MHlpWebsite"), {}, [this] { openAddress(helpWebsite(), false); });
     bind(QStringLiteral("MHlpEmail"), {}, [this] { openAddress(helpEmail(), true); });
-    bind(QStringLiteral("MGestionPeripheriques"), {}, [this] { noFunctionHere(QStringLiteral("Gestions des périphériques")); });
+    bind(QStringLiteral("MGestionPeripheriques"), {},
+         [this] { noFunctionHere(QStringLiteral("Gestions des périphériques")); });
     bind(QStringLiteral("Systme1"), {}, [this] { noFunctionHere(QStringLiteral("Système")); });
-    bind(QStringLiteral("MHlpHelp"), {}, [this] { noFunctionHere(m_items.value(QStringLiteral("MHlpHelp"))->text()); });
+    bind(QStringLiteral("MHlpHelp"), {},
+         [this] { noFunctionHere(m_items.value(QStringLiteral("MHlpHelp"))->text()); });
     refreshAvailability();
 }
 
@@ -299,7 +317,8 @@ void TFormMain::openAddress(const QString& address, bool mail) {
         ui::prompts().information(
             this, QStringLiteral("Chronodex"),
             QStringLiteral("Aucune adresse n'est définie : réglage [Help] %1 du fichier %2.")
-                .arg(mail ? QStringLiteral("Email") : QStringLiteral("Website"), db::installationSettingsPath()));
+                .arg(mail ? QStringLiteral("Email") : QStringLiteral("Website"),
+                     db::installationSettingsPath()));
         return;
     }
     const QUrl url = mail ? QUrl(QStringLiteral("mailto:") + address) : QUrl::fromUserInput(address);
@@ -343,9 +362,10 @@ bool TFormMain::askPeriod(const PeriodParts& parts) {
 bool TFormMain::askOverwrite() {
     if (m_hostOverride)
         return m_hostOverride->askOverwrite();
-    return ui::prompts().question(this, QStringLiteral("ATTENTION"),
-                                  QStringLiteral("Si vous continuez, vous allez détruire les modifications existantes "
-                                                 "... Voulez-vous vraiement continer ?"));
+    return ui::prompts().question(
+        this, QStringLiteral("ATTENTION"),
+        QStringLiteral("Si vous continuez, vous allez détruire les modifications existantes "
+                       "... Voulez-vous vraiement continer ?"));
 }
 
 void TFormMain::openWindow(const QString& windowClass) {

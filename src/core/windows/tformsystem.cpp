@@ -15,7 +15,10 @@
 namespace chronodex::core {
 
 TFormSystem::TFormSystem(TMasterData& md, QWidget* parent)
-    : QDialog(parent), m_md(md), m_order(new QComboBox(this)), m_separator(new QComboBox(this)),
+    : QDialog(parent),
+      m_md(md),
+      m_order(new QComboBox(this)),
+      m_separator(new QComboBox(this)),
       m_format(new QLineEdit(this)) {
     setWindowTitle(QStringLiteral("FormSystem"));
     ui::paintBackground(this, ui::lightBlue());

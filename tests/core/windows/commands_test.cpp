@@ -81,14 +81,30 @@ private slots:
         host.confirm = false;
         core::CommandSequences s(*m_md, host);
         switch (command) {
-            case 0: s.automaticRun(); break;
-            case 1: s.poll(1); break;
-            case 2: s.recalculate(); break;
-            case 3: s.reauthorise(); break;
-            case 4: s.dailyReport("Heures rectifiées"); break;
-            case 5: s.titledReport("Heures Hebdomadaires", "TReptWeekly"); break;
-            case 6: s.exportCommand("TFormExportPaieEvol", false, "PC"); break;
-            case 7: s.periodThenOpen(PeriodParts::ranges(true), "TReptRetardSum"); break;
+            case 0:
+                s.automaticRun();
+                break;
+            case 1:
+                s.poll(1);
+                break;
+            case 2:
+                s.recalculate();
+                break;
+            case 3:
+                s.reauthorise();
+                break;
+            case 4:
+                s.dailyReport("Heures rectifiées");
+                break;
+            case 5:
+                s.titledReport("Heures Hebdomadaires", "TReptWeekly");
+                break;
+            case 6:
+                s.exportCommand("TFormExportPaieEvol", false, "PC");
+                break;
+            case 7:
+                s.periodThenOpen(PeriodParts::ranges(true), "TReptRetardSum");
+                break;
         }
         QCOMPARE(host.asked.size(), 1);
         QVERIFY(host.opened.isEmpty());
@@ -120,7 +136,8 @@ private slots:
         QTest::addColumn<int>("branch");
         QTest::addColumn<QStringList>("windows");
         const QStringList base = {"TFormWinPoll", "TFormConvertToPunch", "TReptDaily"};
-        QTest::newRow("branch 1: JOUR authorises") << 1 << (base + QStringList{"TFormAuthorisation", "TReptAuthorisation"});
+        QTest::newRow("branch 1: JOUR authorises")
+            << 1 << (base + QStringList{"TFormAuthorisation", "TReptAuthorisation"});
         QTest::newRow("branch 2: PERS does not") << 2 << base;
     }
     void theAutomaticRunAuthorisesOnlyWhenTheBranchsFirstModelAsks() {

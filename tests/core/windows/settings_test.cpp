@@ -21,22 +21,41 @@ class SettingsTest : public QObject {
 private slots:
     void theDateFormatIsBuiltFromOrderAndSeparator_data() {
         QTest::addColumn<QString>("format");
-        QTest::addColumn<QString>("order");      // empty: choose the separator
+        QTest::addColumn<QString>("order");  // empty: choose the separator
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("result");
-        QTest::newRow("order keeps the separator") << "a/m/j" << "jma" << "" << "j/m/a";
-        QTest::newRow("amj after /") << "j/m/a" << "amj" << "" << "a/m/j";
-        QTest::newRow("separator keeps the order") << "m.j.a" << "" << "-" << "m-j-a";
-        QTest::newRow("separator on the default") << "j-m-a" << "" << "." << "j.m.a";
-        QTest::newRow("order on an empty format") << "" << "mja" << "" << "m-j-a";
-        QTest::newRow("separator on a short format") << "jm" << "" << "/" << "j/m/a";
+        QTest::newRow("order keeps the separator") << "a/m/j"
+                                                   << "jma"
+                                                   << ""
+                                                   << "j/m/a";
+        QTest::newRow("amj after /") << "j/m/a"
+                                     << "amj"
+                                     << ""
+                                     << "a/m/j";
+        QTest::newRow("separator keeps the order") << "m.j.a"
+                                                   << ""
+                                                   << "-"
+                                                   << "m-j-a";
+        QTest::newRow("separator on the default") << "j-m-a"
+                                                  << ""
+                                                  << "."
+                                                  << "j.m.a";
+        QTest::newRow("order on an empty format") << ""
+                                                  << "mja"
+                                                  << ""
+                                                  << "m-j-a";
+        QTest::newRow("separator on a short format") << "jm"
+                                                     << ""
+                                                     << "/"
+                                                     << "j/m/a";
     }
     void theDateFormatIsBuiltFromOrderAndSeparator() {
         QFETCH(QString, format);
         QFETCH(QString, order);
         QFETCH(QString, separator);
         QFETCH(QString, result);
-        QCOMPARE(order.isEmpty() ? ss::withSeparator(format, separator) : ss::withOrder(format, order), result);
+        QCOMPARE(order.isEmpty() ? ss::withSeparator(format, separator) : ss::withOrder(format, order),
+                 result);
     }
 
     void onAnEmptyTableClosingAtOnceLeavesTheDefaultRecord() {
@@ -149,7 +168,9 @@ private slots:
     }
 
     void theAboutBoxShowsTheBuildsVersion() {
-        QVERIFY(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(core::TAboutBox::versionText()).hasMatch());
+        QVERIFY(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$")
+                    .match(core::TAboutBox::versionText())
+                    .hasMatch());
     }
 };
 

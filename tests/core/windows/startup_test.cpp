@@ -188,6 +188,17 @@ private slots:
         QVERIFY(!main.menuItem("MAdmUser")->isVisible());
         QCOMPARE(main.menuItem("MRapDept")->text(), fixed);
         QCOMPARE(main.reportLanguage(), core::TFormMain::ReportLanguage::English);
+
+        // An empty caption in the language record gives an empty caption.
+        db::Table lang(md.database(), "Lang.DB");
+        QVERIFY(!lang.open());
+        QVERIFY(lang.findKey({QStringLiteral("EN")}));
+        QVERIFY(!lang.edit());
+        QVERIFY(!lang.setValue("MTblCard", QString()));
+        QVERIFY(!lang.post());
+        md.MasterReset();
+        main.UpdateLanguage();
+        QVERIFY(main.menuItem("MTblCard")->text().isEmpty());
     }
 
     void aCancelledLanguageChangeLeavesEverythingAsItWas() {
@@ -215,7 +226,8 @@ private slots:
         core::TMasterData md(demo.aliases);
         core::TFormMain main(md);
         QVERIFY(main.FormCreate());
-        for (const char* item : {"MTblPunch", "MTblDept", "MPrcHrs_orig_a", "MPrcSubComm", "CGIPC", "MAdmBack"})
+        for (const char* item :
+             {"MTblPunch", "MTblDept", "MPrcHrs_orig_a", "MPrcSubComm", "CGIPC", "MAdmBack"})
             QVERIFY2(!main.menuItem(item)->isEnabled(), item);
         for (const char* item : {"MAdmLang", "Alias", "System", "MHlpAbout", "MHlpWebsite", "BDE1"})
             QVERIFY2(main.menuItem(item)->isEnabled(), item);
