@@ -336,7 +336,14 @@ void TFormMain::MAdmLangClick() {
 
 void TFormMain::AliasClick() {
     TFormAlias alias(m_md, this);
-    connect(&alias, &TFormAlias::dataFolderChanged, this, [this] { m_panels[0]->setText(m_md.DataFolder); });
+    connect(&alias, &TFormAlias::dataFolderChanged, this, [this] {
+        m_panels[0]->setText(m_md.DataFolder);
+        // The shared tables follow the alias to its new folder at once.
+        if (m_md.OpenTables())
+            showError(m_md.lastError().message);
+        else
+            UpdateLanguage();
+    });
     alias.exec();
     if (alias.programMustEnd())
         close();
