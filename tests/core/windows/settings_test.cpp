@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "../../support/windowtestsupport.h"
@@ -128,6 +129,25 @@ private slots:
         QVERIFY(!reread.load());
         QCOMPARE(reread.path("QTA Export"), empty.path());
         QVERIFY(prompts.infos.isEmpty());
+    }
+
+    void changingAnExistingAliasLetsTheRunGoOnInTheNewFolder() {
+        testing::DemoFolder demo, other;
+        QVERIFY(demo.make());
+        QVERIFY(other.make(false));
+        testing::RecordingPrompts prompts;
+        core::TMasterData md(demo.aliases);
+        core::TFormAlias window(md);
+        QSignalSpy changed(&window, &core::TFormAlias::dataFolderChanged);
+        QVERIFY(window.folderChosen(0, other.dataFolder()));
+        window.BtnOk1Click();
+        QVERIFY(!window.programMustEnd());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(md.DataFolder, other.dataFolder());
+        QVERIFY(prompts.infos.isEmpty());
+        db::AliasStore reread(demo.aliases.settingsFile());
+        QVERIFY(!reread.load());
+        QCOMPARE(reread.params("QTA"), QStringList{"PATH=" + other.dataFolder()});
     }
 
     void aNewAliasEndsTheProgramAfterTheMessage() {
