@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include "db/dberror.h"
+#include "db/value.h"
+#include "periodparts.h"
+
+namespace chronodex::core {
+
+class TMasterData;
+
+// What the main window's commands need from the windows around them. The main window supplies
+// the real dialogs and windows; tests supply their own answers.
+class CommandHost {
+public:
+    virtual ~CommandHost() = default;
+    // The period dialog with the given parts; true when confirmed with OK.
+    virtual bool askPeriod(const PeriodParts& parts) = 0;
+    // The overwrite question; true for Yes.
+    virtual bool askOverwrite() = 0;
+    // Creates the window of that class (TFormWinPoll, TReptDaily ...).
+    virtual void openWindow(const QString& windowClass) = 0;
+    virtual void showError(const QString& message) = 0;
+};
+
+// The short command sequences of the main menu: the period dialog, the values that pass to the
+// next window through the system record and the shared data module, the overwrite question and
+// the hourglass, which comes back to normal in every case.
+class CommandSequences {
+public:
+    CommandSequences(TMasterData& md, CommandHost& host) : m_md(md), m_host(host) {}
+
+    // Collect, convert, print the daily report and, when the branch's first model asks for it,
+    // the authorisation pass and its report.
+    void automaticRun();
+    // Polling with the operation code of Sys_counter: 1 punches, 2 supervisor cards, 3 clock time.
+    void poll(int sysCounter);
+    // The conversion or the authorisation pass, after the overwrite question.
+    void recalculate();
+    void reauthorise();
+    // The daily hours report under a title ("Heures originales", "Heures rectifiées").
+    void dailyReport(const QString& title);
+    // A report whose title goes into System.db Type_rap first.
+    void titledReport(const QString& typeRap, const QString& windowClass);
+    // A payroll export (or the pay ledger) with the hourglass until its window exists; the export
+    // kind is set when given.
+    void exportCommand(const QString& windowClass, bool preview, const QString& exportKind = {});
+    // The period dialog with `parts`, then the window.
+    void periodThenOpen(const PeriodParts& parts, const QString& windowClass);
+
+    // Writes one field of the system record and posts it.
+    db::DbError writeSystem(const QString& field, const db::Value& value);
+
+private:
+    // The first model of a branch asks for the authorisation pass.
+    bool branchWantsAuthorisation(int branch, db::DbError* error);
+
+    TMasterData& m_md;
+    CommandHost& m_host;
+};
+
+}  // namespace chronodex::core

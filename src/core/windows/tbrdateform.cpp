@@ -1,0 +1,90 @@
+#include "tbrdateform.h"
+
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "ui/uicolors.h"
+
+namespace chronodex::core {
+
+TBrDateForm::TBrDateForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_title(new QLabel(this)),
+      m_calendar(new QCalendarWidget(this)) {
+    setWindowTitle(QStringLiteral("Choisissez une date"));
+    ui::paintBackground(this, ui::mainBlue());
+    auto* column = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* prev = new QPushButton(QStringLiteral("<<"), this);
+    auto* next = new QPushButton(QStringLiteral(">>"), this);
+    QFont f = m_title->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    m_title->setFont(f);
+    m_title->setAlignment(Qt::AlignCenter);
+    top->addWidget(prev);
+    top->addWidget(m_title, 1);
+    top->addWidget(next);
+    column->addLayout(top);
+
+    m_calendar->setFirstDayOfWeek(Qt::Sunday);
+    m_calendar->setGridVisible(true);
+    m_calendar->setNavigationBarVisible(false);
+    m_calendar->setLocale(QLocale(QLocale::French, QLocale::Canada));
+    // Grid lines three pixels wide.
+    if (auto* view = m_calendar->findChild<QTableView*>())
+        view->setStyleSheet(QStringLiteral(
+            "QTableView { gridline-color: black; } QTableView::item { border: 1px solid black; }"));
+    column->addWidget(m_calendar);
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    column->addWidget(buttons);
+    setFixedSize(sizeHint());
+
+    connect(prev, &QPushButton::clicked, this, &TBrDateForm::previousMonth);
+    connect(next, &QPushButton::clicked, this, &TBrDateForm::nextMonth);
+    connect(m_calendar, &QCalendarWidget::selectionChanged, this, &TBrDateForm::showTitle);
+    connect(m_calendar, &QCalendarWidget::currentPageChanged, this, &TBrDateForm::showTitle);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setDate(QDate::currentDate());
+}
+
+QString TBrDateForm::monthTitle(const QDate& date) {
+    return QLocale(QLocale::French, QLocale::Canada).toString(date, QStringLiteral("MMMM, yyyy"));
+}
+
+void TBrDateForm::setDate(const QDate& date) {
+    m_calendar->setSelectedDate(date);
+    m_calendar->setCurrentPage(date.year(), date.month());
+    showTitle();
+}
+
+QDate TBrDateForm::date() const {
+    return m_calendar->selectedDate();
+}
+
+QString TBrDateForm::title() const {
+    return m_title->text();
+}
+
+void TBrDateForm::previousMonth() {
+    setDate(date().addMonths(-1));
+}
+
+void TBrDateForm::nextMonth() {
+    setDate(date().addMonths(1));
+}
+
+void TBrDateForm::showTitle() {
+    m_title->setText(monthTitle(date()));
+}
+
+}  // namespace chronodex::core

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+
+#include "periodselection.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace chronodex::core {
+
+class TBrDateForm;
+
+// The period dialog: branch, model, dates, employee and department ranges and the preview box,
+// each part shown as its command asks. The work is PeriodSelection's; this is its window.
+class TDlgEnterDate : public QDialog {
+    Q_OBJECT
+public:
+    TDlgEnterDate(TMasterData& md, const PeriodParts& parts, TBrDateForm* picker, QWidget* parent = nullptr);
+    ~TDlgEnterDate() override;
+
+    // Opens the selection, shows the dialog modally, closes the selection; true on OK.
+    bool run();
+    // The same steps for tests: open and fill the controls without showing the dialog ...
+    db::DbError prepare();
+    // ... and the closing steps for the result given.
+    bool finish(bool ok);
+
+    PeriodSelection& selection() { return m_sel; }
+    QComboBox* branchBox() const { return m_branch; }
+    QComboBox* modelBox() const { return m_model; }
+    QLineEdit* dateField(int i) const { return m_dates[i]; }
+    QComboBox* employeeBox(int i) const { return m_emps[i]; }
+    QComboBox* departmentBox(int i) const { return m_deps[i]; }
+    QCheckBox* previewBox() const { return m_preview; }
+    QPushButton* okButton() const { return m_ok; }
+
+private:
+    void buildWindow();
+    void fillControls();
+    void branchChosen(int index);
+    void write(const QString& field, const db::Value& value);
+    void dateEdited(int i);
+    void calendarClicked(int i);
+    void BtnOkClick();
+
+    TMasterData& m_md;
+    PeriodParts m_parts;
+    TBrDateForm* m_picker;
+    PeriodSelection m_sel;
+    QWidget* m_rows[6] = {};
+    QComboBox* m_branch = nullptr;
+    QComboBox* m_model = nullptr;
+    QLineEdit* m_dates[2] = {};
+    QComboBox* m_emps[2] = {};
+    QComboBox* m_deps[2] = {};
+    QCheckBox* m_preview = nullptr;
+    QPushButton* m_ok = nullptr;
+    bool m_filling = false;
+};
+
+}  // namespace chronodex::core

@@ -1,0 +1,133 @@
+#include "tformalias.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "aliasediting.h"
+#include "core/masterdata.h"
+#include "tdlgchoosealias.h"
+#include "ui/prompts.h"
+#include "ui/uicolors.h"
+
+namespace chronodex::core {
+
+TFormAlias::TFormAlias(TMasterData& md, QWidget* parent)
+    : QDialog(parent), m_md(md), m_notice(new QLabel(this)) {
+    setWindowTitle(QStringLiteral("Vérifier alias"));
+    ui::paintBackground(this, ui::lightBlue());
+    auto* grid = new QGridLayout(this);
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    grid->addWidget(m_notice, 0, 0, 1, 3);
+    const QString headings[2] = {QStringLiteral("Sous-répertoire des données de Chronodex"),
+                                 QStringLiteral("Sous-répertoire des données à exporter au système de paie")};
+    for (int row = 0; row < 2; ++row) {
+        grid->addWidget(new QLabel(headings[row], this), 1 + 2 * row, 0, 1, 3);
+        m_folders[row] = new QLabel(this);
+        m_folders[row]->setFrameShape(QFrame::Panel);
+        m_folders[row]->setFrameShadow(QFrame::Sunken);
+        m_folders[row]->setMinimumWidth(360);
+        auto* choose = new QPushButton(QStringLiteral("..."), this);
+        m_accept[row] = new QPushButton(QStringLiteral("Accepter"), this);
+        m_accept[row]->setEnabled(false);
+        grid->addWidget(m_folders[row], 2 + 2 * row, 0);
+        grid->addWidget(choose, 2 + 2 * row, 1);
+        grid->addWidget(m_accept[row], 2 + 2 * row, 2);
+        connect(choose, &QPushButton::clicked, this,
+                row == 0 ? &TFormAlias::GetQTAAlias : &TFormAlias::GetExportAlias);
+        connect(m_accept[row], &QPushButton::clicked, this,
+                row == 0 ? &TFormAlias::BtnOk1Click : &TFormAlias::BtnOk2Click);
+    }
+    if (md.AliasQTAExist()) {
+        QtaFolder = md.DataFolder;
+        m_folders[0]->setText(QtaFolder);
+    }
+    if (md.AliasQTAExportExist()) {
+        ExportFolder = md.aliases().path(QStringLiteral("QTA Export"));
+        m_folders[1]->setText(ExportFolder);
+    }
+    setFixedSize(sizeHint());
+}
+
+void TFormAlias::setBackground(const QColor& colour) {
+    ui::paintBackground(this, colour);
+}
+
+void TFormAlias::setNotice(const QString& notice) {
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
+    setFixedSize(sizeHint());
+}
+
+QString TFormAlias::shownFolder(int row) const {
+    return m_folders[row]->text();
+}
+
+QString TFormAlias::chooserStart(int row) const {
+    // A row that already shows a folder starts the chooser in the program's own folder; the
+    // shared data folder itself is left as it is.
+    const bool shows = !m_folders[0]->text().isEmpty() || (row == 1 && !m_folders[1]->text().isEmpty());
+    return shows ? QCoreApplication::applicationDirPath() : m_md.DataFolder;
+}
+
+bool TFormAlias::folderChosen(int row, const QString& folder) {
+    if (row == 0) {
+        if (!aliasediting::folderHoldsTables(folder))
+            return false;
+        QtaFolder = folder;
+    } else {
+        ExportFolder = folder;
+    }
+    m_folders[row]->setText(folder);
+    m_accept[row]->setEnabled(true);
+    return true;
+}
+
+void TFormAlias::GetQTAAlias() {
+    m_mode = QStringLiteral("QTA");
+    TDlgChooseAlias chooser(m_mode, chooserStart(0), this);
+    if (chooser.exec() == QDialog::Accepted)
+        folderChosen(0, chooser.folder());
+}
+
+void TFormAlias::GetExportAlias() {
+    m_mode = QStringLiteral("Export");
+    TDlgChooseAlias chooser(m_mode, chooserStart(1), this);
+    if (chooser.exec() == QDialog::Accepted)
+        folderChosen(1, chooser.folder());
+}
+
+void TFormAlias::applyRow(int row, const QString& alias, const QString& driver) {
+    const QString folder = m_folders[row]->text();
+    if (folder.isEmpty())
+        return;
+    db::DbError error;
+    switch (aliasediting::applyFolder(m_md.aliases(), alias, folder, driver, &error)) {
+        case aliasediting::Outcome::Failed:
+            ui::showError(this, error.message);
+            return;
+        case aliasediting::Outcome::Created:
+            ui::prompts().information(this, QStringLiteral("Chronodex"), aliasediting::restartMessage());
+            m_end = true;
+            break;
+        case aliasediting::Outcome::Changed:
+            if (row == 0) {
+                m_md.DataFolder = folder;
+                emit dataFolderChanged();
+            }
+            break;
+    }
+    accept();
+}
+
+void TFormAlias::BtnOk1Click() {
+    applyRow(0, QStringLiteral("QTA"), QStringLiteral("PARADOX"));
+}
+
+void TFormAlias::BtnOk2Click() {
+    applyRow(1, QStringLiteral("QTA Export"), QStringLiteral("DBASE"));
+}
+
+}  // namespace chronodex::core

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace chronodex::core {
+
+class TMasterData;
+
+// The alias window: points the aliases QTA (data folder) and QTA Export (payroll export folder)
+// at folders. Changing an existing alias lets the run go on; making a new one ends the program
+// after a message, and the user starts it again.
+class TFormAlias : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAlias(TMasterData& md, QWidget* parent = nullptr);
+
+    void setBackground(const QColor& colour);
+    // A line above the rows that says why the window is shown.
+    void setNotice(const QString& notice);
+
+    QString QtaFolder;
+    QString ExportFolder;
+    // "QTA" or "Export" while a row's folder is being chosen.
+    QString mode() const { return m_mode; }
+
+    // The folder a row's "..." would start the chooser in.
+    QString chooserStart(int row) const;
+    // A folder chosen for a row (as the chooser's OK does): shown, and "Accepter" enabled. Row 0
+    // takes only a folder that holds the tables.
+    bool folderChosen(int row, const QString& folder);
+    void BtnOk1Click();
+    void BtnOk2Click();
+
+    QPushButton* acceptButton(int row) const { return m_accept[row]; }
+    QString shownFolder(int row) const;
+    bool programMustEnd() const { return m_end; }
+
+signals:
+    void dataFolderChanged();
+
+private:
+    void GetQTAAlias();
+    void GetExportAlias();
+    void applyRow(int row, const QString& alias, const QString& driver);
+
+    TMasterData& m_md;
+    QString m_mode;
+    QLabel* m_notice;
+    QLabel* m_folders[2];
+    QPushButton* m_accept[2];
+    bool m_end = false;
+};
+
+}  // namespace chronodex::core

@@ -1,0 +1,398 @@
+#include "tformmain.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QUrl>
+
+#include "core/masterdata.h"
+#include "db/installationsettings.h"
+#include "db/table.h"
+#include "helpsettings.h"
+#include "mainmenuitems.h"
+#include "taboutbox.h"
+#include "tdlgenterdate.h"
+#include "tdlglangchange.h"
+#include "tformalias.h"
+#include "tformsystem.h"
+#include "ui/prompts.h"
+#include "ui/uicolors.h"
+
+namespace chronodex::core {
+
+namespace {
+
+class RealStartupWindows : public StartupWindows {
+public:
+    explicit RealStartupWindows(TMasterData& md, QWidget* parent) : m_md(md), m_parent(parent) {}
+    bool showAliasWindow(const QColor& background, const QString& notice) override {
+        TFormAlias alias(m_md, m_parent);
+        alias.setBackground(background);
+        alias.setNotice(notice);
+        alias.exec();
+        return alias.programMustEnd();
+    }
+    void showSystemWindow(const QColor& background) override {
+        TFormSystem system(m_md, m_parent);
+        ui::paintBackground(&system, background);
+        system.exec();
+    }
+
+private:
+    TMasterData& m_md;
+    QWidget* m_parent;
+};
+
+using NamePairs = std::initializer_list<std::pair<const char*, const char*>>;
+
+bool systemIsEmpty(TMasterData& md) {
+    db::Table& s = md.TblSystem();
+    s.first();
+    return !s.hasRecord();
+}
+
+}  // namespace
+
+TFormMain::TFormMain(TMasterData& md, QWidget* parent)
+    : QMainWindow(parent), m_md(md), m_sequences(md, *this), m_frame(new QMdiArea(this)) {
+    setWindowTitle(QStringLiteral("Chronodex"));
+    m_frame->setBackground(ui::mainBlue());
+    setCentralWidget(m_frame);
+    buildMenu();
+    buildStatusBar();
+    wireCommands();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::buildMenu() {
+    QHash<QString, QMenu*> menus;
+    for (const MainMenuItem& item : mainMenuItems()) {
+        QMenu* parentMenu = menus.value(item.parent);
+        if (item.separatorBefore && parentMenu)
+            parentMenu->addSeparator();
+        QAction* action = nullptr;
+        if (item.submenu) {
+            QMenu* menu = parentMenu ? parentMenu->addMenu(item.caption) : menuBar()->addMenu(item.caption);
+            menus.insert(item.name, menu);
+            action = menu->menuAction();
+        } else {
+            action = parentMenu->addAction(item.caption);
+            action->setEnabled(false);
+        }
+        action->setObjectName(item.name);
+        if (item.hidden) {
+            action->setVisible(false);
+            action->setEnabled(false);
+        }
+        m_items.insert(item.name, action);
+    }
+}
+
+void TFormMain::buildStatusBar() {
+    ui::paintBackground(statusBar(), ui::mainBlue());
+    const int widths[4] = {250, 175, 175, 175};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(statusBar());
+        m_panels[i]->setFixedWidth(widths[i]);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        if (i > 0)
+            m_panels[i]->setAlignment(Qt::AlignCenter);
+        statusBar()->addWidget(m_panels[i]);
+    }
+}
+
+QString TFormMain::statusPanel(int index) const {
+    return m_panels[index]->text();
+}
+
+void TFormMain::fillStatusBar() {
+    const QDateTime now = QDateTime::currentDateTime();
+    m_panels[0]->setText(m_md.DataFolder);
+    m_panels[1]->setText(m_md.IsWow64 ? QStringLiteral("64 bits") : QStringLiteral("32 bits"));
+    m_panels[2]->setText(m_md.dateFormat().formatDateTime(now));
+    m_panels[3]->setText(QLocale::system().toString(now.date(), QLocale::LongFormat));
+}
+
+bool TFormMain::FormCreate(StartupWindows* windows) {
+    RealStartupWindows real(m_md, this);
+    StartupWindows& w = windows ? *windows : real;
+    if (m_md.AliasQTAExist()) {
+        if (!m_md.tablesOpen()) {
+            // The alias names a folder whose tables cannot be opened: the user points it elsewhere.
+            const QString notice = QStringLiteral(
+                                       "Les tables du dossier des données ne peuvent être ouvertes :\n%1\n"
+                                       "Choisissez le dossier des données de Chronodex.")
+                                       .arg(m_md.lastError().message);
+            if (w.showAliasWindow(ui::alarmRed(), notice))
+                return false;
+            m_md.AliasQTAExist();
+            if (m_md.OpenTables()) {
+                ui::showError(this, m_md.lastError().message);
+                return false;
+            }
+        }
+        if (systemIsEmpty(m_md))
+            w.showSystemWindow(ui::alarmRed());
+        UpdateLanguage();
+        m_md.Dateformat();
+    } else {
+        if (w.showAliasWindow(ui::alarmRed(), {}))
+            return false;
+        if (!m_md.AliasQTAExist())
+            return false;
+        if (m_md.OpenTables()) {
+            ui::showError(this, m_md.lastError().message);
+            return false;
+        }
+        if (systemIsEmpty(m_md))
+            w.showSystemWindow(ui::mainBlue());
+        UpdateLanguage();
+        m_md.WeekdayList();
+        m_md.Dateformat();
+    }
+    // An empty system record is never left in place: without one the program cannot go on.
+    if (systemIsEmpty(m_md))
+        return false;
+    fillStatusBar();
+    return true;
+}
+
+void TFormMain::UpdateLanguage() {
+    for (const MainMenuItem& item : mainMenuItems())
+        if (!item.langField.isEmpty())
+            m_items.value(item.name)->setText(m_md.caption(item.langField));
+    const QString lang =
+        m_md.TblSystem().isOpen() ? m_md.TblSystem().value(QStringLiteral("Lang_id")).toText() : QString();
+    m_reportLanguage = lang == QLatin1String("FR") ? ReportLanguage::French : ReportLanguage::English;
+}
+
+void TFormMain::registerWindow(const QString& windowClass, std::function<void()> open) {
+    m_windows.insert(windowClass, std::move(open));
+    refreshAvailability();
+}
+
+void TFormMain::bind(const QString& item, QStringList windows, std::function<void()> run) {
+    QAction* action = m_items.value(item);
+    m_bindings.insert(item, {std::move(run), std::move(windows)});
+    connect(action, &QAction::triggered, this, [this, item] {
+        const Binding& b = m_bindings[item];
+        if (b.run)
+            b.run();
+    });
+}
+
+void TFormMain::refreshAvailability() {
+    for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it) {
+        QAction* action = m_items.value(it.key());
+        if (!action->isVisible())
+            continue;
+        bool ready = true;
+        for (const QString& w : it->windows)
+            ready = ready && m_windows.contains(w);
+        action->setEnabled(ready);
+    }
+}
+
+void TFormMain::wireCommands() {
+    CommandSequences& s = m_sequences;
+    auto open = [this](const QString& w) { return [this, w] { openWindow(w); }; };
+    const QString daily = QStringLiteral("TReptDaily");
+    const QString poll = QStringLiteral("TFormWinPoll");
+    const QString convert = QStringLiteral("TFormConvertToPunch");
+    const QString authorise = QStringLiteral("TFormAuthorisation");
+    const QString authReport = QStringLiteral("TReptAuthorisation");
+
+    for (auto [item, window] : NamePairs{{"MTblPunch", "TFormPunch"},
+                                         {"MTblCard", "TFormCard"},
+                                         {"MTblBudget", "TFormBudget"},
+                                         {"MTblHrsdept", "TFormHrsDept"},
+                                         {"MTblRetard", "TFormRetard"},
+                                         {"MTblDept", "TFormDept"},
+                                         {"MTblCode", "TFormCode"},
+                                         {"MTblModel", "TFormModel"},
+                                         {"MTblClock", "TFormClock"},
+                                         {"MRapHrs_dept", "TReptHrsDept"},
+                                         {"MRapCode", "TReptCode"},
+                                         {"MRapDept", "TReptDept"},
+                                         {"MAdmReorg", "TFormReIndex"},
+                                         {"MAdmImport", "TFormImportDataFile"},
+                                         {"MToolCalc", "TFormCalculator"},
+                                         {"MToolCalSubM", "TFormCalendarMonth"},
+                                         {"MToolCalSubQ", "TFormCalendarQuarter"},
+                                         {"MToolCalSubY", "TFormCalendarYear"},
+                                         {"MToolImport", "TFormImport"}})
+        bind(QString::fromLatin1(item), {QString::fromUtf8(window)}, open(QString::fromLatin1(window)));
+
+    bind(QStringLiteral("MPrcHrs_orig_a"), {poll, convert, daily, authorise, authReport},
+         [&s] { s.automaticRun(); });
+    bind(QStringLiteral("MPrcSubComm"), {poll}, [&s] { s.poll(1); });
+    bind(QStringLiteral("MAdmSuper"), {poll}, [&s] { s.poll(2); });
+    bind(QStringLiteral("MAdmTime"), {poll}, [&s] { s.poll(3); });
+    bind(QStringLiteral("MPrcSubRecalc"), {convert}, [&s] { s.recalculate(); });
+    bind(QStringLiteral("MPrcSubReAut"), {authorise}, [&s] { s.reauthorise(); });
+    bind(QStringLiteral("MPrcSubHrs_orig"), {daily},
+         [&s] { s.dailyReport(QStringLiteral("Heures originales")); });
+    bind(QStringLiteral("MRapHrs_rec"), {daily},
+         [&s] { s.dailyReport(QStringLiteral("Heures rectifiées")); });
+    bind(QStringLiteral("MPrcSubAut"), {authReport},
+         [&s, authReport] { s.periodThenOpen(PeriodParts::branchDates(true), authReport); });
+    bind(QStringLiteral("MRapHrs_heb"), {QStringLiteral("TReptWeekly")},
+         [&s] { s.titledReport(QStringLiteral("Heures Hebdomadaires"), QStringLiteral("TReptWeekly")); });
+    bind(QStringLiteral("MRapCarte"), {QStringLiteral("TReptPunch")},
+         [&s] { s.titledReport(QStringLiteral("Carte de Poinçon"), QStringLiteral("TReptPunch")); });
+    for (auto [item, window] :
+         NamePairs{{"MRapRet_som", "TReptRetardSum"}, {"MRapRet_det", "TReptRetardDet"}}) {
+        const QString w = QString::fromLatin1(window);
+        bind(QString::fromLatin1(item), {w}, [&s, w] { s.periodThenOpen(PeriodParts::ranges(true), w); });
+    }
+    for (auto [item, window] : NamePairs{
+             {"MRapEmp_num", "TReptEmploye"}, {"Avant", "TReptAveryFront"}, {"Endos", "TReptAveryBack"}}) {
+        const QString w = QString::fromLatin1(window);
+        bind(QString::fromLatin1(item), {w},
+             [&s, w] { s.periodThenOpen(PeriodParts::branchLists(true), w); });
+    }
+    bind(QStringLiteral("MPrcSupp"), {QStringLiteral("TFormDelPunch")},
+         [&s] { s.periodThenOpen(PeriodParts::branchDates(false), QStringLiteral("TFormDelPunch")); });
+    // Exports: the variant first where there is one, the preview box only where the export prints.
+    struct Export {
+        const char* item;
+        const char* window;
+        bool preview;
+        const char* kind;
+    };
+    for (const Export& e : {Export{"MExportSages", "TFormExportSages", false, ""},
+                            Export{"MExportAcomba", "TFormExportAcomba", true, ""},
+                            Export{"CGIPC", "TFormExportPaieEvol", false, "PC"},
+                            Export{"CGI52weeks", "TFormExportPaieEvol", false, "52"},
+                            Export{"CGITax", "TFormExportPaieEvol", false, "T"},
+                            Export{"CGINoTax", "TFormExportPaieEvol", false, "F"},
+                            Export{"MExportADP", "TFormExportPayAtWork", false, ""},
+                            Export{"MExportCeridian", "TFormExportCeridian", false, ""},
+                            Export{"MPayLedger", "TReptPayLedger", true, ""}}) {
+        const QString w = QString::fromLatin1(e.window);
+        const QString kind = QString::fromLatin1(e.kind);
+        const bool preview = e.preview;
+        bind(QString::fromLatin1(e.item), {w}, [&s, w, preview, kind] { s.exportCommand(w, preview, kind); });
+    }
+    bind(QStringLiteral("MAdmBack"), {QStringLiteral("TBackupDialog")}, [this] {
+        m_md.CloseTables();
+        openWindow(QStringLiteral("TBackupDialog"));
+        if (m_md.OpenTables())
+            showError(m_md.lastError().message);
+    });
+
+    bind(QStringLiteral("MAdmLang"), {}, [this] { MAdmLangClick(); });
+    bind(QStringLiteral("Alias"), {}, [this] { AliasClick(); });
+    bind(QStringLiteral("BDE1"), {}, [this] { AliasClick(); });
+    bind(QStringLiteral("System"), {}, [this] { SystemClick(); });
+    bind(QStringLiteral("MHlpAbout"), {}, [this] { MHlpAboutClick(); });
+    bind(QStringLiteral("MCfgPrinter"), {}, [this] {
+        QPrinter printer;
+        QPrintDialog(&printer, this).exec();
+    });
+    bind(QStringLiteral("MHlpWebsite"), {}, [this] { openAddress(helpWebsite(), false); });
+    bind(QStringLiteral("MHlpEmail"), {}, [this] { openAddress(helpEmail(), true); });
+    bind(QStringLiteral("MGestionPeripheriques"), {},
+         [this] { noFunctionHere(QStringLiteral("Gestions des périphériques")); });
+    bind(QStringLiteral("Systme1"), {}, [this] { noFunctionHere(QStringLiteral("Système")); });
+    bind(QStringLiteral("MHlpHelp"), {},
+         [this] { noFunctionHere(m_items.value(QStringLiteral("MHlpHelp"))->text()); });
+    refreshAvailability();
+}
+
+void TFormMain::noFunctionHere(const QString& item) {
+    ui::prompts().information(this, QStringLiteral("Chronodex"),
+                              QStringLiteral("« %1 » n'a pas de fonction sur ce système.").arg(item));
+}
+
+void TFormMain::openAddress(const QString& address, bool mail) {
+    if (address.isEmpty()) {
+        ui::prompts().information(
+            this, QStringLiteral("Chronodex"),
+            QStringLiteral("Aucune adresse n'est définie : réglage [Help] %1 du fichier %2.")
+                .arg(mail ? QStringLiteral("Email") : QStringLiteral("Website"),
+                     db::installationSettingsPath()));
+        return;
+    }
+    const QUrl url = mail ? QUrl(QStringLiteral("mailto:") + address) : QUrl::fromUserInput(address);
+    if (!QDesktopServices::openUrl(url))
+        ui::showError(this, QStringLiteral("Impossible d'ouvrir %1").arg(url.toString()));
+}
+
+void TFormMain::MAdmLangClick() {
+    TDlgLangChange dialog(m_md, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_md.MasterReset();
+        UpdateLanguage();
+    }
+}
+
+void TFormMain::AliasClick() {
+    TFormAlias alias(m_md, this);
+    connect(&alias, &TFormAlias::dataFolderChanged, this, [this] {
+        m_panels[0]->setText(m_md.DataFolder);
+        // The shared tables follow the alias to its new folder at once.
+        if (m_md.OpenTables())
+            showError(m_md.lastError().message);
+        else
+            UpdateLanguage();
+    });
+    alias.exec();
+    if (alias.programMustEnd())
+        close();
+}
+
+void TFormMain::SystemClick() {
+    TFormSystem system(m_md, this);
+    system.exec();
+}
+
+void TFormMain::MHlpAboutClick() {
+    TAboutBox about(this);
+    about.exec();
+}
+
+bool TFormMain::askPeriod(const PeriodParts& parts) {
+    if (m_hostOverride)
+        return m_hostOverride->askPeriod(parts);
+    TDlgEnterDate dialog(m_md, parts, m_datePicker, this);
+    return dialog.run();
+}
+
+bool TFormMain::askOverwrite() {
+    if (m_hostOverride)
+        return m_hostOverride->askOverwrite();
+    return ui::prompts().question(
+        this, QStringLiteral("ATTENTION"),
+        QStringLiteral("Si vous continuez, vous allez détruire les modifications existantes "
+                       "... Voulez-vous vraiement continer ?"));
+}
+
+void TFormMain::openWindow(const QString& windowClass) {
+    if (m_hostOverride) {
+        m_hostOverride->openWindow(windowClass);
+        return;
+    }
+    const auto it = m_windows.constFind(windowClass);
+    if (it == m_windows.cend()) {
+        showError(QStringLiteral("La fenêtre %1 ne fait pas encore partie de Chronodex.").arg(windowClass));
+        return;
+    }
+    (*it)();
+}
+
+void TFormMain::showError(const QString& message) {
+    if (m_hostOverride)
+        m_hostOverride->showError(message);
+    else
+        ui::showError(this, message);
+}
+
+}  // namespace chronodex::core

@@ -1,0 +1,197 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "../../support/windowtestsupport.h"
+#include "core/masterdata.h"
+#include "core/windows/periodselection.h"
+#include "core/windows/tbrdateform.h"
+#include "core/windows/tdlgenterdate.h"
+#include "db/table.h"
+
+using namespace chronodex;
+using core::PeriodParts;
+using core::PeriodSelection;
+
+class PeriodTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<testing::DemoFolder> m_demo;
+    std::unique_ptr<core::TMasterData> m_md;
+
+    void writeSystem(const QString& field, const db::Value& v) {
+        db::Table& s = m_md->TblSystem();
+        QVERIFY(!s.edit());
+        QVERIFY(!s.setValue(field, v));
+        QVERIFY(!s.post());
+    }
+
+private slots:
+    void init() {
+        // Each case starts on the demo's stored selection: branch 1, JOUR, two full weeks.
+        m_md.reset();
+        m_demo = std::make_unique<testing::DemoFolder>();
+        QVERIFY(m_demo->make());
+        m_md = std::make_unique<core::TMasterData>(m_demo->aliases);
+        // The demo stores ranges wider than any list; choosing its branch selects real ones.
+        PeriodSelection sel(*m_md);
+        QVERIFY(!sel.open(PeriodParts::all()));
+        QVERIFY(!sel.chooseBranch(1));
+        sel.close();
+    }
+
+    void flagsOfTheShownParts_data() {
+        QTest::addColumn<int>("partsKind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("value");  // -1: blank
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("stored selection, all parts") << 0 << "" << 0 << true;
+        QTest::newRow("branch and model only need no date") << 1 << "Date1" << -1 << true;
+        QTest::newRow("a missing date keeps OK off") << 0 << "Date2" << -1 << false;
+        QTest::newRow("an employee of no card of the branch") << 0 << "Num_emp1" << 205 << false;
+        QTest::newRow("hidden employees set no flag") << 1 << "Num_emp1" << 205 << true;
+        QTest::newRow("an unknown department") << 0 << "Num_dep2" << 99 << false;
+    }
+    void flagsOfTheShownParts() {
+        QFETCH(int, partsKind);
+        QFETCH(QString, field);
+        QFETCH(int, value);
+        QFETCH(bool, okEnabled);
+        if (!field.isEmpty())
+            writeSystem(field, value < 0 ? db::Value() : db::Value(value));
+        PeriodSelection sel(*m_md);
+        QVERIFY(!sel.open(partsKind == 0 ? PeriodParts::all() : PeriodParts::branchAndModel()));
+        QCOMPARE(sel.okEnabled(), okEnabled);
+        sel.close();
+    }
+
+    void anEmptyModelStartsWithOkDisabled() {
+        writeSystem("Model", QString());
+        PeriodSelection sel(*m_md);
+        QVERIFY(!sel.open(PeriodParts::branchAndModel()));
+        QVERIFY(sel.flag(PeriodSelection::ModelFlag));
+        QVERIFY(!sel.okEnabled());
+        QVERIFY(!sel.setValue("Model", QStringLiteral("NUIT")));
+        QVERIFY(sel.okEnabled());
+        sel.close();
+    }
+
+    void choosingABranchSelectsAllItsEmployeesAndEveryDepartment() {
+        writeSystem("Num_emp1", 205);
+        PeriodSelection sel(*m_md);
+        QVERIFY(!sel.open(PeriodParts::all()));
+        QVERIFY(!sel.okEnabled());
+        QVERIFY(!sel.chooseBranch(2));
+        const db::Table& s = sel.system();
+        QCOMPARE(s.value("Num_emp1").toInt(), 200);
+        QCOMPARE(s.value("Num_emp2").toInt(), 211);
+        QCOMPARE(s.value("Num_dep1").toInt(), 10);
+        QCOMPARE(s.value("Num_dep2").toInt(), 40);
+        QCOMPARE(sel.models().size(), 1);
+        // JOUR is no model of branch 2.
+        QVERIFY(sel.flag(PeriodSelection::ModelFlag));
+        QVERIFY(!sel.setValue("Model", QStringLiteral("PERS")));
+        QVERIFY(sel.okEnabled());
+        QVERIFY(!sel.accept());
+        QCOMPARE(m_md->SelSucc, 2);
+        QCOMPARE(m_md->SelEmp1, 200);
+        QCOMPARE(m_md->SelModel, QStringLiteral("PERS"));
+        sel.close();
+    }
+
+    void theDemosWideRangesShowNothingUntilABranchIsChosen() {
+        writeSystem("Num_emp1", 0);
+        writeSystem("Num_emp2", 999999);
+        PeriodSelection sel(*m_md);
+        QVERIFY(!sel.open(PeriodParts::all()));
+        QVERIFY(sel.flag(PeriodSelection::Emp1Flag) && sel.flag(PeriodSelection::Emp2Flag));
+        QVERIFY(!sel.flag(PeriodSelection::BranchFlag));
+        QVERIFY(!sel.okEnabled());
+        QVERIFY(!sel.chooseBranch(1));
+        QVERIFY(sel.okEnabled());
+        sel.close();
+    }
+
+    void theBranchListOffersEachBranchOnce() {
+        PeriodSelection sel(*m_md);
+        QVERIFY(!sel.open(PeriodParts::all()));
+        QCOMPARE(sel.branches().size(), 2);
+        QCOMPARE(sel.employees().size(), 28);
+        sel.close();
+    }
+
+    void cancelKeepsTheSharedSelectionButNotWhatWasPosted() {
+        m_md->loadSelectionFromSystem();
+        const int before = m_md->SelSucc;
+        core::TDlgEnterDate dialog(*m_md, PeriodParts::all(), nullptr);
+        QVERIFY(!dialog.prepare());
+        QVERIFY(dialog.okButton()->isEnabled());
+        QCOMPARE(dialog.branchBox()->currentText(), QStringLiteral("1"));
+        QVERIFY(dialog.employeeBox(0)->currentText().startsWith("100"));
+        dialog.branchBox()->setCurrentIndex(1);
+        emit dialog.branchBox()->activated(1);
+        QVERIFY(dialog.employeeBox(0)->currentText().startsWith("200"));
+        QVERIFY(!dialog.okButton()->isEnabled());  // JOUR is not a model of branch 2
+        dialog.reject();
+        QVERIFY(!dialog.finish(dialog.result() == QDialog::Accepted));
+        QCOMPARE(m_md->SelSucc, before);
+        // The next opening shows the branch chosen in the cancelled dialog.
+        core::TDlgEnterDate again(*m_md, PeriodParts::all(), nullptr);
+        QVERIFY(!again.prepare());
+        QCOMPARE(again.branchBox()->currentText(), QStringLiteral("2"));
+        again.finish(false);
+    }
+
+    void okCopiesEveryValueEvenOfHiddenParts() {
+        core::TDlgEnterDate dialog(*m_md, PeriodParts::branchAndModel(), nullptr);
+        QVERIFY(!dialog.prepare());
+        QVERIFY(dialog.dateField(0)->isHidden() || !dialog.dateField(0)->isVisibleTo(&dialog));
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        QVERIFY(dialog.finish(dialog.result() == QDialog::Accepted));
+        QCOMPARE(m_md->SelSucc, 1);
+        QCOMPARE(m_md->SelModel, QStringLiteral("JOUR"));
+        QCOMPARE(m_md->SelDate1, QDate(2026, 11, 30));
+        QCOMPARE(m_md->SelEmp1, 100);
+        QCOMPARE(m_md->SelDep2, 40);
+    }
+
+    void typedDatesUseTheInstallationsFormat() {
+        testing::RecordingPrompts prompts;
+        core::TDlgEnterDate dialog(*m_md, PeriodParts::all(), nullptr);
+        QVERIFY(!dialog.prepare());
+        QCOMPARE(dialog.dateField(0)->text(), QStringLiteral("30-11-26"));
+        QLineEdit* last = dialog.dateField(1);
+        last->setText("");
+        last->setModified(true);
+        emit last->editingFinished();
+        QVERIFY(!dialog.okButton()->isEnabled());
+        last->setText("13-12-26");
+        last->setModified(true);
+        emit last->editingFinished();
+        QVERIFY(dialog.okButton()->isEnabled());
+        last->setText("45-12-26");
+        last->setModified(true);
+        emit last->editingFinished();
+        QCOMPARE(prompts.errors.size(), 1);
+        QCOMPARE(last->text(), QStringLiteral("13-12-26"));
+        dialog.finish(false);
+    }
+
+    void theDatePickerShowsTheMonthAndMovesByMonths() {
+        core::TBrDateForm picker;
+        picker.setDate(QDate(2026, 12, 15));
+        QCOMPARE(picker.title(), QStringLiteral("décembre, 2026"));
+        picker.nextMonth();
+        QCOMPARE(picker.date(), QDate(2027, 1, 15));
+        QCOMPARE(picker.title(), QStringLiteral("janvier, 2027"));
+        picker.previousMonth();
+        picker.previousMonth();
+        QCOMPARE(picker.date(), QDate(2026, 11, 15));
+        QCOMPARE(picker.windowTitle(), QStringLiteral("Choisissez une date"));
+    }
+};
+
+QTEST_MAIN(PeriodTest)
+#include "period_test.moc"

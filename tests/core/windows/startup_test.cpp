@@ -1,0 +1,260 @@
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+#include "../../support/windowtestsupport.h"
+#include "core/masterdata.h"
+#include "core/windows/mainmenuitems.h"
+#include "core/windows/tdlglangchange.h"
+#include "core/windows/tformmain.h"
+#include "core/windows/tformsystem.h"
+#include "db/table.h"
+#include "ui/dblookupcombo.h"
+#include "ui/uicolors.h"
+
+using namespace chronodex;
+
+namespace {
+
+// Plays the user at start-up: records what was shown and does what a user would.
+class ScriptedStartup : public core::StartupWindows {
+public:
+    explicit ScriptedStartup(core::TMasterData& md) : m_md(md) {}
+    bool showAliasWindow(const QColor& background, const QString& notice) override {
+        aliasShown << background;
+        notices << notice;
+        if (pointAliasAt.isEmpty())
+            return false;
+        if (!m_md.aliases().modifyAlias("QTA", {"PATH=" + pointAliasAt}))
+            m_md.aliases().addStandardAlias("QTA", pointAliasAt, "PARADOX");
+        return endAfterAlias;
+    }
+    void showSystemWindow(const QColor& background) override {
+        systemShown << background;
+        core::TFormSystem window(m_md);
+        window.done(0);  // closed at once
+    }
+    QList<QColor> aliasShown;
+    QList<QColor> systemShown;
+    QStringList notices;
+    QString pointAliasAt;
+    bool endAfterAlias = false;
+
+private:
+    core::TMasterData& m_md;
+};
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aNormalFolderShowsNoWindowAndFillsTheStatusBar() {
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        core::TMasterData md(demo.aliases);
+        core::TFormMain main(md);
+        ScriptedStartup user(md);
+        QVERIFY(main.FormCreate(&user));
+        QVERIFY(user.aliasShown.isEmpty());
+        QVERIFY(user.systemShown.isEmpty());
+        QCOMPARE(main.windowTitle(), QStringLiteral("Chronodex"));
+        QCOMPARE(main.statusPanel(0), md.DataFolder);
+        QVERIFY(main.statusPanel(1) == "64 bits" || main.statusPanel(1) == "32 bits");
+        QVERIFY(main.statusPanel(2).startsWith(md.dateFormat().formatDate(QDate::currentDate())));
+        QVERIFY(!main.statusPanel(3).isEmpty());
+        QCOMPARE(main.menuItem("MTblCard")->text(), md.caption("MTblCard"));
+    }
+
+    void withoutAliasTheProgramEndsUnlessTheUserPointsOneAtAFolder() {
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        db::AliasStore none(demo.dir.filePath("none.ini"));
+        {
+            core::TMasterData md(none);
+            core::TFormMain main(md);
+            ScriptedStartup user(md);
+            QVERIFY(!main.FormCreate(&user));
+            QCOMPARE(user.aliasShown, QList<QColor>{ui::alarmRed()});
+        }
+        {
+            // A new alias ends the program after the alias window's message.
+            core::TMasterData md(none);
+            core::TFormMain main(md);
+            ScriptedStartup user(md);
+            user.pointAliasAt = demo.dataFolder();
+            user.endAfterAlias = true;
+            QVERIFY(!main.FormCreate(&user));
+        }
+        // An alias that is there when the window closes lets the run go on.
+        db::AliasStore fresh(demo.dir.filePath("fresh.ini"));
+        core::TMasterData md(fresh);
+        core::TFormMain main(md);
+        ScriptedStartup user(md);
+        user.pointAliasAt = demo.dataFolder();
+        QVERIFY(main.FormCreate(&user));
+        QVERIFY(md.tablesOpen());
+        QCOMPARE(main.statusPanel(0), demo.dataFolder());
+        QCOMPARE(md.WeekdayNames.size(), 7);
+    }
+
+    void anEmptySystemTableGetsItsRecordBeforeTheWindowIsUsable() {
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        {
+            core::TMasterData md(demo.aliases);
+            QVERIFY(!md.TblSystem().emptyTable());
+        }
+        core::TMasterData md(demo.aliases);
+        core::TFormMain main(md);
+        ScriptedStartup user(md);
+        QVERIFY(main.FormCreate(&user));
+        QCOMPARE(user.systemShown, QList<QColor>{ui::alarmRed()});
+        md.TblSystem().first();
+        QCOMPARE(md.TblSystem().value("Lang_id").toText(), QStringLiteral("FR"));
+        QCOMPARE(md.TblSystem().value("Date_format").toText(), QStringLiteral("j-m-a"));
+        QCOMPARE(md.dateFormat().shortDateFormat(), QStringLiteral("dd-mm-yy"));
+        QVERIFY(!main.menuItem("MTbl")->text().isEmpty());
+    }
+
+    void tablesThatCannotBeOpenedLeadToTheAliasWindowWithTheReason() {
+        testing::RecordingPrompts prompts;
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        db::AliasStore broken(demo.dir.filePath("broken.ini"));
+        broken.addStandardAlias("QTA", demo.dir.filePath("gone"), "PARADOX");
+        core::TMasterData md(broken);
+        core::TFormMain main(md);
+        ScriptedStartup user(md);
+        user.pointAliasAt = demo.dataFolder();
+        QVERIFY(main.FormCreate(&user));
+        QCOMPARE(user.aliasShown.size(), 1);
+        QVERIFY(user.notices.first().contains("gone"));
+        QVERIFY(md.tablesOpen());
+
+        // The user closes the window without a usable folder: the program ends.
+        broken.modifyAlias("QTA", {"PATH=" + demo.dir.filePath("gone")});
+        core::TMasterData md3(broken);
+        core::TFormMain main3(md3);
+        ScriptedStartup nobody(md3);
+        QVERIFY(!main3.FormCreate(&nobody));
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(prompts.errors.first().startsWith("Erreur: "));
+    }
+
+    void menuCaptionsFollowTheLanguageAndHiddenItemsStayHidden() {
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        core::TMasterData md(demo.aliases);
+        core::TFormMain main(md);
+        QVERIFY(main.FormCreate());
+        int languageItems = 0;
+        for (const core::MainMenuItem& item : core::mainMenuItems()) {
+            QAction* a = main.menuItem(item.name);
+            QVERIFY2(a, qPrintable(item.name));
+            if (!item.langField.isEmpty()) {
+                ++languageItems;
+                QCOMPARE(a->text(), md.caption(item.langField));
+            } else {
+                QCOMPARE(a->text(), item.caption);
+            }
+            if (item.hidden)
+                QVERIFY2(!a->isVisible() && !a->isEnabled(), qPrintable(item.name));
+        }
+        QCOMPARE(languageItems, 52);
+        QCOMPARE(main.reportLanguage(), core::TFormMain::ReportLanguage::French);
+
+        // A confirmed language change gives every Lang item the English text, hidden ones too.
+        const QString frenchCard = main.menuItem("MTblCard")->text();
+        const QString fixed = main.menuItem("MRapDept")->text();
+        {
+            core::TDlgLangChange dialog(md);
+            const int en = [&] {
+                for (int i = 0; i < dialog.languageBox()->entries().size(); ++i)
+                    if (dialog.languageBox()->entries()[i].key.toText() == "EN")
+                        return i;
+                return -1;
+            }();
+            QVERIFY(en >= 0);
+            dialog.languageBox()->choose(en);
+            QVERIFY(!dialog.zlanguage().isEmpty());
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        md.MasterReset();
+        main.UpdateLanguage();
+        QVERIFY(main.menuItem("MTblCard")->text() != frenchCard);
+        QCOMPARE(main.menuItem("MAdmUser")->text(), md.caption("MAdmUser"));
+        QVERIFY(!main.menuItem("MAdmUser")->isVisible());
+        QCOMPARE(main.menuItem("MRapDept")->text(), fixed);
+        QCOMPARE(main.reportLanguage(), core::TFormMain::ReportLanguage::English);
+
+        // An empty caption in the language record gives an empty caption.
+        db::Table lang(md.database(), "Lang.DB");
+        QVERIFY(!lang.open());
+        QVERIFY(lang.findKey({QStringLiteral("EN")}));
+        QVERIFY(!lang.edit());
+        QVERIFY(!lang.setValue("MTblCard", QString()));
+        QVERIFY(!lang.post());
+        md.MasterReset();
+        main.UpdateLanguage();
+        QVERIFY(main.menuItem("MTblCard")->text().isEmpty());
+    }
+
+    void aCancelledLanguageChangeLeavesEverythingAsItWas() {
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        core::TMasterData md(demo.aliases);
+        core::TFormMain main(md);
+        QVERIFY(main.FormCreate());
+        const QString card = main.menuItem("MTblCard")->text();
+        {
+            core::TDlgLangChange dialog(md);
+            for (int i = 0; i < dialog.languageBox()->entries().size(); ++i)
+                if (dialog.languageBox()->entries()[i].key.toText() == "EN")
+                    dialog.languageBox()->choose(i);
+            dialog.reject();
+        }
+        md.MasterReset();
+        QCOMPARE(md.TblSystem().value("Lang_id").toText(), QStringLiteral("FR"));
+        QCOMPARE(main.menuItem("MTblCard")->text(), card);
+    }
+
+    void itemsWhoseWindowIsMissingAreDisabledUntilItIsRegistered() {
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        core::TMasterData md(demo.aliases);
+        core::TFormMain main(md);
+        QVERIFY(main.FormCreate());
+        for (const char* item :
+             {"MTblPunch", "MTblDept", "MPrcHrs_orig_a", "MPrcSubComm", "CGIPC", "MAdmBack"})
+            QVERIFY2(!main.menuItem(item)->isEnabled(), item);
+        for (const char* item : {"MAdmLang", "Alias", "System", "MHlpAbout", "MHlpWebsite", "BDE1"})
+            QVERIFY2(main.menuItem(item)->isEnabled(), item);
+        int opened = 0;
+        main.registerWindow("TFormDept", [&] { ++opened; });
+        QVERIFY(main.menuItem("MTblDept")->isEnabled());
+        main.menuItem("MTblDept")->trigger();
+        main.menuItem("MTblDept")->trigger();
+        QCOMPARE(opened, 2);
+    }
+
+    void itemsWithoutAFunctionHereSaySo() {
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        qputenv("CHRONODEX_CONFIG", demo.dir.filePath("chronodex.ini").toUtf8());
+        testing::RecordingPrompts prompts;
+        core::TMasterData md(demo.aliases);
+        core::TFormMain main(md);
+        QVERIFY(main.FormCreate());
+        main.menuItem("MGestionPeripheriques")->trigger();
+        main.menuItem("Systme1")->trigger();
+        main.menuItem("MHlpWebsite")->trigger();  // no address set
+        QCOMPARE(prompts.infos.size(), 3);
+        QVERIFY(prompts.infos[0].contains("pas de fonction"));
+        QVERIFY(prompts.infos[2].contains("Website"));
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
