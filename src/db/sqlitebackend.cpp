@@ -373,7 +373,7 @@ DbError SqliteBackend::open(const QString& file, bool create) {
     sqlite3_extended_result_codes(m_db, 1);
     for (const char* pragma :
          {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF",
-          "PRAGMA mmap_size=1073741824", "PRAGMA cache_size=-65536"}) {
+          "PRAGMA mmap_size=1073741824", "PRAGMA cache_size=-262144", "PRAGMA wal_autocheckpoint=16384"}) {
         if (DbError e = exec(pragma)) {
             close();
             return e;
