@@ -66,18 +66,7 @@ ExportResult AcombaExport::run(const ExportSelection& s) {
     if (db::DbError e = readGroups(s, &groups))
         return ExportResult::failure(e.message, {});
 
-    const QString path = *m_env.exportFolder + QLatin1String(kFileName);
-    ExportTextFile file(path);
-    if (!file.open())
-        return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
-    for (const QString& line : lines(groups))
-        file.writeLine(line);
-    if (!file.commit())
-        return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
-    ExportResult result;
-    result.files.append(path);
-    result.rows = file.lines();
-    return result;
+    return writeExportFile(*m_env.exportFolder + QLatin1String(kFileName), lines(groups));
 }
 
 }  // namespace chronodex::exporting

@@ -36,4 +36,19 @@ bool ExportTextFile::commit() {
     return m_file.commit();
 }
 
+ExportResult writeExportFile(const QString& path, const QStringList& lines, const QStringList& summary) {
+    ExportTextFile file(path);
+    if (!file.open())
+        return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
+    for (const QString& line : lines)
+        file.writeLine(line);
+    if (!file.commit())
+        return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
+    ExportResult result;
+    result.files.append(path);
+    result.rows = file.lines();
+    result.summary = summary;
+    return result;
+}
+
 }  // namespace chronodex::exporting

@@ -2,6 +2,9 @@
 
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
+
+#include "exportresult.h"
 
 namespace chronodex::exporting {
 
@@ -29,5 +32,9 @@ private:
     QByteArray m_buffer;
     int m_lines = 0;
 };
+
+// Writes `lines` as one payroll text file at `path` and reports it with `summary`; a file that
+// cannot be created or completed is "Erreur de création de fichier de données" with its reason.
+ExportResult writeExportFile(const QString& path, const QStringList& lines, const QStringList& summary = {});
 
 }  // namespace chronodex::exporting

@@ -20,11 +20,6 @@ ExportResult PayAtWorkExport::run(const ExportSelection& s) {
     if (!m_env.exportFolder)
         return ExportResult::failure(kPathErrorText,
                                      QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
-    ExportTextFile file(*m_env.exportFolder + fileName(s.branch));
-    if (!file.open())
-        return ExportResult::failure(kCreateErrorText,
-                                     file.path() + QStringLiteral(": ") + file.errorString());
-
     QList<ExportCard> cards;
     if (db::DbError e = readExportCards(m_db, s, &cards))
         return ExportResult::failure(e.message, {});
@@ -32,20 +27,14 @@ ExportResult PayAtWorkExport::run(const ExportSelection& s) {
     if (db::DbError e = employeeBandsOfPass(m_db, s, cards, s.firstDate, s.lastDate, &employees))
         return ExportResult::failure(e.message, {});
     BandSummary summary;
+    QStringList lines;
     for (const EmployeeBands& employee : std::as_const(employees)) {
         for (const auto& [band, hours] : employee.bands.written()) {
-            file.writeLine(line(employee.card, band, m_env.numbers.hours(hours)));
+            lines.append(line(employee.card, band, m_env.numbers.hours(hours)));
             summary.add(band, hours);
         }
     }
-    if (!file.commit())
-        return ExportResult::failure(kCreateErrorText,
-                                     file.path() + QStringLiteral(": ") + file.errorString());
-    ExportResult result;
-    result.files.append(file.path());
-    result.rows = file.lines();
-    result.summary = summary.lines(m_env.numbers);
-    return result;
+    return writeExportFile(*m_env.exportFolder + fileName(s.branch), lines, summary.lines(m_env.numbers));
 }
 
 }  // namespace chronodex::exporting

@@ -93,17 +93,7 @@ ExportResult PayLedgerExport::run(const ExportSelection& s) {
     QList<Group> groups;
     if (db::DbError e = readGroups(s, &groups))
         return ExportResult::failure(e.message, {});
-    ExportTextFile file(path);
-    if (!file.open())
-        return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
-    for (const QString& line : lines(groups))
-        file.writeLine(line);
-    if (!file.commit())
-        return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
-    ExportResult result;
-    result.files.append(path);
-    result.rows = file.lines();
-    return result;
+    return writeExportFile(path, lines(groups));
 }
 
 }  // namespace chronodex::exporting
