@@ -252,18 +252,42 @@ int Table::cacheIndexOfCurrent() const {
     return -1;
 }
 
-DbError Table::first() {
+DbError Table::readyToMove() {
     if (!isOpen())
         return notOpen(m_fileName);
-    if (DbError e = postIfEditing())
+    return postIfEditing();
+}
+
+DbError Table::neighbour(Seek seek, std::optional<Row>* row) {
+    if (!m_cached)
+        return fetch(int(seek), m_current ? &*m_current : nullptr, row);
+    const int i = cacheIndexOfCurrent();
+    int at = -1;
+    switch (seek) {
+        case Seek::First:
+            at = 0;
+            break;
+        case Seek::Last:
+            at = int(m_cache.size()) - 1;
+            break;
+        case Seek::After:
+            at = i >= 0 ? i + 1 : -1;
+            break;
+        case Seek::Before:
+            at = i > 0 ? i - 1 : -1;
+            break;
+    }
+    if (at >= 0 && at < m_cache.size())
+        *row = m_cache[at];
+    return {};
+}
+
+DbError Table::first() {
+    if (DbError e = readyToMove())
         return e;
     std::optional<Row> row;
-    if (m_cached) {
-        if (!m_cache.isEmpty())
-            row = m_cache.first();
-    } else if (DbError e = fetch(int(Seek::First), nullptr, &row)) {
+    if (DbError e = neighbour(Seek::First, &row))
         return e;
-    }
     m_bof = true;
     m_eof = !row;
     m_recNo = row ? 1 : 0;
@@ -273,17 +297,11 @@ DbError Table::first() {
 }
 
 DbError Table::last() {
-    if (!isOpen())
-        return notOpen(m_fileName);
-    if (DbError e = postIfEditing())
+    if (DbError e = readyToMove())
         return e;
     std::optional<Row> row;
-    if (m_cached) {
-        if (!m_cache.isEmpty())
-            row = m_cache.last();
-    } else if (DbError e = fetch(int(Seek::Last), nullptr, &row)) {
+    if (DbError e = neighbour(Seek::Last, &row))
         return e;
-    }
     m_eof = true;
     m_bof = !row;
     m_recNo = 0;
@@ -293,26 +311,18 @@ DbError Table::last() {
 }
 
 DbError Table::next() {
-    if (!isOpen())
-        return notOpen(m_fileName);
-    if (DbError e = postIfEditing())
+    if (DbError e = readyToMove())
         return e;
     if (!m_current)
         return first();
     std::optional<Row> row;
-    if (m_cached) {
-        const int i = cacheIndexOfCurrent();
-        if (i >= 0 && i + 1 < m_cache.size())
-            row = m_cache[i + 1];
-    } else if (DbError e = fetch(int(Seek::After), &*m_current, &row)) {
+    if (DbError e = neighbour(Seek::After, &row))
         return e;
-    }
     if (!row) {
         m_eof = true;
         return {};
     }
-    m_bof = false;
-    m_eof = false;
+    m_bof = m_eof = false;
     if (m_recNo > 0)
         ++m_recNo;
     if (m_fromEnd > 0)
@@ -322,26 +332,18 @@ DbError Table::next() {
 }
 
 DbError Table::prior() {
-    if (!isOpen())
-        return notOpen(m_fileName);
-    if (DbError e = postIfEditing())
+    if (DbError e = readyToMove())
         return e;
     if (!m_current)
         return last();
     std::optional<Row> row;
-    if (m_cached) {
-        const int i = cacheIndexOfCurrent();
-        if (i > 0)
-            row = m_cache[i - 1];
-    } else if (DbError e = fetch(int(Seek::Before), &*m_current, &row)) {
+    if (DbError e = neighbour(Seek::Before, &row))
         return e;
-    }
     if (!row) {
         m_bof = true;
         return {};
     }
-    m_bof = false;
-    m_eof = false;
+    m_bof = m_eof = false;
     if (m_recNo > 1)
         --m_recNo;
     if (m_fromEnd >= 0)

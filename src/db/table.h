@@ -14,6 +14,7 @@
 namespace chronodex::db {
 
 class CursorPlan;
+enum class Seek;
 class Database;
 
 // A cursor on one table: an order (primary key, named index or matching field list), an
@@ -118,6 +119,10 @@ private:
     DbError reselect();
     Condition effectiveCondition() const;
     DbError postIfEditing();
+    // Open and not editing (a pending edit is posted first), so that the cursor may move.
+    DbError readyToMove();
+    // The record a move lands on, from the held records or from the store; the cursor stays.
+    DbError neighbour(Seek seek, std::optional<Row>* row);
     DbError fetch(int seek, const Row* anchor, std::optional<Row>* out);
     void setCurrent(std::optional<Row> row);
     void setState(State s);
