@@ -48,6 +48,7 @@ TableDef makeTable(const char* fileName, std::initializer_list<const char*> fiel
         IndexDef ix{QString::fromLatin1(spec.name), {}, spec.unique};
         for (const QString& f : spec.fields)
             ix.fields.append(t.fieldIndex(f));
+        ix.keptByPrimary = uniqueKey && ix.fields == t.primary.fields.mid(0, ix.fields.size());
         t.indexes.append(ix);
     }
     return t;

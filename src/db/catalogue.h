@@ -18,6 +18,9 @@ struct IndexDef {
     QString name;       // empty for the primary key
     QList<int> fields;  // positions in the record
     bool unique = false;
+    // The leading fields of a unique primary key: the primary index serves it, in the primary
+    // order (ties of a secondary index come in primary key order), so the store keeps no copy.
+    bool keptByPrimary = false;
 };
 
 // The layout of one table: fields in record order, primary key (the first fields) and the

@@ -509,7 +509,7 @@ DbError SqliteBackend::createTable(const TableDef& t) {
         if (DbError e = makeIndex(t.primary, QStringLiteral("primary")))
             return e;
     for (const IndexDef& ix : t.indexes)
-        if (DbError e = makeIndex(ix, ix.name))
+        if (DbError e = ix.keptByPrimary ? DbError() : makeIndex(ix, ix.name))
             return e;
     return {};
 }

@@ -79,6 +79,8 @@ DbError Table::setIndexName(const QString& name) {
     if (!ix)
         return {DbError::Code::UnknownIndex,
                 QStringLiteral("Index does not exist: %1 on table %2").arg(name, m_def->fileName)};
+    if (ix->keptByPrimary)
+        ix = &m_def->primary;
     m_order = ix->fields;
     m_index = ix->fields.isEmpty() ? nullptr : ix;
     m_indexName = name;
@@ -105,11 +107,13 @@ DbError Table::setIndexFieldNames(const QString& fields) {
     const IndexDef* found = matches(m_def->primary) ? &m_def->primary : nullptr;
     for (const IndexDef& ix : m_def->indexes)
         if (!found && matches(ix))
-            found = &ix;
+            found = ix.keptByPrimary ? &m_def->primary : &ix;
     if (!found)
         return {DbError::Code::UnknownIndex,
                 QStringLiteral("No index for fields %1 on table %2").arg(fields, m_def->fileName)};
-    m_order = wanted;
+    // The records come in the index's whole order: walking an index in the order of only its
+    // first fields would sort each run of equal values again at every move.
+    m_order = found->fields;
     m_index = found;
     m_indexName = fields;
     invalidatePlan();

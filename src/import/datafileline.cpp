@@ -24,24 +24,36 @@ enum FileField {
     kField14
 };
 
-const QByteArray& field(const QList<QByteArray>& fields, int number) {
+QByteArrayView field(const DataFileLine::Fields& fields, int number) {
     return fields[number - 1];
 }
 
-bool allDigits(const QByteArray& text, qsizetype size) {
+// The value of `size` decimal digits, or -1 when the text is not exactly that.
+int digitsValue(QByteArrayView text, qsizetype size) {
     if (text.size() != size)
-        return false;
-    for (char c : text)
+        return -1;
+    int value = 0;
+    for (char c : text) {
         if (c < '0' || c > '9')
-            return false;
-    return true;
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
-// A decimal 32-bit integer; an empty text reads as `emptyValue` when one is allowed.
-bool readInt(const QByteArray& text, int* value, bool emptyIsZero) {
+// A decimal 32-bit integer; an empty text reads as 0 when `emptyIsZero`.
+bool readInt(QByteArrayView text, int* value, bool emptyIsZero) {
     if (text.isEmpty()) {
         *value = 0;
         return emptyIsZero;
+    }
+    // Clocks write plain digits; anything else (a sign, spaces) goes the general way.
+    if (text.size() <= 9) {
+        const int v = digitsValue(text, text.size());
+        if (v >= 0) {
+            *value = v;
+            return true;
+        }
     }
     bool ok = false;
     const qlonglong v = text.toLongLong(&ok);
@@ -51,7 +63,7 @@ bool readInt(const QByteArray& text, int* value, bool emptyIsZero) {
     return true;
 }
 
-QString describe(int number, const char* name, const QByteArray& text) {
+QString describe(int number, const char* name, QByteArrayView text) {
     return QStringLiteral("field %1 (%2): '%3' is not a valid %4")
         .arg(number)
         .arg(QLatin1String(name), QString::fromLatin1(text),
@@ -61,17 +73,23 @@ QString describe(int number, const char* name, const QByteArray& text) {
 }
 
 // A text field of Import.DB holds at most `size` characters.
-bool readText(const QByteArray& text, int size, QString* out) {
+bool readText(QByteArrayView text, int size, QString* out) {
     if (text.size() > size)
         return false;
-    *out = QString::fromLatin1(text);
+    // The record kind is one of two letters: sharing their texts saves an allocation a line.
+    static const QString kPunch = QStringLiteral("@"), kTransaction = QStringLiteral("A");
+    if (text == "@")
+        *out = kPunch;
+    else if (text == "A")
+        *out = kTransaction;
+    else
+        *out = QString::fromLatin1(text);
     return true;
 }
 
 }  // namespace
 
-bool DataFileLine::cut(QByteArrayView line, QList<QByteArray>* fields) {
-    fields->clear();
+bool DataFileLine::cut(QByteArrayView line, Fields* fields) {
     qsizetype start = 0;
     for (int k = 0; k < kFieldCount; ++k) {
         const qsizetype comma = k + 1 < kFieldCount ? line.indexOf(',', start) : line.size();
@@ -84,33 +102,30 @@ bool DataFileLine::cut(QByteArrayView line, QList<QByteArray>* fields) {
         const QByteArrayView inner = piece.sliced(1, piece.size() - 2);
         if (inner.contains('"'))
             return false;
-        fields->append(inner.toByteArray());
+        (*fields)[k] = inner;
         start = comma + 1;
     }
     return true;
 }
 
-DataFileLine::Outcome DataFileLine::convert(const QList<QByteArray>& f, ImportRow* row, QString* error) {
-    if (f.size() != kFieldCount) {
-        *error = QStringLiteral("the line does not hold %1 quoted fields").arg(kFieldCount);
-        return Outcome::NotALine;
-    }
+DataFileLine::Outcome DataFileLine::convert(const Fields& f, ImportRow* row, QString* error) {
     ImportRow r;
     // The key first: a key that cannot be read stops the import.
     if (!readInt(field(f, kBranch), &r.Num_succ, false)) {
         *error = describe(kBranch, "Num_succ", field(f, kBranch));
         return Outcome::BadKey;
     }
-    const QByteArray& date = field(f, kDate);
-    if (allDigits(date, 6))
-        r.Date_trav = QDate(2000 + date.left(2).toInt(), date.mid(2, 2).toInt(), date.mid(4, 2).toInt());
+    const QByteArrayView date = field(f, kDate);
+    if (digitsValue(date, 6) >= 0)
+        r.Date_trav = QDate(2000 + digitsValue(date.first(2), 2), digitsValue(date.sliced(2, 2), 2),
+                            digitsValue(date.sliced(4, 2), 2));
     if (!r.Date_trav.isValid()) {
         *error = describe(kDate, "Date_trav", date);
         return Outcome::BadKey;
     }
-    const QByteArray& time = field(f, kTime);
-    if (allDigits(time, 4))
-        r.Punch_time = QTime(time.left(2).toInt(), time.mid(2, 2).toInt(), 0);
+    const QByteArrayView time = field(f, kTime);
+    if (digitsValue(time, 4) >= 0)
+        r.Punch_time = QTime(digitsValue(time.first(2), 2), digitsValue(time.sliced(2, 2), 2), 0);
     if (!r.Punch_time.isValid()) {
         *error = describe(kTime, "Punch_time", time);
         return Outcome::BadKey;
@@ -134,25 +149,24 @@ DataFileLine::Outcome DataFileLine::convert(const QList<QByteArray>& f, ImportRo
         *error = QStringLiteral("a field outside the key cannot be converted");
         return Outcome::BadNonKey;
     }
-    *row = r;
+    *row = std::move(r);
     return Outcome::Row;
 }
 
-QByteArray DataFileLine::rejectLine(const QList<QByteArray>& f, QChar dateSeparator) {
-    const QByteArray& date = field(f, kDate);
-    const QByteArray& time = field(f, kTime);
+QByteArray DataFileLine::rejectLine(const Fields& f, QChar dateSeparator) {
+    const QByteArray date = field(f, kDate).toByteArray();
+    const QByteArray time = field(f, kTime).toByteArray();
     const char sep = dateSeparator.toLatin1();
     const QByteArray dateText = date.mid(4, 2) + sep + date.mid(2, 2) + sep + date.left(2);
     const QByteArray timeText = time.left(2) + ':' + time.mid(2, 2) + ":00";
-    const QByteArray code = field(f, kCodeVal).isEmpty() ? QByteArray("0") : field(f, kCodeVal);
-    return field(f, kBranch) + "  " + field(f, kCard) + "  " + dateText + "  " + timeText + "  " + code;
+    const QByteArray code = field(f, kCodeVal).isEmpty() ? QByteArray("0") : field(f, kCodeVal).toByteArray();
+    return field(f, kBranch).toByteArray() + "  " + field(f, kCard).toByteArray() + "  " + dateText + "  " +
+           timeText + "  " + code;
 }
 
-QString DataFileLine::previewText(const QList<QByteArray>& f) {
-    if (f.size() != kFieldCount)
-        return QString();
-    const QByteArray& date = field(f, kDate);
-    const QByteArray& time = field(f, kTime);
+QString DataFileLine::previewText(const Fields& f) {
+    const QByteArray date = field(f, kDate).toByteArray();
+    const QByteArray time = field(f, kTime).toByteArray();
     return QString::fromLatin1(date.mid(4, 2) + '/' + date.mid(2, 2) + '/' + date.left(2) + " @ " +
                                time.left(2) + ':' + time.mid(2, 2));
 }

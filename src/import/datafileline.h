@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 #include <QChar>
-#include <QList>
+#include <QByteArrayView>
+#include <array>
 #include <QString>
 
 #include "clock/importrow.h"
@@ -17,6 +18,8 @@ namespace chronodex::import {
 class DataFileLine {
 public:
     static constexpr int kFieldCount = 14;
+    // The texts between the quotes, as views into the line they were cut from.
+    using Fields = std::array<QByteArrayView, kFieldCount>;
 
     enum class Outcome {
         Row,        // every field converted
@@ -26,19 +29,19 @@ public:
     };
 
     // Cuts `line` (without its line end); false when it is not 14 quoted fields.
-    static bool cut(QByteArrayView line, QList<QByteArray>* fields);
+    static bool cut(QByteArrayView line, Fields* fields);
 
     // Converts cut fields. `error` names the field and the text that could not be converted.
-    static Outcome convert(const QList<QByteArray>& fields, ImportRow* row, QString* error);
+    static Outcome convert(const Fields& fields, ImportRow* row, QString* error);
 
     // The line of "Reject.dat" for a refused line: field 3, field 8, the date as day, month and
     // two-digit year joined by `dateSeparator`, the time as hh:mm:00, and the code value, joined
     // by two spaces.
-    static QByteArray rejectLine(const QList<QByteArray>& fields, QChar dateSeparator);
+    static QByteArray rejectLine(const Fields& fields, QChar dateSeparator);
 
     // "dd/mm/yy @ hh:mm" of a line's date and time fields, as the import window shows the first
     // and last punch of a file; empty when the line cannot be cut.
-    static QString previewText(const QList<QByteArray>& fields);
+    static QString previewText(const Fields& fields);
 };
 
 }  // namespace chronodex::import

@@ -5,20 +5,9 @@
 #include "datafileline.h"
 #include "db/valuefit.h"
 #include "importrowmapping.h"
+#include "linereader.h"
 
 namespace chronodex::import {
-
-namespace {
-
-// The line without its end (CR LF, LF or a lone CR).
-QByteArrayView withoutLineEnd(const QByteArray& line) {
-    qsizetype n = line.size();
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
-        --n;
-    return QByteArrayView(line.constData(), n);
-}
-
-}  // namespace
 
 ImportDataFile::ImportDataFile(db::Database& db, QObject* parent)
     : QObject(parent),
@@ -88,12 +77,13 @@ bool ImportDataFile::ImportData(const QString& path) {
     if (db::DbError e = m_import.open())
         return fail(e.message);
 
-    QList<QByteArray> fields;
+    LineReader lines(file);
+    QByteArrayView line;
+    DataFileLine::Fields fields;
     ImportRow row;
     QString error;
-    while (!file.atEnd()) {
-        const QByteArray raw = file.readLine();
-        const QByteArrayView line = withoutLineEnd(raw);
+    db::Row stored{0, QList<db::Value>(ImportFieldCount)};
+    while (lines.next(&line)) {
         ++m_lines;
         if (line.isEmpty())
             continue;
@@ -114,23 +104,22 @@ bool ImportDataFile::ImportData(const QString& path) {
                 ++m_skipped;
                 break;
             case DataFileLine::Outcome::Row: {
+                // Written straight to the store: a cursor's edit buffer and signals are of no use
+                // to a million rows that nobody watches. The store's unique key finds a line that
+                // is already there, which saves looking for it first.
                 db::DbError e;
-                if (m_import.findKey(importKeyValues(row.key()), &e)) {
+                setImportRowValues(row, &stored.values);
+                for (int f = 0; f < ImportFieldCount && !e; ++f)
+                    e = db::fitValue(m_import.def(), f, stored.values[f]);
+                if (!e)
+                    e = m_db.backend().insert(m_import.def(), stored);
+                if (e.code == db::DbError::Code::KeyViolation) {
                     if (!writeReject(DataFileLine::rejectLine(fields, m_dateSeparator)))
                         return fail(
                             QStringLiteral("Cannot write %1: %2").arg(m_rejectPath, m_reject.errorString()));
                     ++m_refused;
                     break;
                 }
-                if (e)
-                    return fail(e.message);
-                // Written straight to the store: a cursor's edit buffer and signals are of no use
-                // to a million rows that nobody watches.
-                db::Row stored{0, importRowValues(row)};
-                for (int f = 0; f < ImportFieldCount && !e; ++f)
-                    e = db::fitValue(m_import.def(), f, stored.values[f]);
-                if (!e)
-                    e = m_db.backend().insert(m_import.def(), stored);
                 if (e)
                     return fail(e.message);
                 ++m_imported;
@@ -140,6 +129,8 @@ bool ImportDataFile::ImportData(const QString& path) {
         if (++m_inBatch >= m_batchSize && !commitBatch())
             return fail(m_lastError);
     }
+    if (lines.failed())
+        return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     if (!commitBatch())
         return fail(m_lastError);
     if (m_reject.isOpen())
@@ -156,18 +147,19 @@ DataFilePreview ImportDataFile::preview(const QString& path, QString* error) {
             *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return p;
     }
-    QList<QByteArray> fields;
+    LineReader lines(file);
+    QByteArrayView line;
+    DataFileLine::Fields fields;
     QByteArray lastLine;
-    while (!file.atEnd()) {
-        const QByteArray raw = file.readLine();
-        if (withoutLineEnd(raw).isEmpty())
+    while (lines.next(&line)) {
+        if (line.isEmpty())
             continue;
         ++p.lines;
-        if (p.lines == 1 && DataFileLine::cut(withoutLineEnd(raw), &fields))
+        if (p.lines == 1 && DataFileLine::cut(line, &fields))
             p.first = DataFileLine::previewText(fields);
-        lastLine = raw;
+        lastLine = line.toByteArray();
     }
-    if (!lastLine.isEmpty() && DataFileLine::cut(withoutLineEnd(lastLine), &fields))
+    if (!lastLine.isEmpty() && DataFileLine::cut(lastLine, &fields))
         p.last = DataFileLine::previewText(fields);
     return p;
 }

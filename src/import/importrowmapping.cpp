@@ -19,6 +19,12 @@ QTime daysToTime(double days) {
 
 QList<db::Value> importRowValues(const ImportRow& row) {
     QList<db::Value> v(ImportFieldCount);
+    setImportRowValues(row, &v);
+    return v;
+}
+
+void setImportRowValues(const ImportRow& row, QList<db::Value>* values) {
+    QList<db::Value>& v = *values;
     v[Num_succ] = row.Num_succ;
     v[Card_id] = row.Card_id;
     v[Date_trav] = row.Date_trav;
@@ -33,7 +39,6 @@ QList<db::Value> importRowValues(const ImportRow& row) {
     v[Field12] = row.Field12;
     v[Field13] = row.Field13;
     v[Field14] = row.Field14;
-    return v;
 }
 
 ImportRow importRowFromValues(const QList<db::Value>& v) {

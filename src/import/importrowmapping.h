@@ -33,6 +33,8 @@ QTime daysToTime(double days);
 // An ImportRow as the values of an Import.DB record, in field order, and back.
 QList<db::Value> importRowValues(const ImportRow& row);
 ImportRow importRowFromValues(const QList<db::Value>& values);
+// The same into a list of ImportFieldCount values, reusing it.
+void setImportRowValues(const ImportRow& row, QList<db::Value>* values);
 
 // The primary key values of Import.DB, for a key lookup.
 QList<db::Value> importKeyValues(const ImportKey& key);

@@ -205,6 +205,40 @@ TEST_F(TableTest, OrdersByNamedIndexOrMatchingFieldListAndFindsKeys) {
     EXPECT_EQ(t.setIndexFieldNames("Nom").code, DbError::Code::UnknownIndex);
 }
 
+// Records that tie on an index's fields come in the order of the index's remaining fields, then
+// (for an index made of the primary key's first fields) the rest of the primary key.
+TEST_F(TableTest, TiesOnAnIndexComeInTheOrderOfItsRemainingFields) {
+    Table t(db, "Import.DB");
+    ASSERT_FALSE(t.open());
+    const int punches[][3] = {{7, 3, 900}, {5, 2, 800}, {7, 1, 700}, {5, 1, 600}, {7, 2, 500}};
+    for (auto [card, day, minutes] : punches) {
+        ASSERT_FALSE(t.append());
+        ASSERT_FALSE(t.setValue("Num_succ", 1));
+        ASSERT_FALSE(t.setValue("Card_id", card));
+        ASSERT_FALSE(t.setValue("Date_trav", QDate(2026, 12, day)));
+        ASSERT_FALSE(t.setValue("Punch_time", minutes / 1440.0));
+        ASSERT_FALSE(t.setValue("Code_val", 0));
+        ASSERT_FALSE(t.post());
+    }
+    const auto walk = [&t] {
+        QList<qint64> order;
+        for (bool ok = !t.first(); ok && !t.eof(); ok = !t.next())
+            order.append(t.value("Card_id").toInt() * 10 + t.value("Date_trav").toDate().day());
+        return order;
+    };
+    const QList<qint64> byCardThenDate{51, 52, 71, 72, 73};
+    ASSERT_FALSE(t.setIndexName("ixImportCard"));
+    EXPECT_EQ(walk(), byCardThenDate);
+    ASSERT_FALSE(t.setIndexFieldNames("Num_succ;Card_id"));
+    EXPECT_EQ(walk(), byCardThenDate);
+    ASSERT_FALSE(t.setIndexFieldNames("Num_succ;Date_trav"));
+    EXPECT_EQ(walk(), (QList<qint64>{51, 71, 52, 72, 73}));
+    ASSERT_FALSE(t.last());
+    ASSERT_FALSE(t.prior());
+    EXPECT_EQ(t.recNo(), 4);
+    EXPECT_EQ(t.value("Card_id").toInt(), 7);
+}
+
 TEST_F(TableTest, FiltersCountAndVisitOnlyMatchingRecords) {
     Table t(db, "punch.DB");
     ASSERT_FALSE(t.open());

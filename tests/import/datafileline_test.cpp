@@ -17,6 +17,14 @@ QByteArray lineOf(const QList<QByteArray>& fields) {
     return line;
 }
 
+// The views of a list of field texts, as cutting gives them.
+DataFileLine::Fields views(const QList<QByteArray>& texts) {
+    DataFileLine::Fields f;
+    for (int i = 0; i < DataFileLine::kFieldCount; ++i)
+        f[i] = texts[i];
+    return f;
+}
+
 QList<QByteArray> card1234() {
     return {"@", "001", "12", "030305", "0907", "0", "0", "1234", "0", "", "0", "", "", ""};
 }
@@ -36,8 +44,9 @@ TEST(DataFileLine, ReadsTheLineThePollingSessionWrites) {
     const PunchRecord record = PunchRecord::fromPacket("A55 1234 7 42 99123117301", 3);
     ImportRow polled;
     ASSERT_EQ(record.toImportRow(polled), RecordRefusal::None);
-    QList<QByteArray> fields;
-    ASSERT_TRUE(DataFileLine::cut(record.dataFileLine().chopped(2), &fields));
+    const QByteArray line = record.dataFileLine().chopped(2);
+    DataFileLine::Fields fields;
+    ASSERT_TRUE(DataFileLine::cut(line, &fields));
     ImportRow imported;
     QString error;
     ASSERT_EQ(DataFileLine::convert(fields, &imported, &error), DataFileLine::Outcome::Row)
@@ -62,7 +71,7 @@ TEST_P(ConvertTest, ConvertsOrRefusesTheField) {
         fields[GetParam().field - 1] = GetParam().text;
     ImportRow row;
     QString error;
-    EXPECT_EQ(DataFileLine::convert(fields, &row, &error), GetParam().outcome);
+    EXPECT_EQ(DataFileLine::convert(views(fields), &row, &error), GetParam().outcome);
     EXPECT_TRUE(error.contains(QLatin1String(GetParam().errorPart))) << error.toStdString();
 }
 
@@ -96,7 +105,7 @@ TEST(DataFileLine, EmptyFieldsCountAsZeroAndField14IsKept) {
     fields[13] = "X";
     ImportRow row;
     QString error;
-    ASSERT_EQ(DataFileLine::convert(fields, &row, &error), DataFileLine::Outcome::Row);
+    ASSERT_EQ(DataFileLine::convert(views(fields), &row, &error), DataFileLine::Outcome::Row);
     EXPECT_EQ(row.Super_id, 0);
     EXPECT_EQ(row.Super_code, 0);
     EXPECT_EQ(row.Code_val, 0);
@@ -114,11 +123,11 @@ struct CutCase {
 class CutTest : public testing::TestWithParam<CutCase> {};
 
 TEST_P(CutTest, FindsFourteenQuotedFields) {
-    QList<QByteArray> fields;
+    DataFileLine::Fields fields;
     EXPECT_EQ(DataFileLine::cut(GetParam().line, &fields), GetParam().cut);
     if (GetParam().cut) {
-        EXPECT_EQ(fields.size(), 14);
         EXPECT_EQ(fields[7], "1234");
+        EXPECT_EQ(fields[13], "");
     }
 }
 
@@ -135,14 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DataFileLine, RejectLineUsesTheDateSeparatorInForce) {
     QList<QByteArray> fields = card1234();
     fields[10] = "";
-    EXPECT_EQ(DataFileLine::rejectLine(fields, QLatin1Char('.')),
+    EXPECT_EQ(DataFileLine::rejectLine(views(fields), QLatin1Char('.')),
               QByteArray("12  1234  05.03.03  09:07:00  0"));
-    EXPECT_EQ(DataFileLine::rejectLine(card1234(), QLatin1Char('/')),
+    EXPECT_EQ(DataFileLine::rejectLine(views(card1234()), QLatin1Char('/')),
               QByteArray("12  1234  05/03/03  09:07:00  0"));
 }
 
 TEST(DataFileLine, PreviewShowsDayMonthYearAndTime) {
-    EXPECT_EQ(DataFileLine::previewText(card1234()), "05/03/03 @ 09:07");
+    EXPECT_EQ(DataFileLine::previewText(views(card1234())), "05/03/03 @ 09:07");
 }
 
 }  // namespace
