@@ -4,10 +4,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "clock/punchrecord.h"
 #include "db/database.h"
-#include "db/table.h"
 #include "import/importdatafile.h"
 
 using namespace chronodex;
@@ -44,14 +44,12 @@ QByteArray dataFile() {
     return text;
 }
 
+// The data file, written once for every case.
 struct Fixture {
     QTemporaryDir dir;
-    db::Database db;
     QString file;
 
     Fixture() {
-        (void)db::Database::createDataFolder(dir.filePath("data"));
-        (void)db.open(dir.filePath("data"));
         file = dir.filePath("punches.dat");
         QFile f(file);
         (void)f.open(QIODevice::WriteOnly);
@@ -64,36 +62,66 @@ Fixture& fixture() {
     return f;
 }
 
-void emptyImport(db::Database& db) {
-    db::Table t(db, "Import.DB");
-    (void)t.open();
-    (void)t.emptyTable();
-}
+// A new data folder for each run, so that no run inherits another's free pages.
+struct DataFolder {
+    QTemporaryDir dir;
+    db::Database db;
+
+    DataFolder() {
+        (void)fixture();  // the data file is written before any timing
+        (void)db::Database::createDataFolder(dir.filePath("data"));
+        (void)db.open(dir.filePath("data"));
+    }
+
+    bool importFile(import::ImportDataFile& importer) {
+        importer.setRejectFilePath(dir.filePath("Reject.dat"));
+        return importer.ImportData(fixture().file);
+    }
+};
 
 void BM_ImportNewLines(benchmark::State& state) {
-    Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        emptyImport(f.db);
+        auto folder = std::make_unique<DataFolder>();
         state.ResumeTiming();
-        import::ImportDataFile importer(f.db);
-        importer.setRejectFilePath(f.dir.filePath("Reject.dat"));
-        if (!importer.ImportData(f.file) || importer.imported() != kLines)
+        import::ImportDataFile importer(folder->db);
+        if (state.range(0) > 0) {
+            importer.setBatchSize(int(state.range(0)));
+            importer.setBatchTime(3'600'000);
+        }
+        if (!folder->importFile(importer) || importer.imported() != kLines)
             state.SkipWithError(qPrintable(importer.lastError()));
+        state.PauseTiming();
+        folder.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kLines);
     state.counters["lines_per_s"] =
         benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ImportNewLines)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+// The argument is the lines per transaction; 0 is the importer's own choice (a second's work).
+BENCHMARK(BM_ImportNewLines)
+    ->Arg(0)
+    ->Arg(20'000)
+    ->Arg(200'000)
+    ->Arg(kLines)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_ImportDuplicates(benchmark::State& state) {
-    Fixture& f = fixture();
     for (auto _ : state) {
-        import::ImportDataFile importer(f.db);
-        importer.setRejectFilePath(f.dir.filePath("Reject.dat"));
-        if (!importer.ImportData(f.file) || importer.refused() != kLines)
+        state.PauseTiming();
+        auto folder = std::make_unique<DataFolder>();
+        import::ImportDataFile first(folder->db);
+        (void)folder->importFile(first);
+        state.ResumeTiming();
+        import::ImportDataFile importer(folder->db);
+        if (!folder->importFile(importer) || importer.refused() != kLines)
             state.SkipWithError("the second import did not refuse every line");
+        state.PauseTiming();
+        folder.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kLines);
     state.counters["lines_per_s"] =

@@ -61,6 +61,11 @@ QByteArray placeholders(int n) {
 void bindStored(sqlite3_stmt* s, int index, FieldType type, const Value& v) {
     switch (type) {
         case FieldType::Alpha: {
+            // Most text fields are blank: a static empty text spares the store a copy.
+            if (!v.isText() || v.toText().isEmpty()) {
+                sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
+                return;
+            }
             const QByteArray text = v.toText().toUtf8();
             sqlite3_bind_text(s, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             return;
@@ -357,6 +362,10 @@ SqliteBackend::~SqliteBackend() {
 }
 
 DbError SqliteBackend::open(const QString& file, bool create) {
+    // The store's own memory statistics take a lock on every allocation and nothing reads them.
+    // This must come before the library's first use, so it only works the first time.
+    static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(noMemoryStatistics);
     close();
     m_file = file;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);

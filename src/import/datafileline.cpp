@@ -90,22 +90,23 @@ bool readText(QByteArrayView text, int size, QString* out) {
 }  // namespace
 
 bool DataFileLine::cut(QByteArrayView line, Fields* fields) {
-    qsizetype start = 0;
+    // "text","text",...,"text": no field holds a quote or a comma.
+    const char* p = line.data();
+    const char* const end = p + line.size();
     for (int k = 0; k < kFieldCount; ++k) {
-        const qsizetype comma = k + 1 < kFieldCount ? line.indexOf(',', start) : line.size();
-        if (comma < 0)
+        if (p == end || *p != '"')
             return false;
-        const QByteArrayView piece = line.sliced(start, comma - start);
-        if (piece.size() < 2 || piece.front() != '"' || piece.back() != '"')
+        const char* const inner = ++p;
+        while (p != end && *p != '"' && *p != ',')
+            ++p;
+        if (p == end || *p != '"')
             return false;
-        // No field holds a quote (nor a comma): the last one would otherwise swallow extra fields.
-        const QByteArrayView inner = piece.sliced(1, piece.size() - 2);
-        if (inner.contains('"'))
+        (*fields)[k] = QByteArrayView(inner, p - inner);
+        ++p;
+        if (k + 1 < kFieldCount && (p == end || *p++ != ','))
             return false;
-        (*fields)[k] = inner;
-        start = comma + 1;
     }
-    return true;
+    return p == end;
 }
 
 DataFileLine::Outcome DataFileLine::convert(const Fields& f, ImportRow* row, QString* error) {

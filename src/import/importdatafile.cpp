@@ -94,6 +94,7 @@ bool ImportDataFile::ImportData(const QString& path) {
                 m_batch.reset();
                 return fail(message);
             }
+            m_batchAge.start();
         }
         DataFileLine::cut(line, &fields);
         switch (DataFileLine::convert(fields, &row, &error)) {
@@ -126,7 +127,10 @@ bool ImportDataFile::ImportData(const QString& path) {
                 break;
             }
         }
-        if (++m_inBatch >= m_batchSize && !commitBatch())
+        // The clock is read every 1,024 lines: reading it costs as much as cutting a line.
+        ++m_inBatch;
+        const bool full = m_inBatch >= m_batchSize || (m_inBatch % 1024 == 0 && m_batchAge.hasExpired(m_batchTime));
+        if (full && !commitBatch())
             return fail(m_lastError);
     }
     if (lines.failed())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -24,8 +25,12 @@ struct DataFilePreview {
 // the reject file, which is made anew at the first refused line of each file and so holds the
 // refused lines of the last file that had any. A line whose key cannot be read stops the import
 // with a message naming the line; a line with another field that cannot be read is skipped. The
-// rows are written in batches, each in one transaction, so that a poll running at the same time
-// waits only briefly; a stop keeps the rows inserted before it, and the counts say how many.
+// rows are written in large batches, each in one transaction: every commit copies each index
+// page that the batch touched, and a file's keys touch most of the primary index, so a million
+// lines committed in small batches write the whole index over and over. A batch ends after
+// 1,000,000 lines or ten seconds of work, well within the time another program waits for the
+// store before it gives up. A stop keeps the rows inserted before it, and the counts say how
+// many; a killed import loses only its last batch, which a new import of the file adds again.
 class ImportDataFile : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +42,9 @@ public:
     // Where the reject file goes; "Reject.dat" in the current directory unless set.
     void setRejectFilePath(const QString& path) { m_rejectPath = path; }
     QString rejectFilePath() const { return m_rejectPath; }
-    // Lines per transaction.
+    // At most so many lines and so many milliseconds of work per transaction.
     void setBatchSize(int lines) { m_batchSize = qMax(1, lines); }
+    void setBatchTime(int msecs) { m_batchTime = qMax(1, msecs); }
 
     // Imports one file; the counts start again from 0. False when the import stopped: the file
     // could not be read, a key field could not be converted or the data engine failed;
@@ -70,7 +76,9 @@ private:
     db::Table m_import;
     std::unique_ptr<db::Transaction> m_batch;
     int m_inBatch = 0;
-    int m_batchSize = 50000;
+    int m_batchSize = 1000000;
+    int m_batchTime = 10000;
+    QElapsedTimer m_batchAge;
     QChar m_dateSeparator = QLatin1Char('-');
     QString m_rejectPath;
     QFile m_reject;

@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"ThirteenFields", lineOf(card1234().mid(0, 13)), false},
                     CutCase{"FifteenFields", lineOf(card1234() << ""), false},
                     CutCase{"UnquotedField", lineOf(card1234()).replace("\"12\"", "12"), false},
+                    CutCase{"CommaInAField", lineOf(card1234()).replace("\"1234\"", "\"12,34\""), false},
+                    CutCase{"TextAfterTheLastField", lineOf(card1234()) + " ", false},
                     CutCase{"Empty", QByteArray(), false},
                     CutCase{"Text", QByteArray("not a punch data line"), false}),
     [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
