@@ -1,5 +1,8 @@
 #include "converttopunch.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "calc/timevalue.h"
 #include "import/importrowmapping.h"
 
@@ -42,6 +45,10 @@ bool ConvertToPunch::Convert() {
         }
     }
     if (db::DbError e = m_lookup.open()) {
+        m_lastError = e.message;
+        return false;
+    }
+    if (db::DbError e = m_import.setIndexName(QStringLiteral("ixImportDateTrav"))) {
         m_lastError = e.message;
         return false;
     }
@@ -88,6 +95,8 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     m_lookup.clear();
     m_daysOfDate = 0;
     m_keysOfDate.clear();
+    if (db::DbError e = m_lookup.loadCards(m_period.branch))
+        return e;
     if (db::DbError e = clearDate(date))
         return e;
 
@@ -100,7 +109,7 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
         return e;
 
     QList<db::Row> rows;
-    if (db::DbError e = m_import.fetchAll(&rows))
+    if (db::DbError e = fetchPunches(&rows))
         return e;
 
     using namespace TimeValue;
@@ -151,6 +160,35 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     return transaction.commit();
 }
 
+db::DbError ConvertToPunch::fetchPunches(QList<db::Row>* rows) {
+    // The date index reads just the two dates; walking the key's order would read every punch
+    // the branch ever imported, once for each date. The rows are then put in key order (card,
+    // date, time, code), in which the groups form.
+    if (db::DbError e = m_import.fetchAll(rows))
+        return e;
+    struct SortKey {
+        qint64 card, date;
+        double time;
+        qint64 code, rid;
+        qsizetype row;
+        auto operator<=>(const SortKey&) const = default;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(rows->size()));
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        const QList<db::Value>& v = rows->at(i).values;
+        keys.push_back({v[Imp::Card_id].toInt(), v[Imp::Date_trav].toDate().toJulianDay(),
+                        v[Imp::Punch_time].toDouble(), v[Imp::Code_val].toInt(), rows->at(i).rid, i});
+    }
+    std::sort(keys.begin(), keys.end());
+    QList<db::Row> sorted;
+    sorted.reserve(rows->size());
+    for (const SortKey& k : keys)
+        sorted.append(std::move((*rows)[k.row]));
+    *rows = std::move(sorted);
+    return {};
+}
+
 db::DbError ConvertToPunch::startGroup(const QDate& date, int cardNumber, const StoredCard& card,
                                        Group* group) {
     ++m_counters.groups;
@@ -163,11 +201,10 @@ db::DbError ConvertToPunch::startGroup(const QDate& date, int cardNumber, const 
         return error;
     const bool inRange = card.Num_emp >= m_period.emp1 && card.Num_emp <= m_period.emp2;
     // A second group of one employee, department and responsible branch on the same date (two
-    // cards, say) would take the same punch-day key: the first one stays.
-    group->included =
-        inRange &&
-        !m_punch.findKey({m_period.branch, date, card.Succ_rsp, card.Num_emp, card.Num_dep}, &error);
-    return error;
+    // cards, say) would take the same punch-day key: the first one stays. The date's days of the
+    // employees in range were cleared, so the only days with such a key are this run's.
+    group->included = inRange && !m_keysOfDate.contains({card.Succ_rsp, card.Num_emp, card.Num_dep});
+    return {};
 }
 
 db::DbError ConvertToPunch::writeGroup(const QDate& date, const Group& group) {
@@ -208,6 +245,7 @@ db::DbError ConvertToPunch::writeGroup(const QDate& date, const Group& group) {
 
     if (db::DbError e = insertRecord(m_db, m_punch.def(), punchDayValues(n)))
         return e;
+    m_keysOfDate.insert({card.Succ_rsp, card.Num_emp, card.Num_dep});
     if (const std::optional<TardinessRecord> late = m_engine.tardinessRecord())
         if (db::DbError e = insertRecord(m_db, m_retard.def(), tardinessValues(*late)))
             return e;

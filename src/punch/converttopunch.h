@@ -2,9 +2,9 @@
 
 #include <QDate>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <functional>
+#include <set>
 #include <tuple>
 
 #include "calc/punchdayengine.h"
@@ -77,6 +77,7 @@ private:
 
     db::DbError convertDate(const QDate& date);
     db::DbError clearDate(const QDate& date);
+    db::DbError fetchPunches(QList<db::Row>* rows);
     db::DbError markRejected(const db::Row& punch);
     db::DbError startGroup(const QDate& date, int cardNumber, const StoredCard& card, Group* group);
     db::DbError writeGroup(const QDate& date, const Group& group);
@@ -96,7 +97,7 @@ private:
     int m_daysOfDate = 0;
     // Succ_rsp, Num_emp and Num_dep of the punch days of the date under way.
     using PunchDayKey = std::tuple<int, int, int>;
-    QSet<PunchDayKey> m_keysOfDate;
+    std::set<PunchDayKey> m_keysOfDate;
     bool m_cancelled = false;
     QString m_lastError;
 };

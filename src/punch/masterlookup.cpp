@@ -3,7 +3,7 @@
 namespace chronodex::punch {
 
 MasterLookup::MasterLookup(db::Database& db)
-    : m_card(db, QStringLiteral("Card.DB")), m_model(db, QStringLiteral("Model.DB")) {}
+    : m_db(db), m_card(db, QStringLiteral("Card.DB")), m_model(db, QStringLiteral("Model.DB")) {}
 
 db::DbError MasterLookup::open() {
     if (db::DbError e = m_card.open())
@@ -16,9 +16,34 @@ db::DbError MasterLookup::open() {
 void MasterLookup::clear() {
     m_cards.clear();
     m_models.clear();
+    m_loadedBranches.clear();
+}
+
+db::DbError MasterLookup::loadCards(int branch) {
+    db::Table cards(m_db, m_card.fileName());
+    QList<db::Row> rows;
+    db::DbError e = cards.open();
+    if (!e)
+        e = cards.setIndexName(QStringLiteral("ixCardNumCar"));
+    if (!e)
+        e = cards.setFilter(db::Condition::eq(QStringLiteral("Num_succ"), branch));
+    if (!e)
+        e = cards.fetchAll(&rows);
+    if (e)
+        return e;
+    for (const db::Row& row : std::as_const(rows)) {
+        StoredCard card = cardFromRow(cards.def(), row);
+        m_cards.try_emplace({branch, card.Num_car}, std::move(card));
+    }
+    m_loadedBranches.append(branch);
+    return {};
 }
 
 const StoredCard* MasterLookup::card(int branch, int cardNumber, db::DbError* error) {
+    if (m_loadedBranches.contains(branch)) {
+        const auto it = m_cards.find({branch, cardNumber});
+        return it != m_cards.end() && it->second ? &*it->second : nullptr;
+    }
     auto [it, inserted] = m_cards.try_emplace({branch, cardNumber});
     if (inserted) {
         db::DbError e;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <map>
 #include <optional>
@@ -12,13 +13,18 @@ namespace chronodex::punch {
 
 // Cards by branch and card number, models by branch and code: each looked up once and kept
 // until clear(). The conversion clears it for every date (another program may change a card
-// between two dates, never inside one, whose transaction holds the write lock).
+// between two dates, never inside one, whose transaction holds the write lock) and loads the
+// branch's cards at once: one read of a few thousand cards costs less than a lookup each.
 class MasterLookup {
 public:
     explicit MasterLookup(db::Database& db);
 
     db::DbError open();
     void clear();
+    // Reads every card of a branch now; a card number of that branch then needs no lookup (one
+    // that is not there has no card). Two cards with one number: the first in index order wins,
+    // as a lookup finds it.
+    db::DbError loadCards(int branch);
 
     // Null when there is none (or on an error, which is then set).
     const StoredCard* card(int branch, int cardNumber, db::DbError* error);
@@ -27,9 +33,11 @@ public:
     const StoredModel* firstModelOfBranch(int branch, db::DbError* error);
 
 private:
+    db::Database& m_db;
     db::Table m_card;
     db::Table m_model;
     std::map<std::pair<int, int>, std::optional<StoredCard>> m_cards;
+    QList<int> m_loadedBranches;
     std::map<std::pair<int, QString>, std::optional<StoredModel>> m_models;
 };
 

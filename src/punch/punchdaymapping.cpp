@@ -1,5 +1,7 @@
 #include "punchdaymapping.h"
 
+#include <map>
+
 #include "db/database.h"
 #include "db/valuefit.h"
 #include "import/importrowmapping.h"
@@ -9,18 +11,37 @@ namespace chronodex::punch {
 namespace {
 
 // Reads named fields of the current record of a cursor; a blank reads as 0, false or 00:00.
+// Reads fields by name from a cursor's current record or from a fetched row.
 class NamedReader {
 public:
-    explicit NamedReader(const db::Table& table) : m_table(table) {}
+    explicit NamedReader(const db::Table& table) : m_table(&table) {}
+    NamedReader(const db::TableDef& def, const db::Row& row) : m_def(&def), m_row(&row) {}
     qint32 longInt(const char* name) const { return qint32(value(name).toInt()); }
     bool flag(const char* name) const { return value(name).toBool(); }
     double number(const char* name) const { return value(name).toDouble(); }
     QString text(const char* name) const { return value(name).toText(); }
 
 private:
-    db::Value value(const char* name) const { return m_table.value(QString::fromLatin1(name)); }
-    const db::Table& m_table;
+    db::Value value(const char* name) const {
+        if (m_table)
+            return m_table->value(QString::fromLatin1(name));
+        return m_row->values.value(position(name));
+    }
+    // A field's position, found once per layout and name: a whole branch's cards are read at a
+    // time. The names are literals, so their addresses tell them apart.
+    int position(const char* name) const {
+        thread_local std::map<std::pair<const db::TableDef*, const char*>, int> known;
+        const auto [it, inserted] = known.try_emplace({m_def, name}, -1);
+        if (inserted)
+            it->second = m_def->fieldIndex(QString::fromLatin1(name));
+        return it->second;
+    }
+    const db::Table* m_table = nullptr;
+    const db::TableDef* m_def = nullptr;
+    const db::Row* m_row = nullptr;
 };
+
+StoredCard readCard(const NamedReader& r);
 
 db::Value optionalNumber(const std::optional<double>& v) {
     return v ? db::Value(*v) : db::Value();
@@ -29,7 +50,16 @@ db::Value optionalNumber(const std::optional<double>& v) {
 }  // namespace
 
 StoredCard cardFromTable(const db::Table& card) {
-    const NamedReader r(card);
+    return readCard(NamedReader(card));
+}
+
+StoredCard cardFromRow(const db::TableDef& def, const db::Row& row) {
+    return readCard(NamedReader(def, row));
+}
+
+namespace {
+
+StoredCard readCard(const NamedReader& r) {
     StoredCard c;
     c.calc.Cprime = r.flag("Cprime");
     c.calc.Prenom = r.text("Prenom");
@@ -46,6 +76,8 @@ StoredCard cardFromTable(const db::Table& card) {
     c.CDin_paye2 = r.flag("CDin_paye2");
     return c;
 }
+
+}  // namespace
 
 StoredModel modelFromTable(const db::Table& model) {
     const NamedReader r(model);

@@ -122,6 +122,7 @@ struct NewPunchDay {
 };
 
 StoredCard cardFromTable(const db::Table& card);
+StoredCard cardFromRow(const db::TableDef& def, const db::Row& row);
 StoredModel modelFromTable(const db::Table& model);
 
 PunchDayRecord punchDayFromValues(const QList<db::Value>& values);
