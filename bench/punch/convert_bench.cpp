@@ -1,9 +1,12 @@
 // Conversion of a 14-day period of 5,000 employees: four imported punches a working day each
 // (about 280,000 punches in all), into punch days with their tardiness and department-hours
-// records. Each run rebuilds the same period, as a recalculation does.
+// records. Each run rebuilds the same period, as a recalculation does. The second case has four
+// weeks of earlier punches in Import.DB as well, which a conversion must not have to read.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 #include "db/database.h"
 #include "db/table.h"
@@ -33,7 +36,7 @@ struct Fixture {
     db::Database db;
     int punches = 0;
 
-    Fixture() {
+    explicit Fixture(int earlierDays) {
         (void)db::Database::createDataFolder(dir.filePath("data"));
         (void)db.open(dir.filePath("data"));
         db::Transaction tx(db);
@@ -71,7 +74,7 @@ struct Fixture {
                           {"Prenom", "Prénom"},
                           {"Nom", "Nom"},
                           {"Cprime", e % 5 == 0}});
-        for (int d = 0; d < kDays; ++d) {
+        for (int d = -earlierDays; d < kDays; ++d) {
             for (int e = 0; e < kEmployees; ++e) {
                 const int jitter = (e * 7 + d * 3) % 11 - 5;
                 const int late = (e + d) % 9 == 0 ? 12 : 0;
@@ -84,7 +87,7 @@ struct Fixture {
                                     {"Code_val", 0},
                                     {"Id", "@"},
                                     {"Security", 1}});
-                    ++punches;
+                    punches += d >= 0 ? 1 : 0;
                 }
             }
         }
@@ -92,13 +95,16 @@ struct Fixture {
     }
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
+Fixture& fixture(int earlierDays) {
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    std::unique_ptr<Fixture>& f = made[earlierDays];
+    if (!f)
+        f = std::make_unique<Fixture>(earlierDays);
+    return *f;
 }
 
 void BM_ConvertFourteenDaysFiveThousandEmployees(benchmark::State& state) {
-    Fixture& f = fixture();
+    Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
         punch::ConvertToPunch conversion(f.db);
         conversion.setPeriod({1, kFirst, kFirst.addDays(kDays - 1), 0, 999999});
@@ -111,7 +117,10 @@ void BM_ConvertFourteenDaysFiveThousandEmployees(benchmark::State& state) {
     state.counters["punches_per_s_wall"] =
         benchmark::Counter(double(state.iterations()) * f.punches, benchmark::Counter::kIsRate);
 }
+// The argument is the days of earlier punches already in Import.DB.
 BENCHMARK(BM_ConvertFourteenDaysFiveThousandEmployees)
+    ->Arg(0)
+    ->Arg(28)
     ->Unit(benchmark::kSecond)
     ->Iterations(3)
     ->UseRealTime();

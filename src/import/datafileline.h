@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QChar>
 #include <QByteArrayView>
-#include <array>
+#include <QChar>
 #include <QString>
+#include <array>
 
 #include "clock/importrow.h"
 

@@ -129,7 +129,8 @@ bool ImportDataFile::ImportData(const QString& path) {
         }
         // The clock is read every 1,024 lines: reading it costs as much as cutting a line.
         ++m_inBatch;
-        const bool full = m_inBatch >= m_batchSize || (m_inBatch % 1024 == 0 && m_batchAge.hasExpired(m_batchTime));
+        const bool full =
+            m_inBatch >= m_batchSize || (m_inBatch % 1024 == 0 && m_batchAge.hasExpired(m_batchTime));
         if (full && !commitBatch())
             return fail(m_lastError);
     }
