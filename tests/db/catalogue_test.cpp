@@ -48,4 +48,9 @@ TEST(Catalogue, KeysAndNamedIndexes) {
     EXPECT_FALSE(Catalogue::find(u"System.db")->hasKey());
     EXPECT_EQ(Catalogue::find(u"Model.DB")->findIndexByFields({"Num_succ", "Model"}),
               &Catalogue::find(u"Model.DB")->primary);
+    // Only an index made of a unique key's first fields is left to the primary index.
+    EXPECT_TRUE(import->findIndex(u"ixImportCard")->keptByPrimary);
+    EXPECT_TRUE(card->findIndex(u"ixCardNumEmp")->keptByPrimary);
+    EXPECT_FALSE(card->findIndex(u"ixCardNumCar")->keptByPrimary);
+    EXPECT_FALSE(Catalogue::find(u"punch.DB")->findIndex(u"ixPunchNumEmp")->keptByPrimary);
 }
