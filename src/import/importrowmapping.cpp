@@ -1,6 +1,8 @@
 #include "importrowmapping.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace chronodex::import {
 
@@ -60,6 +62,29 @@ ImportRow importRowFromValues(const QList<db::Value>& v) {
     row.Field13 = v[Field13].toText();
     row.Field14 = v[Field14].toText();
     return row;
+}
+
+void sortInKeyOrder(QList<db::Row>* rows) {
+    struct SortKey {
+        qint64 branch, card, date;
+        double time;
+        qint64 code, rid;
+        qsizetype row;
+        auto operator<=>(const SortKey&) const = default;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(rows->size()));
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        const QList<db::Value>& v = rows->at(i).values;
+        keys.push_back({v[Num_succ].toInt(), v[Card_id].toInt(), v[Date_trav].toDate().toJulianDay(),
+                        v[Punch_time].toDouble(), v[Code_val].toInt(), rows->at(i).rid, i});
+    }
+    std::sort(keys.begin(), keys.end());
+    QList<db::Row> sorted;
+    sorted.reserve(rows->size());
+    for (const SortKey& k : keys)
+        sorted.append(std::move((*rows)[k.row]));
+    *rows = std::move(sorted);
 }
 
 QList<db::Value> importKeyValues(const ImportKey& key) {

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "clock/importrow.h"
+#include "db/record.h"
 #include "db/value.h"
 
 namespace chronodex::import {
@@ -35,6 +36,10 @@ QList<db::Value> importRowValues(const ImportRow& row);
 ImportRow importRowFromValues(const QList<db::Value>& values);
 // The same into a list of ImportFieldCount values, reusing it.
 void setImportRowValues(const ImportRow& row, QList<db::Value>* values);
+
+// Puts Import.DB rows in the order of its primary key (branch, card, date, time, code); rows
+// read through another index for speed come back to the order in which they are worked.
+void sortInKeyOrder(QList<db::Row>* rows);
 
 // The primary key values of Import.DB, for a key lookup.
 QList<db::Value> importKeyValues(const ImportKey& key);

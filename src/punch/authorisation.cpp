@@ -50,11 +50,16 @@ bool Authorisation::Calculate() {
         Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
         Condition::eq(QStringLiteral("Id"), "A") &&
         Condition::between(QStringLiteral("Date_trav"), m_period.date1, m_period.date2.addDays(1));
+    // Read through the kind's index: in key order the store would read every punch the branch
+    // ever imported to find the transactions. They are applied in key order.
+    if (db::DbError e = m_import.setIndexName(QStringLiteral("ixImportPunchTime")))
+        return fail(e);
     if (db::DbError e = m_import.setFilter(records))
         return fail(e);
     QList<db::Row> rows;
     if (db::DbError e = m_import.fetchAll(&rows))
         return fail(e);
+    Imp::sortInKeyOrder(&rows);
     for (const db::Row& row : std::as_const(rows)) {
         ++m_read;
         m_lookup.clear();  // each record reads the cards and models as they are now

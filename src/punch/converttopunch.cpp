@@ -1,8 +1,5 @@
 #include "converttopunch.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "calc/timevalue.h"
 #include "import/importrowmapping.h"
 
@@ -162,30 +159,10 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
 
 db::DbError ConvertToPunch::fetchPunches(QList<db::Row>* rows) {
     // The date index reads just the two dates; walking the key's order would read every punch
-    // the branch ever imported, once for each date. The rows are then put in key order (card,
-    // date, time, code), in which the groups form.
+    // the branch ever imported, once for each date. The groups form in key order.
     if (db::DbError e = m_import.fetchAll(rows))
         return e;
-    struct SortKey {
-        qint64 card, date;
-        double time;
-        qint64 code, rid;
-        qsizetype row;
-        auto operator<=>(const SortKey&) const = default;
-    };
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(rows->size()));
-    for (qsizetype i = 0; i < rows->size(); ++i) {
-        const QList<db::Value>& v = rows->at(i).values;
-        keys.push_back({v[Imp::Card_id].toInt(), v[Imp::Date_trav].toDate().toJulianDay(),
-                        v[Imp::Punch_time].toDouble(), v[Imp::Code_val].toInt(), rows->at(i).rid, i});
-    }
-    std::sort(keys.begin(), keys.end());
-    QList<db::Row> sorted;
-    sorted.reserve(rows->size());
-    for (const SortKey& k : keys)
-        sorted.append(std::move((*rows)[k.row]));
-    *rows = std::move(sorted);
+    Imp::sortInKeyOrder(rows);
     return {};
 }
 

@@ -88,6 +88,18 @@ TEST_F(AuthorisationTest, ExtraMinutesAddToTheDayAndTwoPassesSetThemAgain) {
     EXPECT_EQ(rows("Hrsdept.DB").size(), 1);
 }
 
+// Records are applied in key order (card, date, time, value), whatever order they were imported
+// in: of two end times keyed in the same minute, the later time has the last word.
+TEST_F(AuthorisationTest, RecordsApplyInKeyOrder) {
+    for (double t : {at(8, 0), at(12, 0), at(12, 30)})
+        addPunch(1, 5001, kMonday, t);
+    addAuthorisation(kMonday, at(18, 0), 12, 1700);
+    addAuthorisation(kMonday, at(18, 0), 12, 1630);
+    authorise(kMonday, kMonday);
+    EXPECT_EQ(m_pass->applied(), 2);
+    EXPECT_DOUBLE_EQ(dayField(kMonday, "Fin_jour").toDouble(), at(17, 0));
+}
+
 struct RejectCase {
     const char* name;
     int card;
