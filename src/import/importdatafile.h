@@ -28,9 +28,11 @@ struct DataFilePreview {
 // rows are written in large batches, each in one transaction: every commit copies each index
 // page that the batch touched, and a file's keys touch most of the primary index, so a million
 // lines committed in small batches write the whole index over and over. A batch ends after
-// 1,000,000 lines or ten seconds of work, well within the time another program waits for the
-// store before it gives up. A stop keeps the rows inserted before it, and the counts say how
-// many; a killed import loses only its last batch, which a new import of the file adds again.
+// 1,000,000 lines or five seconds of work: another writer (a poll storing each record it
+// fetches) waits at most that long, far within the time it waits before giving up, and shorter
+// batches cost more than they spare (one second's batches make a million lines 50% slower).
+// A stop keeps the rows inserted before it, and the counts say how many; a killed import loses
+// only its last batch, which a new import of the file adds again.
 class ImportDataFile : public QObject {
     Q_OBJECT
 public:
@@ -77,7 +79,7 @@ private:
     std::unique_ptr<db::Transaction> m_batch;
     int m_inBatch = 0;
     int m_batchSize = 1000000;
-    int m_batchTime = 10000;
+    int m_batchTime = 5000;
     QElapsedTimer m_batchAge;
     QChar m_dateSeparator = QLatin1Char('-');
     QString m_rejectPath;
