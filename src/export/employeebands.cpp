@@ -1,5 +1,7 @@
 #include "employeebands.h"
 
+#include "exporttextfile.h"
+
 namespace chronodex::exporting {
 
 db::DbError employeeBandsOfPass(db::Database& db, const ExportSelection& selection,
@@ -18,6 +20,28 @@ db::DbError employeeBandsOfPass(db::Database& db, const ExportSelection& selecti
             out->append({card, bands});
     }
     return {};
+}
+
+ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env, const ExportSelection& s,
+                                 const QString& fileName, const BandLine& line) {
+    if (!env.exportFolder)
+        return ExportResult::failure(kPathErrorText,
+                                     QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
+    QList<ExportCard> cards;
+    if (db::DbError e = readExportCards(db, s, &cards))
+        return ExportResult::failure(e.message, {});
+    QList<EmployeeBands> employees;
+    if (db::DbError e = employeeBandsOfPass(db, s, cards, s.firstDate, s.lastDate, &employees))
+        return ExportResult::failure(e.message, {});
+    BandSummary summary;
+    QStringList lines;
+    for (const EmployeeBands& employee : std::as_const(employees)) {
+        for (const auto& [band, hours] : employee.bands.written()) {
+            lines.append(line(employee.card, band, env.numbers.hours(hours)));
+            summary.add(band, hours);
+        }
+    }
+    return writeExportFile(*env.exportFolder + fileName, lines, summary.lines(env.numbers));
 }
 
 }  // namespace chronodex::exporting

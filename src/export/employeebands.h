@@ -2,9 +2,14 @@
 
 #include <QDate>
 #include <QList>
+#include <QString>
+#include <functional>
 
 #include "db/database.h"
 #include "exportdata.h"
+#include "exportenvironment.h"
+#include "exportresult.h"
+#include "exportselection.h"
 #include "overtimebands.h"
 
 namespace chronodex::exporting {
@@ -21,5 +26,14 @@ struct EmployeeBands {
 db::DbError employeeBandsOfPass(db::Database& db, const ExportSelection& selection,
                                 const QList<ExportCard>& cards, const QDate& from, const QDate& to,
                                 QList<EmployeeBands>* out);
+
+// The line of one employee's band, given the hours as the export writes them.
+using BandLine = std::function<QString(const ExportCard& card, Band band, const QString& hours)>;
+
+// A file of one line per employee and band over the whole selected period, followed by the
+// bands' summary: the costing exports that differ only in their line and file name.
+ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env,
+                                 const ExportSelection& selection, const QString& fileName,
+                                 const BandLine& line);
 
 }  // namespace chronodex::exporting

@@ -1,7 +1,6 @@
 #include "insyncexport.h"
 
 #include "employeebands.h"
-#include "exporttextfile.h"
 #include "leftpadstring.h"
 
 namespace chronodex::exporting {
@@ -45,25 +44,10 @@ QString InsyncExport::line(int branch, const ExportCard& card, Band band, const 
 }
 
 ExportResult InsyncExport::run(const ExportSelection& s) {
-    if (!m_env.exportFolder)
-        return ExportResult::failure(kPathErrorText,
-                                     QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
-    QList<ExportCard> cards;
-    if (db::DbError e = readExportCards(m_db, s, &cards))
-        return ExportResult::failure(e.message, {});
-    QList<EmployeeBands> employees;
-    if (db::DbError e = employeeBandsOfPass(m_db, s, cards, s.firstDate, s.lastDate, &employees))
-        return ExportResult::failure(e.message, {});
-    BandSummary summary;
-    QStringList lines;
-    for (const EmployeeBands& employee : std::as_const(employees)) {
-        for (const auto& [band, hours] : employee.bands.written()) {
-            lines.append(line(s.branch, employee.card, band, m_env.numbers.hours(hours)));
-            summary.add(band, hours);
-        }
-    }
-    return writeExportFile(*m_env.exportFolder + fileName(s.branch, m_env.now.date()), lines,
-                           summary.lines(m_env.numbers));
+    return exportBandsOfPeriod(m_db, m_env, s, fileName(s.branch, m_env.now.date()),
+                               [&s](const ExportCard& card, Band band, const QString& hours) {
+                                   return line(s.branch, card, band, hours);
+                               });
 }
 
 }  // namespace chronodex::exporting
