@@ -1,0 +1,67 @@
+#include "pdfoutput.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "pagepainter.h"
+
+namespace chronodex::reports {
+
+namespace {
+constexpr int kResolution = 600;
+}
+
+PdfOutput::PdfOutput(QString fileName) : m_fileName(std::move(fileName)) {}
+
+PdfOutput::~PdfOutput() {
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+void PdfOutput::begin(const PageFormat& format) {
+    PageSink::begin(format);
+    m_file = std::make_unique<QSaveFile>(m_fileName);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        fail(m_file->errorString());
+        return;
+    }
+    m_writer = std::make_unique<QPdfWriter>(m_file.get());
+    m_writer->setResolution(kResolution);
+    m_writer->setCreator(QStringLiteral("Chronodex"));
+    const PageSetup& s = format.setup;
+    m_writer->setPageLayout(QPageLayout(QPageSize(QSizeF(s.paperWidth, s.paperHeight), QPageSize::Millimeter),
+                                        s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(m_writer.get()))
+        fail(QStringLiteral("PDF writer refused the file"));
+}
+
+bool PdfOutput::addPage(Page page) {
+    if (m_failed)
+        return false;
+    if (m_pages++ > 0 && !m_writer->newPage()) {
+        fail(m_file->errorString());
+        return false;
+    }
+    PagePainter(format()).paint(*m_painter, page, kResolution / 25.4);
+    return true;
+}
+
+void PdfOutput::end() {
+    if (m_failed)
+        return;
+    m_painter->end();
+    if (!m_file->commit())
+        fail(m_file->errorString());
+}
+
+void PdfOutput::fail(const QString& reason) {
+    m_failed = true;
+    m_reason = reason;
+}
+
+}  // namespace chronodex::reports

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "pagesink.h"
+
+class QPainter;
+class QPdfWriter;
+class QSaveFile;
+
+namespace chronodex::reports {
+
+// Writes the pages into a PDF file as they come. The file appears only when the report is
+// complete; a file that cannot be written is an error that names it.
+class PdfOutput : public PageSink {
+public:
+    explicit PdfOutput(QString fileName);
+    ~PdfOutput() override;
+
+    void begin(const PageFormat& format) override;
+    bool addPage(Page page) override;
+    void end() override;
+    bool failed() const { return m_failed; }
+    // Why the file could not be written (the system's reason), when it failed.
+    const QString& reason() const { return m_reason; }
+    const QString& fileName() const { return m_fileName; }
+
+private:
+    void fail(const QString& reason);
+
+    QString m_fileName;
+    bool m_failed = false;
+    QString m_reason;
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    int m_pages = 0;
+};
+
+}  // namespace chronodex::reports

@@ -1,0 +1,274 @@
+#include "reportpreview.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "pageview.h"
+#include "reportprinting.h"
+#include "reports/pdfoutput.h"
+#include "ui/prompts.h"
+
+namespace chronodex::reports {
+
+namespace {
+
+QToolButton* navButton(QWidget* parent, const QString& text, const QString& tip) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+}  // namespace
+
+ReportPreview::ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job,
+                             QWidget* parent)
+    : QWidget(parent), m_store(std::move(store)), m_job(std::move(job)) {
+    auto* bar = new QHBoxLayout;
+    m_first = navButton(this, QStringLiteral("|<"), QStringLiteral("Première page (Début)"));
+    m_prior = navButton(this, QStringLiteral("<"), QStringLiteral("Page précédente (Page préc.)"));
+    m_next = navButton(this, QStringLiteral(">"), QStringLiteral("Page suivante (Page suiv.)"));
+    m_last = navButton(this, QStringLiteral(">|"), QStringLiteral("Dernière page (Fin)"));
+    m_pageLabel = new QLabel(this);
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->addItems({QStringLiteral("Largeur de page"), QStringLiteral("Page entière"),
+                         QStringLiteral("50 %"), QStringLiteral("75 %"), QStringLiteral("100 %"),
+                         QStringLiteral("150 %"), QStringLiteral("200 %")});
+    m_print = new QPushButton(QStringLiteral("&Imprimer..."), this);
+    m_pdf = new QPushButton(QStringLiteral("&Enregistrer en PDF..."), this);
+    auto* close = new QPushButton(QStringLiteral("&Fermer"), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_prior, m_pageLabel, m_next, m_last})
+        bar->addWidget(w);
+    bar->addSpacing(16);
+    bar->addWidget(new QLabel(QStringLiteral("Zoom :"), this));
+    bar->addWidget(m_zoomBox);
+    bar->addSpacing(16);
+    bar->addWidget(m_print);
+    bar->addWidget(m_pdf);
+    bar->addStretch();
+    m_progress = new QProgressBar(this);
+    m_progress->setFormat(QStringLiteral("Mise en page : %v / %m lignes"));
+    m_progress->setMaximumWidth(320);
+    m_stop = new QPushButton(QStringLiteral("&Arrêter"), this);
+    m_notice = new QLabel(this);
+    bar->addWidget(m_notice);
+    bar->addWidget(m_progress);
+    bar->addWidget(m_stop);
+    bar->addWidget(close);
+
+    m_view = new PageView;
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_view);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(bar);
+    layout->addWidget(m_scroll, 1);
+    setFocusPolicy(Qt::StrongFocus);
+
+    connect(m_first, &QToolButton::clicked, this, [this] { showPage(0); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { showPage(m_current - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { showPage(m_current + 1); });
+    connect(m_last, &QToolButton::clicked, this, [this] { showPage(pageCount() - 1); });
+    connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(Zoom(i)); });
+    connect(m_print, &QPushButton::clicked, this, &ReportPreview::printClicked);
+    connect(m_pdf, &QPushButton::clicked, this, &ReportPreview::pdfClicked);
+    connect(m_stop, &QPushButton::clicked, this, &ReportPreview::stopLayout);
+    connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(m_store.get(), &PageStore::pagesAdded, this, &ReportPreview::onPagesAdded);
+    connect(m_job.get(), &ReportJob::progress, this, &ReportPreview::onProgress);
+    connect(m_job.get(), &ReportJob::finished, this, &ReportPreview::onFinished);
+    updateControls();
+    m_job->start();
+}
+
+ReportPreview::~ReportPreview() {
+    stopLayout();
+    m_job->wait();
+}
+
+int ReportPreview::pageCount() const {
+    return m_store->count();
+}
+
+bool ReportPreview::layoutRunning() const {
+    return m_job->isRunning();
+}
+
+QString ReportPreview::pageText() const {
+    const int count = pageCount();
+    if (count == 0)
+        return QStringLiteral("Mise en page...");
+    return QStringLiteral("Page %1 de %2%3")
+        .arg(m_current + 1)
+        .arg(count)
+        .arg(m_store->complete() ? QString() : QStringLiteral("+"));
+}
+
+void ReportPreview::showPage(int index) {
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    index = std::clamp(index, 0, count - 1);
+    if (index != m_current || m_view->page().number == 0) {
+        m_current = index;
+        m_view->setPage(m_store->pageFormat(), m_store->page(index));
+        applyZoom();
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
+    updateControls();
+}
+
+void ReportPreview::setZoom(Zoom zoom) {
+    m_zoom = zoom;
+    if (m_zoomBox->currentIndex() != int(zoom))
+        m_zoomBox->setCurrentIndex(int(zoom));
+    applyZoom();
+}
+
+void ReportPreview::applyZoom() {
+    const PageSetup s = m_store->pageFormat().setup;
+    const double screenPerMm = logicalDpiX() / 25.4;
+    const QSize room = m_scroll->viewport()->size() - QSize(24 + 4, 24 + 4);
+    double scale = screenPerMm;
+    switch (m_zoom) {
+        case Zoom::PageWidth:
+            scale = std::max(1.0, room.width() / s.width());
+            break;
+        case Zoom::WholePage:
+            scale = std::max(0.5, std::min(room.width() / s.width(), room.height() / s.height()));
+            break;
+        case Zoom::Percent50:
+            scale = screenPerMm * 0.5;
+            break;
+        case Zoom::Percent75:
+            scale = screenPerMm * 0.75;
+            break;
+        case Zoom::Percent100:
+            break;
+        case Zoom::Percent150:
+            scale = screenPerMm * 1.5;
+            break;
+        case Zoom::Percent200:
+            scale = screenPerMm * 2;
+            break;
+    }
+    m_view->setScale(scale);
+}
+
+void ReportPreview::stopLayout() {
+    m_store->refuseMore();
+    m_job->cancel();
+}
+
+void ReportPreview::onPagesAdded(int count) {
+    if (m_current < 0 && count > 0)
+        showPage(0);
+    else
+        updateControls();
+}
+
+void ReportPreview::onProgress(qint64 done, qint64 total) {
+    m_progress->setMaximum(int(std::min<qint64>(total, INT_MAX)));
+    m_progress->setValue(int(std::min<qint64>(done, INT_MAX)));
+}
+
+void ReportPreview::onFinished() {
+    const LayoutResult& r = m_job->result();
+    if (r.error)
+        ui::showError(this, r.error.message);
+    else if (r.cancelled && !m_store->complete())
+        m_notice->setText(QStringLiteral("Rapport arrêté : les pages suivantes n'ont pas été préparées."));
+    if (m_current < 0)
+        showPage(0);
+    updateControls();
+    emit layoutEnded();
+}
+
+void ReportPreview::updateControls() {
+    const int count = pageCount();
+    const bool running = layoutRunning() && !m_store->complete();
+    m_first->setEnabled(m_current > 0);
+    m_prior->setEnabled(m_current > 0);
+    m_next->setEnabled(m_current + 1 < count);
+    m_last->setEnabled(m_current + 1 < count);
+    m_pageLabel->setText(pageText());
+    m_print->setEnabled(m_store->complete());
+    m_pdf->setEnabled(m_store->complete());
+    m_progress->setVisible(running);
+    m_stop->setVisible(running);
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_PageDown:
+            showPage(m_current + 1);
+            return;
+        case Qt::Key_PageUp:
+            showPage(m_current - 1);
+            return;
+        case Qt::Key_Home:
+            if (event->modifiers() & Qt::ControlModifier) {
+                showPage(0);
+                return;
+            }
+            break;
+        case Qt::Key_End:
+            if (event->modifiers() & Qt::ControlModifier) {
+                showPage(pageCount() - 1);
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            window()->close();
+            return;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_zoom == Zoom::PageWidth || m_zoom == Zoom::WholePage)
+        applyZoom();
+}
+
+bool ReportPreview::saveAsPdf(const QString& fileName, QString* reason) {
+    PdfOutput pdf(fileName);
+    pdf.begin(m_store->pageFormat());
+    for (int i = 0, n = pageCount(); i < n && !pdf.failed(); ++i)
+        pdf.addPage(m_store->page(i));
+    pdf.end();
+    if (pdf.failed() && reason)
+        *reason = pdf.reason();
+    return !pdf.failed();
+}
+
+void ReportPreview::printClicked() {
+    printStoredPages(*m_store, this);
+}
+
+void ReportPreview::pdfClicked() {
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer le rapport en PDF"),
+                                                      QString(), QStringLiteral("Documents PDF (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    QString reason;
+    if (!saveAsPdf(file, &reason))
+        ui::showError(this, QStringLiteral("Le fichier %1 ne peut être écrit : %2").arg(file, reason));
+}
+
+}  // namespace chronodex::reports

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "reports/pagestore.h"
+#include "reports/reportjob.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace chronodex::reports {
+
+class PageView;
+
+// The preview of a report: its pages as they are laid out (the first one shows as soon as it is
+// ready), page navigation, zoom, printing and saving as PDF. While the layout runs a progress
+// bar and a stop button show; closing the window stops it.
+class ReportPreview : public QWidget {
+    Q_OBJECT
+public:
+    enum class Zoom { PageWidth, WholePage, Percent50, Percent75, Percent100, Percent150, Percent200 };
+
+    // Takes the page store and the job that fills it; starts the job.
+    ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job,
+                  QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    int currentPage() const { return m_current; }  // 0-based
+    int pageCount() const;
+    bool layoutRunning() const;
+    PageView* pageView() const { return m_view; }
+    PageStore& store() { return *m_store; }
+    ReportJob& job() { return *m_job; }
+    QString pageText() const;
+
+    void showPage(int index);
+    void setZoom(Zoom zoom);
+    void stopLayout();
+    // Writes every page into a PDF file; false (and why) when it cannot be written.
+    bool saveAsPdf(const QString& fileName, QString* reason);
+
+signals:
+    void layoutEnded();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onPagesAdded(int count);
+    void onProgress(qint64 done, qint64 total);
+    void onFinished();
+    void updateControls();
+    void applyZoom();
+    void printClicked();
+    void pdfClicked();
+
+    std::unique_ptr<PageStore> m_store;
+    std::unique_ptr<ReportJob> m_job;
+    int m_current = -1;
+    Zoom m_zoom = Zoom::PageWidth;
+
+    QToolButton* m_first;
+    QToolButton* m_prior;
+    QToolButton* m_next;
+    QToolButton* m_last;
+    QLabel* m_pageLabel;
+    QComboBox* m_zoomBox;
+    QPushButton* m_print;
+    QPushButton* m_pdf;
+    QProgressBar* m_progress;
+    QPushButton* m_stop;
+    QLabel* m_notice;
+    QScrollArea* m_scroll;
+    PageView* m_view;
+};
+
+}  // namespace chronodex::reports
