@@ -40,7 +40,14 @@ void addStandardHeader(ReportDefinition& r, const HeaderSpec& spec, const Report
     h.value(width - 18, 0, 18, ReportDefinition::pageNumber(), "0", Align::Right);
     if (spec.branch) {
         h.text(width - 45, 5, 25, QStringLiteral("Succursale"), Align::Right);
-        h.value(width - 18, 5, 18, spec.branch, {}, Align::Right);
+        // The branch of the row; the selection's on the page of a report without rows.
+        const int selected = selection.branch;
+        h.value(
+            width - 18, 5, 18,
+            [branch = spec.branch, selected](const PrintContext& c) {
+                return c.row ? branch(c) : db::Value(selected);
+            },
+            {}, Align::Right);
     }
     h.rule(13);
 }

@@ -1,0 +1,180 @@
+#include <QDate>
+#include <limits>
+#include <optional>
+
+#include "clicommand.h"
+#include "core/masterdata.h"
+#include "db/aliasstore.h"
+#include "db/installationsettings.h"
+#include "reports/pdfoutput.h"
+#include "reports/reportcatalog.h"
+#include "reports/reportlayout.h"
+#include "reports/textoutput.h"
+
+using namespace chronodex;
+
+namespace {
+
+struct ReportOptions {
+    QString name;
+    QString pdf;
+    bool text = false;
+    std::optional<QString> title;
+    std::optional<reports::EmployeeOrder> order;
+    std::optional<int> branch, empFrom, empTo, depFrom, depTo;
+    QDate from, to;
+};
+
+void printUsage() {
+    cliOut() << "Usage: chronodex-cli report NAME [--branch N --from DATE --to DATE]\n"
+                "                             [--emp-from N --emp-to N --dep-from N --dep-to N]\n"
+                "                             [--title TEXT] [--sort emp|card|dept] (--pdf FILE | --text)\n"
+                "Lays out a report and writes it as PDF, or prints its texts page by page in reading\n"
+                "order (a line \"page N\" before each page; items of a line separated by tabs).\n"
+                "NAME: "
+             << reports::reportNames().join(", ")
+             << ".\n"
+                "Without range options the period selection stored in System.db is used. With any, the\n"
+                "employee and department ranges not given are open and the branch and dates not given\n"
+                "are the stored ones. Dates are YYYY-MM-DD. --title is the daily report's title (default\n"
+                "\"Heures originales\"), --sort the employee list's order (default emp).\n";
+}
+
+// Returns an empty text when the arguments are sound, else what was wrong.
+QString parseReportOptions(const QStringList& args, ReportOptions* o) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--text") {
+            o->text = true;
+            continue;
+        }
+        if (!a.startsWith("--")) {
+            if (!o->name.isEmpty())
+                return QStringLiteral("unexpected argument %1").arg(a);
+            o->name = a;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return QStringLiteral("%1 needs a value").arg(a);
+        const QString value = args[++i];
+        std::optional<int>* number = a == "--branch"     ? &o->branch
+                                     : a == "--emp-from" ? &o->empFrom
+                                     : a == "--emp-to"   ? &o->empTo
+                                     : a == "--dep-from" ? &o->depFrom
+                                     : a == "--dep-to"   ? &o->depTo
+                                                         : nullptr;
+        if (number) {
+            bool ok = false;
+            *number = value.toInt(&ok);
+            if (!ok)
+                return QStringLiteral("%1 needs a whole number, not \"%2\"").arg(a, value);
+        } else if (a == "--from" || a == "--to") {
+            const QDate date = QDate::fromString(value, Qt::ISODate);
+            if (!date.isValid())
+                return QStringLiteral("%1 needs a date YYYY-MM-DD, not \"%2\"").arg(a, value);
+            (a == "--from" ? o->from : o->to) = date;
+        } else if (a == "--pdf") {
+            o->pdf = value;
+        } else if (a == "--title") {
+            o->title = value;
+        } else if (a == "--sort") {
+            if (value == "emp")
+                o->order = reports::EmployeeOrder::Employee;
+            else if (value == "card")
+                o->order = reports::EmployeeOrder::Card;
+            else if (value == "dept")
+                o->order = reports::EmployeeOrder::Department;
+            else
+                return QStringLiteral("--sort needs emp, card or dept, not \"%1\"").arg(value);
+        } else {
+            return QStringLiteral("unknown option %1").arg(a);
+        }
+    }
+    if (o->name.isEmpty())
+        return QStringLiteral("NAME is missing; one of %1").arg(reports::reportNames().join(", "));
+    if (o->text == !o->pdf.isEmpty())
+        return QStringLiteral("give either --pdf FILE or --text");
+    return {};
+}
+
+}  // namespace
+
+int runReportCommand(const QStringList& args) {
+    if (args.isEmpty() || args.contains("--help")) {
+        printUsage();
+        return args.isEmpty() ? 2 : 0;
+    }
+    ReportOptions o;
+    if (const QString wrong = parseReportOptions(args, &o); !wrong.isEmpty())
+        return cliUsageError("report", wrong);
+    const std::optional<reports::ReportKind> kind = reports::reportKindFromName(o.name);
+    if (!kind)
+        return cliUsageError("report", QStringLiteral("unknown report \"%1\"; one of %2")
+                                           .arg(o.name, reports::reportNames().join(", ")));
+
+    db::AliasStore aliases(db::installationSettingsPath());
+    if (db::DbError e = aliases.load())
+        return cliFailure("report", e.message);
+    core::TMasterData masterData(aliases);
+    if (!masterData.tablesOpen()) {
+        const QString why = masterData.lastError().message;
+        return cliFailure("report", why.isEmpty() ? QStringLiteral("the alias QTA does not exist in %1; run "
+                                                                   "'chronodex-cli init FOLDER' first")
+                                                        .arg(aliases.settingsFile())
+                                                  : why);
+    }
+    masterData.loadSelectionFromSystem();
+    reports::ReportRequest request;
+    request.kind = *kind;
+    request.selection = reports::ReportSelection::fromMasterData(masterData);
+    reports::ReportSelection& s = request.selection;
+    // Given ranges replace the stored selection: the employee and department ranges not given are
+    // then open, the branch and dates not given stay those of System.db.
+    if (o.branch || o.from.isValid() || o.to.isValid() || o.empFrom || o.empTo || o.depFrom || o.depTo) {
+        s.firstEmployee = s.firstDepartment = std::numeric_limits<int>::min();
+        s.lastEmployee = s.lastDepartment = std::numeric_limits<int>::max();
+    }
+    s.branch = o.branch.value_or(s.branch);
+    s.firstEmployee = o.empFrom.value_or(s.firstEmployee);
+    s.lastEmployee = o.empTo.value_or(s.lastEmployee);
+    s.firstDepartment = o.depFrom.value_or(s.firstDepartment);
+    s.lastDepartment = o.depTo.value_or(s.lastDepartment);
+    if (o.from.isValid())
+        s.firstDate = o.from;
+    if (o.to.isValid())
+        s.lastDate = o.to;
+    if (reports::reportUsesDates(*kind)) {
+        if (!s.firstDate.isValid() || !s.lastDate.isValid())
+            return cliFailure("report", "the period has no first or last date; give --from and --to");
+        if (s.lastDate < s.firstDate)
+            return cliUsageError(
+                "report", QStringLiteral("--from %1 is after --to %2")
+                              .arg(s.firstDate.toString(Qt::ISODate), s.lastDate.toString(Qt::ISODate)));
+    }
+    if (o.title)
+        request.title = *o.title;
+    if (o.order)
+        request.order = *o.order;
+
+    const reports::ReportDefinition report = reports::buildReport(request);
+    reports::ReportEnvironment env;
+    env.dates = masterData.dateFormat();
+    if (o.text) {
+        reports::TextOutput text(cliOut());
+        const reports::LayoutResult r = reports::layoutReport(masterData.database(), report, env, text);
+        if (r.error)
+            return cliFailure("report", r.error.message);
+        if (r.cancelled)
+            return cliFailure("report", "standard output could not be written");
+        return 0;
+    }
+    reports::PdfOutput pdf(o.pdf);
+    const reports::LayoutResult r = reports::layoutReport(masterData.database(), report, env, pdf);
+    if (r.error)
+        return cliFailure("report", r.error.message);
+    if (pdf.failed())
+        return cliFailure("report", QStringLiteral("cannot write %1: %2").arg(o.pdf, pdf.reason()));
+    cliOut() << "wrote " << o.pdf << " (" << r.pages << (r.pages == 1 ? " page" : " pages") << ", " << r.rows
+             << " rows)\n";
+    return 0;
+}
