@@ -22,6 +22,15 @@ struct Marks {
           excluded(r.fieldValue("CExclure")) {}
 };
 
+// The fields that divide each report's order into parts read one at a time.
+QStringList chunksOf(const QString& name) {
+    if (name == QLatin1String("daily"))
+        return {"Date_trav", "Succ_rsp", "Num_emp"};
+    if (name == QLatin1String("weekly"))
+        return {"Num_emp", "Date_trav"};
+    return {"Num_succ", "Num_emp"};
+}
+
 ReportDefinition punchDayReport(const QString& name, bool landscape, const ReportSelection& s,
                                 const QString& branchField, const QString& index) {
     ReportDefinition r;
@@ -30,6 +39,7 @@ ReportDefinition punchDayReport(const QString& name, bool landscape, const Repor
     r.data.table = QStringLiteral("punch.DB");
     r.data.index = index;
     r.data.where = s.punchDays(branchField);
+    r.data.chunkFields = chunksOf(name);
     return r;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QList>
+#include <QRawFont>
 
 #include "pagemodel.h"
 
@@ -10,7 +13,9 @@ class QPainter;
 namespace chronodex::reports {
 
 // Paints pages of the page model on any device (screen, printer, PDF) at a given scale; the
-// one place where the model becomes ink, so that preview, paper and PDF agree.
+// one place where the model becomes ink, so that preview, paper and PDF agree. Texts are drawn
+// as glyph runs kept per font and text: a report repeats the same times, numbers and names on
+// thousands of pages, and shaping each again would cost more than all the rest.
 class PagePainter {
 public:
     explicit PagePainter(const PageFormat& format);
@@ -22,7 +27,18 @@ public:
     static QFont fontOf(const FontSpec& spec);
 
 private:
+    struct FontCache {
+        QRawFont raw;
+        double ascent = 0;
+        double descent = 0;
+        QHash<QString, QGlyphRun> runs;
+    };
+    void prepareFonts(double pixelsPerMm) const;
+    const QGlyphRun& glyphRun(int font, const QString& text) const;
+
     PageFormat m_format;
+    mutable double m_preparedScale = 0;
+    mutable QList<FontCache> m_fonts;
 };
 
 }  // namespace chronodex::reports

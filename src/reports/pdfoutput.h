@@ -35,6 +35,7 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
+    std::unique_ptr<class PagePainter> m_painterOfPages;
     int m_pages = 0;
 };
 

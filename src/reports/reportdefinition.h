@@ -123,6 +123,12 @@ struct DataSpec {
     QString index;  // empty: the primary key
     db::Condition where;
     QList<LookupDef> lookups;
+    // Fields of the order (Long or Date, each following fields that the condition fixes or that
+    // come before it here) on which a large selection is read in parts of a bounded size, each
+    // with one statement. None: the selection is read at once (master-data lists).
+    QStringList chunkFields;
+    // Rows read per statement at most, unless one value of the last chunk field holds more.
+    qint64 chunkRows = 4000;
 };
 
 // A report in code: its data, its bands and groups, its totals, paper and margins.

@@ -215,3 +215,29 @@ TEST_F(HoursReports, ACancelledLayoutStopsWithoutFinishingTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// Large selections are read in parts; the parts must give the rows in the report's order.
+TEST_F(HoursReports, ReadingInPartsKeepsTheOrderOfAReadAtOnce) {
+    for (int e = 0; e < 40; ++e)
+        for (int day = 7; day <= 9; ++day)
+            addDay({QDate(2026, 12, day), 100 + (e * 37) % 101, 1 + e % 5, 0, 10 + 10 * (e % 2), 1 + e % 2,
+                    1 + e % 3});
+    for (ReportKind kind : {ReportKind::Daily, ReportKind::Weekly, ReportKind::PunchCard}) {
+        reports::ReportRequest request{kind, selection};
+        reports::ReportDefinition inParts = reports::buildReport(request);
+        inParts.data.chunkRows = 3;
+        reports::ReportDefinition atOnce = reports::buildReport(request);
+        atOnce.data.chunkFields.clear();
+        QStringList a, b;
+        for (const Page& p : layout(inParts))
+            a << p.readingLines();
+        for (const Page& p : layout(atOnce))
+            b << p.readingLines();
+        EXPECT_GT(a.size(), 40);
+        EXPECT_EQ(a, b) << int(kind);
+    }
+}
+
+}  // namespace
