@@ -193,6 +193,7 @@ void ReportPreview::onFinished() {
         m_notice->setText(QStringLiteral("Rapport arrêté : les pages suivantes n'ont pas été préparées."));
     if (m_current < 0)
         showPage(0);
+    m_done = true;
     updateControls();
     emit layoutEnded();
 }

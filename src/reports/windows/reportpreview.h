@@ -33,6 +33,8 @@ public:
     int currentPage() const { return m_current; }  // 0-based
     int pageCount() const;
     bool layoutRunning() const;
+    // The layout has ended and the window shows its outcome.
+    bool layoutDone() const { return m_done; }
     PageView* pageView() const { return m_view; }
     PageStore& store() { return *m_store; }
     ReportJob& job() { return *m_job; }
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<PageStore> m_store;
     std::unique_ptr<ReportJob> m_job;
     int m_current = -1;
+    bool m_done = false;
     Zoom m_zoom = Zoom::PageWidth;
 
     QToolButton* m_first;
