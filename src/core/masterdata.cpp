@@ -98,16 +98,9 @@ QString TMasterData::caption(const QString& field) const {
 void TMasterData::loadSelectionFromSystem() {
     if (!m_system || !m_system->hasRecord())
         return;
-    const db::Table& s = *m_system;
-    SelSucc = int(s.value(QStringLiteral("Num_succ")).toInt());
-    SelModel = s.value(QStringLiteral("Model")).toText();
-    SelDate1 = s.value(QStringLiteral("Date1")).toDate();
-    SelDate2 = s.value(QStringLiteral("Date2")).toDate();
-    SelEmp1 = int(s.value(QStringLiteral("Num_emp1")).toInt());
-    SelEmp2 = int(s.value(QStringLiteral("Num_emp2")).toInt());
-    SelDep1 = int(s.value(QStringLiteral("Num_dep1")).toInt());
-    SelDep2 = int(s.value(QStringLiteral("Num_dep2")).toInt());
-    SelPreview = s.value(QStringLiteral("Ok")).toBool();
+    const QString title = selection.title;
+    selection = db::PeriodChoice::fromSystemRecord(*m_system);
+    selection.title = title;
 }
 
 }  // namespace chronodex::core

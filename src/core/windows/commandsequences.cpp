@@ -40,7 +40,7 @@ void CommandSequences::automaticRun() {
         m_host.showError(e.message);
         return;
     }
-    m_md.ReportTitle = kOriginalHours;
+    m_md.selection.title = kOriginalHours;
     m_host.openWindow(QStringLiteral("TFormWinPoll"));
     {
         Hourglass busy;
@@ -48,7 +48,7 @@ void CommandSequences::automaticRun() {
     }
     m_host.openWindow(QStringLiteral("TReptDaily"));
     db::DbError e;
-    if (branchWantsAuthorisation(m_md.SelSucc, &e)) {
+    if (branchWantsAuthorisation(m_md.selection.branch, &e)) {
         m_host.openWindow(QStringLiteral("TFormAuthorisation"));
         m_host.openWindow(QStringLiteral("TReptAuthorisation"));
     } else if (e) {
@@ -83,7 +83,7 @@ void CommandSequences::reauthorise() {
 void CommandSequences::dailyReport(const QString& title) {
     if (!m_host.askPeriod(PeriodParts::ranges(true)))
         return;
-    m_md.ReportTitle = title;
+    m_md.selection.title = title;
     m_host.openWindow(QStringLiteral("TReptDaily"));
 }
 

@@ -19,7 +19,7 @@ public:
     bool askPeriod(const PeriodParts& parts) override {
         asked << parts;
         if (confirm) {
-            m_md.SelSucc = branch;
+            m_md.selection.branch = branch;
         }
         return confirm;
     }
@@ -76,7 +76,7 @@ private slots:
         core::CommandSequences reset(*m_md, quiet);
         QVERIFY(!reset.writeSystem("Sys_counter", 0));
         QVERIFY(!reset.writeSystem("Type_rap", QString()));
-        m_md->ReportTitle.clear();
+        m_md->selection.title.clear();
         FakeHost host(*m_md);
         host.confirm = false;
         core::CommandSequences s(*m_md, host);
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(host.overwriteQuestions, 0);
         QCOMPARE(system("Sys_counter").toInt(), 0);
         QVERIFY(system("Type_rap").toText().isEmpty());
-        QVERIFY(m_md->ReportTitle.isEmpty());
+        QVERIFY(m_md->selection.title.isEmpty());
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     }
 
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(host.asked.first().dates && host.asked.first().model && host.asked.first().preview);
         QCOMPARE(host.opened, windows);
         QCOMPARE(system("Sys_counter").toInt(), 1);
-        QCOMPARE(m_md->ReportTitle, QStringLiteral("Heures originales"));
+        QCOMPARE(m_md->selection.title, QStringLiteral("Heures originales"));
         // Only the conversion runs under the hourglass.
         QCOMPARE(host.busy.mid(0, 3), (QList<bool>{false, true, false}));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -183,7 +183,7 @@ private slots:
         s.titledReport("Carte de Poinçon", "TReptPunch");
         QCOMPARE(system("Type_rap").toText(), QStringLiteral("Carte de Poinçon"));
         s.dailyReport("Heures rectifiées");
-        QCOMPARE(m_md->ReportTitle, QStringLiteral("Heures rectifiées"));
+        QCOMPARE(m_md->selection.title, QStringLiteral("Heures rectifiées"));
         s.exportCommand("TFormExportPaieEvol", false, "52");
         QCOMPARE(m_md->ExportKind, QStringLiteral("52"));
         QCOMPARE(host.busy.last(), true);

@@ -95,9 +95,9 @@ private slots:
         QVERIFY(!sel.setValue("Model", QStringLiteral("PERS")));
         QVERIFY(sel.okEnabled());
         QVERIFY(!sel.accept());
-        QCOMPARE(m_md->SelSucc, 2);
-        QCOMPARE(m_md->SelEmp1, 200);
-        QCOMPARE(m_md->SelModel, QStringLiteral("PERS"));
+        QCOMPARE(m_md->selection.branch, 2);
+        QCOMPARE(m_md->selection.firstEmployee, 200);
+        QCOMPARE(m_md->selection.model, QStringLiteral("PERS"));
         sel.close();
     }
 
@@ -124,7 +124,7 @@ private slots:
 
     void cancelKeepsTheSharedSelectionButNotWhatWasPosted() {
         m_md->loadSelectionFromSystem();
-        const int before = m_md->SelSucc;
+        const int before = m_md->selection.branch;
         core::TDlgEnterDate dialog(*m_md, PeriodParts::all(), nullptr);
         QVERIFY(!dialog.prepare());
         QVERIFY(dialog.okButton()->isEnabled());
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(!dialog.okButton()->isEnabled());  // JOUR is not a model of branch 2
         dialog.reject();
         QVERIFY(!dialog.finish(dialog.result() == QDialog::Accepted));
-        QCOMPARE(m_md->SelSucc, before);
+        QCOMPARE(m_md->selection.branch, before);
         // The next opening shows the branch chosen in the cancelled dialog.
         core::TDlgEnterDate again(*m_md, PeriodParts::all(), nullptr);
         QVERIFY(!again.prepare());
@@ -150,11 +150,11 @@ private slots:
         QVERIFY(dialog.dateField(0)->isHidden() || !dialog.dateField(0)->isVisibleTo(&dialog));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QVERIFY(dialog.finish(dialog.result() == QDialog::Accepted));
-        QCOMPARE(m_md->SelSucc, 1);
-        QCOMPARE(m_md->SelModel, QStringLiteral("JOUR"));
-        QCOMPARE(m_md->SelDate1, QDate(2026, 11, 30));
-        QCOMPARE(m_md->SelEmp1, 100);
-        QCOMPARE(m_md->SelDep2, 40);
+        QCOMPARE(m_md->selection.branch, 1);
+        QCOMPARE(m_md->selection.model, QStringLiteral("JOUR"));
+        QCOMPARE(m_md->selection.firstDate, QDate(2026, 11, 30));
+        QCOMPARE(m_md->selection.firstEmployee, 100);
+        QCOMPARE(m_md->selection.lastDepartment, 40);
     }
 
     void typedDatesUseTheInstallationsFormat() {
