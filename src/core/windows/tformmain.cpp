@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -13,8 +14,8 @@
 #include "core/masterdata.h"
 #include "db/installationsettings.h"
 #include "db/table.h"
-#include "helpsettings.h"
-#include "mainmenuitems.h"
+#include "core/helpsettings.h"
+#include "core/mainmenuitems.h"
 #include "taboutbox.h"
 #include "tdlgenterdate.h"
 #include "tdlglangchange.h"
@@ -393,6 +394,13 @@ void TFormMain::showError(const QString& message) {
         m_hostOverride->showError(message);
     else
         ui::showError(this, message);
+}
+
+void TFormMain::setBusy(bool busy) {
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace chronodex::core

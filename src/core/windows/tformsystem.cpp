@@ -7,7 +7,7 @@
 
 #include "core/masterdata.h"
 #include "db/table.h"
-#include "systemsettings.h"
+#include "core/systemsettings.h"
 #include "ui/dbedit.h"
 #include "ui/prompts.h"
 #include "ui/uicolors.h"

@@ -3,7 +3,7 @@
 
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
-#include "core/windows/commandsequences.h"
+#include "core/commandsequences.h"
 #include "db/table.h"
 
 using namespace chronodex;
@@ -32,6 +32,13 @@ public:
         busy << (QGuiApplication::overrideCursor() != nullptr);
     }
     void showError(const QString& message) override { errors << message; }
+    // The main window's hourglass.
+    void setBusy(bool on) override {
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    }
 
     bool confirm = true;
     bool overwrite = true;

@@ -6,7 +6,7 @@
 
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
-#include "core/windows/periodselection.h"
+#include "core/periodselection.h"
 #include "core/windows/tbrdateform.h"
 #include "core/windows/tdlgenterdate.h"
 #include "db/table.h"

@@ -4,7 +4,7 @@
 
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
-#include "core/windows/mainmenuitems.h"
+#include "core/mainmenuitems.h"
 #include "core/windows/tdlglangchange.h"
 #include "core/windows/tformmain.h"
 #include "core/windows/tformsystem.h"

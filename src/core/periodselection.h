@@ -8,7 +8,7 @@
 
 #include "db/dberror.h"
 #include "db/value.h"
-#include "periodparts.h"
+#include "core/periodparts.h"
 
 namespace chronodex::db {
 class Table;
