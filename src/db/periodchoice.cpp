@@ -1,5 +1,6 @@
 #include "periodchoice.h"
 
+#include "enginemessages.h"
 #include "table.h"
 
 namespace chronodex::db {
@@ -29,18 +30,19 @@ DbError PeriodChoice::read(Database& db, PeriodChoice* choice) {
     if (DbError e = system.open())
         return e;
     if (!system.hasRecord())
-        return {DbError::Code::NoRecord, QStringLiteral("The system record System.db is empty")};
+        return {DbError::Code::NoRecord, messages::emptySystemRecord()};
     *choice = fromSystemRecord(system);
     return {};
 }
 
 DbError PeriodChoice::writeTo(Table& system) const {
     DbError e = system.hasRecord() ? system.edit() : system.append();
-    for (auto [field, v] : {std::pair{"Num_succ", Value(branch)}, std::pair{"Model", Value(model)},
-                            std::pair{"Date1", Value(firstDate)}, std::pair{"Date2", Value(lastDate)},
-                            std::pair{"Num_emp1", Value(firstEmployee)}, std::pair{"Num_emp2", Value(lastEmployee)},
-                            std::pair{"Num_dep1", Value(firstDepartment)},
-                            std::pair{"Num_dep2", Value(lastDepartment)}, std::pair{"Ok", Value(preview)}}) {
+    for (auto [field, v] :
+         {std::pair{"Num_succ", Value(branch)}, std::pair{"Model", Value(model)},
+          std::pair{"Date1", Value(firstDate)}, std::pair{"Date2", Value(lastDate)},
+          std::pair{"Num_emp1", Value(firstEmployee)}, std::pair{"Num_emp2", Value(lastEmployee)},
+          std::pair{"Num_dep1", Value(firstDepartment)}, std::pair{"Num_dep2", Value(lastDepartment)},
+          std::pair{"Ok", Value(preview)}}) {
         if (!e)
             e = system.setValue(QString::fromLatin1(field), v);
     }

@@ -17,16 +17,16 @@ class Table;
 // SelSucc, SelModel, SelDate1, SelDate2, SelEmp1, SelEmp2, SelDep1, SelDep2, SelPreview and
 // ReportTitle.
 struct PeriodChoice {
-    int branch = 0;  // Num_succ
-    QString model;   // Model
-    QDate firstDate;  // Date1
-    QDate lastDate;   // Date2
-    int firstEmployee = std::numeric_limits<int>::min();  // Num_emp1
-    int lastEmployee = std::numeric_limits<int>::max();   // Num_emp2
+    int branch = 0;                                         // Num_succ
+    QString model;                                          // Model
+    QDate firstDate;                                        // Date1
+    QDate lastDate;                                         // Date2
+    int firstEmployee = std::numeric_limits<int>::min();    // Num_emp1
+    int lastEmployee = std::numeric_limits<int>::max();     // Num_emp2
     int firstDepartment = std::numeric_limits<int>::min();  // Num_dep1
     int lastDepartment = std::numeric_limits<int>::max();   // Num_dep2
-    bool preview = false;  // Ok: preview before printing
-    QString title;         // the report title ("Heures originales" ...); not stored
+    bool preview = false;                                   // Ok: preview before printing
+    QString title;  // the report title ("Heures originales" ...); not stored
 
     // The choice held by the current record of an open System.db cursor.
     static PeriodChoice fromSystemRecord(const Table& system);

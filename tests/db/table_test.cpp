@@ -93,7 +93,7 @@ TEST_F(TableTest, DuplicateKeyFailsWithKeyViolationAndStaysInInsert) {
     ASSERT_FALSE(t.setValue("Nom_dep", "Autre"));
     const DbError e = t.post();
     EXPECT_EQ(e.code, DbError::Code::KeyViolation);
-    EXPECT_TRUE(e.message.contains("Key violation"));
+    EXPECT_TRUE(e.message.contains("Violation de clé"));
     EXPECT_EQ(t.state(), Table::State::Insert);
     EXPECT_EQ(t.value("Nom_dep").toText(), "Autre");
     ASSERT_FALSE(t.setValue("Num_dep", 8));

@@ -75,7 +75,7 @@ private slots:
 
         QTest::mouseClick(w->navigator()->button(TDBNavPlus::Insert), Qt::LeftButton);
         QCOMPARE(prompts.errors.size(), 1);
-        QVERIFY2(prompts.errors.first().contains("Key violation"), qPrintable(prompts.errors.first()));
+        QVERIFY2(prompts.errors.first().contains("Violation de clé"), qPrintable(prompts.errors.first()));
         QCOMPARE(w->statusPanel(2), QStringLiteral("5"));
 
         // The window stays usable: give up the second record, fill the first in.
