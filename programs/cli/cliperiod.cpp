@@ -82,9 +82,9 @@ bool resolvePeriod(const char* command, db::Database& db, const CliPeriodOptions
         return false;
     }
     if (period->lastDate < period->firstDate) {
-        *status = cliUsageError(
-            command, QStringLiteral("the last date %1 comes before the first date %2")
-                         .arg(period->lastDate.toString(Qt::ISODate), period->firstDate.toString(Qt::ISODate)));
+        *status = cliUsageError(command, QStringLiteral("the last date %1 comes before the first date %2")
+                                             .arg(period->lastDate.toString(Qt::ISODate),
+                                                  period->firstDate.toString(Qt::ISODate)));
         return false;
     }
     return true;

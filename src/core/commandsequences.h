@@ -2,9 +2,9 @@
 
 #include <QString>
 
+#include "core/periodparts.h"
 #include "db/dberror.h"
 #include "db/value.h"
-#include "core/periodparts.h"
 
 namespace chronodex::core {
 

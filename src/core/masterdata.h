@@ -29,7 +29,7 @@ public:
     // ("Heures originales" or "Heures rectifiées").
     db::PeriodChoice selection;
 
-    QString ExportKind;   // "PC", "52", "T" or "F"
+    QString ExportKind;  // "PC", "52", "T" or "F"
     QString DateFormatText;
     QString DataFolder;
     QStringList WeekdayNames;  // Sunday first

@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <memory>
 
+#include "core/periodparts.h"
 #include "db/dberror.h"
 #include "db/value.h"
-#include "core/periodparts.h"
 
 namespace chronodex::db {
 class Table;

@@ -11,11 +11,11 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "core/helpsettings.h"
+#include "core/mainmenuitems.h"
 #include "core/masterdata.h"
 #include "db/installationsettings.h"
 #include "db/table.h"
-#include "core/helpsettings.h"
-#include "core/mainmenuitems.h"
 #include "taboutbox.h"
 #include "tdlgenterdate.h"
 #include "tdlglangchange.h"

@@ -2,8 +2,8 @@
 #include <QTest>
 
 #include "../../support/windowtestsupport.h"
-#include "core/masterdata.h"
 #include "core/commandsequences.h"
+#include "core/masterdata.h"
 #include "db/table.h"
 
 using namespace chronodex;
