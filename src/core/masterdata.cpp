@@ -7,7 +7,8 @@ namespace chronodex::core {
 TMasterData::TMasterData(db::AliasStore& aliases, QObject* parent) : QObject(parent), m_aliases(aliases) {
     IsWow64 = IsWindows64();
     if (AliasQTAExist()) {
-        OpenTables();
+        // A failure is kept in lastError() and told through tablesUnavailable().
+        static_cast<void>(OpenTables());
         WeekdayList();
         Dateformat();
     }
@@ -66,7 +67,8 @@ db::DbError TMasterData::MasterReset() {
     if (db::DbError e = m_system->open())
         return m_lastError = e;
     // The language cursor follows the reopened system record.
-    m_lang->setMaster(m_system.get(), {QStringLiteral("Lang_id")});
+    if (db::DbError e = m_lang->setMaster(m_system.get(), {QStringLiteral("Lang_id")}))
+        return m_lastError = e;
     Dateformat();
     return {};
 }

@@ -179,9 +179,9 @@ db::DbError PeriodSelection::accept() {
     return {};
 }
 
-void PeriodSelection::close() {
+db::DbError PeriodSelection::close() {
     m_system.reset();
-    m_md.MasterReset();
+    return m_md.MasterReset();
 }
 
 }  // namespace chronodex::core

@@ -138,7 +138,9 @@ DbError Table::setFilterText(const QString& text, const DateFormat& dateFormat) 
 }
 
 void Table::clearFilter() {
-    setFilter(Condition());
+    // An empty condition is never refused; a reread that fails shows again at the next move.
+    if (DbError e = setFilter(Condition()))
+        qWarning("%s", qPrintable(e.message));
 }
 
 DbError Table::setMaster(Table* master, const QStringList& masterFields) {
@@ -172,10 +174,10 @@ void Table::clearMaster() {
 
 void Table::onMasterScrolled() {
     invalidatePlan();
-    if (m_cached)
-        loadCache();
-    else
-        first();
+    // The master moved: this cursor follows it. A failure here has no caller to go back to; it
+    // shows again at this cursor's next move.
+    if (DbError e = m_cached ? loadCache() : first())
+        qWarning("%s", qPrintable(e.message));
 }
 
 Condition Table::effectiveCondition() const {

@@ -53,8 +53,8 @@ using NamePairs = std::initializer_list<std::pair<const char*, const char*>>;
 
 bool systemIsEmpty(TMasterData& md) {
     db::Table& s = md.TblSystem();
-    s.first();
-    return !s.hasRecord();
+    // A system table that cannot be read is not empty: opening the tables says why.
+    return s.first().ok() && !s.hasRecord();
 }
 
 }  // namespace
@@ -330,7 +330,8 @@ void TFormMain::openAddress(const QString& address, bool mail) {
 void TFormMain::MAdmLangClick() {
     TDlgLangChange dialog(m_md, this);
     if (dialog.exec() == QDialog::Accepted) {
-        m_md.MasterReset();
+        if (db::DbError e = m_md.MasterReset())
+            ui::showError(this, e.message);
         UpdateLanguage();
     }
 }
