@@ -57,7 +57,7 @@ bool MemoryPollStore::insertImport(const ImportRow& row) {
     bool exists = false;
     importExists(row.key(), exists);
     if (exists) {
-        m_lastError = db::messages::keyViolation(QStringLiteral("Import.DB"));
+        m_lastError = chronodex::db::messages::keyViolation(QStringLiteral("Import.DB"));
         return false;
     }
     imports.append(row);
