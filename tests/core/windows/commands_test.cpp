@@ -62,7 +62,8 @@ private:
     std::unique_ptr<core::TMasterData> m_md;
 
     db::Value system(const char* field) {
-        m_md->TblSystem().refresh();
+        if (db::DbError e = m_md->TblSystem().refresh())
+            qFatal("System.db could not be read again: %s", qPrintable(e.message));
         return m_md->TblSystem().value(field);
     }
 

@@ -39,7 +39,7 @@ private slots:
         PeriodSelection sel(*m_md);
         QVERIFY(!sel.open(PeriodParts::all()));
         QVERIFY(!sel.chooseBranch(1));
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void flagsOfTheShownParts_data() {
@@ -64,7 +64,7 @@ private slots:
         PeriodSelection sel(*m_md);
         QVERIFY(!sel.open(partsKind == 0 ? PeriodParts::all() : PeriodParts::branchAndModel()));
         QCOMPARE(sel.okEnabled(), okEnabled);
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void anEmptyModelStartsWithOkDisabled() {
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(!sel.okEnabled());
         QVERIFY(!sel.setValue("Model", QStringLiteral("NUIT")));
         QVERIFY(sel.okEnabled());
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void choosingABranchSelectsAllItsEmployeesAndEveryDepartment() {
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(m_md->selection.branch, 2);
         QCOMPARE(m_md->selection.firstEmployee, 200);
         QCOMPARE(m_md->selection.model, QStringLiteral("PERS"));
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void theDemosWideRangesShowNothingUntilABranchIsChosen() {
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(!sel.okEnabled());
         QVERIFY(!sel.chooseBranch(1));
         QVERIFY(sel.okEnabled());
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void theBranchListOffersEachBranchOnce() {
@@ -119,7 +119,7 @@ private slots:
         QVERIFY(!sel.open(PeriodParts::all()));
         QCOMPARE(sel.branches().size(), 2);
         QCOMPARE(sel.employees().size(), 28);
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void cancelKeepsTheSharedSelectionButNotWhatWasPosted() {
