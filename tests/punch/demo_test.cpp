@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(convert(1, kMonday, demo.periodEnd(), kToday));
         ASSERT_TRUE(convert(2, kMonday, demo.periodEnd(), kToday));
         punch::Authorisation pass(db);
-        pass.setPeriod({1, kMonday, demo.periodEnd(), 0, 999999});
+        pass.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = demo.periodEnd(), .firstEmployee = 0, .lastEmployee = 999999});
         ASSERT_TRUE(pass.Calculate());
         applied = pass.applied();
         rejectedRecords = pass.rejected();
@@ -77,10 +77,11 @@ TEST_P(DemoDayTest, PunchDayTardinessAndHoursAreAsWorkedOutByHand) {
     ASSERT_TRUE(day);
     const auto time = [&](const char* name, double expected) {
         const db::Value v = field(*day, "punch.DB", name);
-        if (expected < 0)
+        if (expected < 0) {
             EXPECT_TRUE(v.isBlank()) << name;
-        else
+        } else {
             EXPECT_EQ(std::llround(v.toDouble() * 1440), std::llround(expected * 1440)) << name;
+        }
     };
     time("Deb_jour", c.Deb_jour);
     time("Out1", c.Out1);
@@ -91,10 +92,11 @@ TEST_P(DemoDayTest, PunchDayTardinessAndHoursAreAsWorkedOutByHand) {
     EXPECT_EQ(field(*day, "punch.DB", "Pcn_manque").toInt(), c.Pcn_manque);
     const auto hours = [&](const char* name, double expected) {
         const db::Value v = field(*day, "punch.DB", name);
-        if (expected < 0)
+        if (expected < 0) {
             EXPECT_TRUE(v.isBlank()) << name;
-        else
+        } else {
             EXPECT_NEAR(v.toDouble(), expected, 1e-9) << name;
+        }
     };
     hours("Hrs_trav", c.Hrs_trav);
     hours("Hrs_prime", c.Hrs_prime);
