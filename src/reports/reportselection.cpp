@@ -5,16 +5,17 @@
 namespace chronodex::reports {
 
 ReportSelection ReportSelection::fromMasterData(const core::TMasterData& md) {
+    const db::PeriodChoice& c = md.selection;
     ReportSelection s;
-    s.branch = md.SelSucc;
-    s.model = md.SelModel;
-    s.firstDate = md.SelDate1;
-    s.lastDate = md.SelDate2;
-    s.firstEmployee = md.SelEmp1;
-    s.lastEmployee = md.SelEmp2;
-    s.firstDepartment = md.SelDep1;
-    s.lastDepartment = md.SelDep2;
-    s.preview = md.SelPreview;
+    s.branch = c.branch;
+    s.model = c.model;
+    s.firstDate = c.firstDate;
+    s.lastDate = c.lastDate;
+    s.firstEmployee = c.firstEmployee;
+    s.lastEmployee = c.lastEmployee;
+    s.firstDepartment = c.firstDepartment;
+    s.lastDepartment = c.lastDepartment;
+    s.preview = c.preview;
     return s;
 }
 

@@ -24,8 +24,8 @@ struct ReportSelection {
     int lastDepartment = 0;
     bool preview = true;
 
-    // The one place where a report learns the selection: the period selection members of the
-    // shared data module, as the period dialog (or loadSelectionFromSystem) left them.
+    // The one place where a report learns the selection: the period choice of the shared data
+    // module, as the period dialog (or loadSelectionFromSystem) left it.
     static ReportSelection fromMasterData(const core::TMasterData& md);
 
     // The punch days of the period: dates, employees and departments, and the branch compared

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "../support/windowtestsupport.h"
+#include "windowtestsupport.h"
 #include "core/masterdata.h"
 #include "reports/windows/pageview.h"
 #include "reports/windows/reportpreview.h"
@@ -39,7 +39,7 @@ private slots:
     void cleanup() { m_frame->closeAllSubWindows(); }
 
     void codeListOpensMaximisedOnTheScreenEvenWithoutPreview() {
-        m_md->SelPreview = false;
+        m_md->selection.preview = false;
         reports::ReportPreview* preview = reports::TReptCode::open(*m_md, m_frame.get());
         QVERIFY(waitForLayout(preview));
         QMdiSubWindow* sub = m_frame->subWindowList().value(0);
@@ -56,11 +56,11 @@ private slots:
     }
 
     void employeeListFollowsTheChosenOrderAndNavigatesItsPages() {
-        m_md->SelPreview = true;
-        m_md->SelEmp1 = 0;
-        m_md->SelEmp2 = 999999;
-        m_md->SelDep1 = 0;
-        m_md->SelDep2 = 9999;
+        m_md->selection.preview = true;
+        m_md->selection.firstEmployee = 0;
+        m_md->selection.lastEmployee = 999999;
+        m_md->selection.firstDepartment = 0;
+        m_md->selection.lastDepartment = 9999;
         reports::TReptEmploye* trier = reports::TReptEmploye::open(*m_md, m_frame.get());
         QCOMPARE(trier->windowTitle(), QStringLiteral("Trier"));
         QVERIFY(trier->byEmployee()->isChecked());
@@ -83,8 +83,8 @@ private slots:
     }
 
     void closingThePreviewStopsALongLayout() {
-        m_md->SelPreview = true;
-        m_md->ReportTitle = QStringLiteral("Heures rectifiées");
+        m_md->selection.preview = true;
+        m_md->selection.title = QStringLiteral("Heures rectifiées");
         reports::ReportPreview* preview = reports::TReptDaily::open(*m_md, m_frame.get());
         QVERIFY(preview);
         QPointer<reports::ReportPreview> alive(preview);

@@ -21,7 +21,7 @@ ReportPreview* run(core::TMasterData& md, QMdiArea* frame, ReportKind kind, cons
     ReportRequest request;
     request.kind = kind;
     request.selection = ReportSelection::fromMasterData(md);
-    request.title = md.ReportTitle.isEmpty() ? QStringLiteral("Heures originales") : md.ReportTitle;
+    request.title = md.selection.title.isEmpty() ? QStringLiteral("Heures originales") : md.selection.title;
     request.order = order;
     const bool preview = reportAlwaysPreviewed(kind) || request.selection.preview;
     return runReport(md, frame, buildReport(request), preview,

@@ -18,7 +18,7 @@ class ReportPreview;
 // says; the code and department lists always go to the screen. Each returns the preview it
 // opened, if any.
 struct TReptDaily {
-    // The title is the shared data module's ReportTitle ("Heures originales", "Heures rectifiées").
+    // The title is the report title of the shared data module's period choice ("Heures originales", "Heures rectifiées").
     static ReportPreview* open(core::TMasterData& md, QMdiArea* frame);
 };
 struct TReptWeekly {
