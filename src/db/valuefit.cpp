@@ -9,7 +9,16 @@ double roundTimeToMillisecond(double days) {
     return std::round(days * 86400000.0) / 86400000.0;
 }
 
-DbError fitValue(const TableDef& table, int field, Value& value) {
+qsizetype firstControlCharacter(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 || c == 0x7f)
+            return i;
+    }
+    return -1;
+}
+
+DbError fitValue(const TableDef& table, int field, Value& value, FitPurpose purpose) {
     if (value.isBlank())
         return {};
     const FieldDef& def = table.fields[field];
@@ -23,14 +32,20 @@ DbError fitValue(const TableDef& table, int field, Value& value) {
                           .arg(value.debugText(), fieldTypeName(def.type, def.size)));
     };
     switch (def.type) {
-        case FieldType::Alpha:
+        case FieldType::Alpha: {
             if (!value.isText())
                 return wrongKind();
-            if (value.toText().size() > def.size)
-                return refuse(QStringLiteral("text of %1 characters is longer than %2")
-                                  .arg(value.toText().size())
-                                  .arg(def.size));
+            const QString text = value.toText();
+            if (text.size() > def.size)
+                return refuse(
+                    QStringLiteral("text of %1 characters is longer than %2").arg(text.size()).arg(def.size));
+            const qsizetype control = purpose == FitPurpose::Store ? firstControlCharacter(text) : -1;
+            if (control >= 0)
+                return refuse(QStringLiteral("the text holds the control character U+%1 at position %2")
+                                  .arg(text[control].unicode(), 4, 16, QLatin1Char('0'))
+                                  .arg(control + 1));
             return {};
+        }
         case FieldType::Long:
         case FieldType::Short: {
             std::int64_t v = 0;

@@ -324,7 +324,31 @@ INSTANTIATE_TEST_SUITE_P(
                       MisfitCase{"punch.DB", "Deb_jour", Value(1.5), "not a time of day"},
                       MisfitCase{"punch.DB", "Date_trav", Value("2026-12-01"), "is not a Date value"},
                       MisfitCase{"Card.DB", "CSuper", Value(2), "is not a Logical value"},
-                      MisfitCase{"punch.DB", "Hrs_trav", Value("7.5"), "is not a Number value"}));
+                      MisfitCase{"punch.DB", "Hrs_trav", Value("7.5"), "is not a Number value"},
+                      // Control characters would start a line or a field of their own in the
+                      // files written from these texts.
+                      MisfitCase{"Card.DB", "Nom", Value("Roy\nJr"),
+                                 "control character U+000a at position 4"},
+                      MisfitCase{"Card.DB", "Prenom", Value("Luc\r"), "control character U+000d"},
+                      MisfitCase{"Card.DB", "Nom", Value(QString(QChar(0)) + "Roy"), "U+0000 at position 1"},
+                      MisfitCase{"Card.DB", "Nom", Value("Tab\tbed"), "control character U+0009"},
+                      MisfitCase{"Code.db", "Desc", Value("Bell\x07"), "control character U+0007"},
+                      MisfitCase{"Card.DB", "Nom", Value("Del\x7f"), "control character U+007f"},
+                      MisfitCase{"Import.DB", "Id", Value("\x1b"), "control character U+001b"}));
+
+// Rows stored before control characters were refused can still be found by their key.
+TEST_F(TableTest, KeyLookupFindsATextWithAControlCharacterStoredBefore) {
+    const TableDef& def = *Catalogue::find(u"Model.DB");
+    ASSERT_EQ(def.primary.fields, (QList<int>{def.fieldIndex(u"Num_succ"), def.fieldIndex(u"Model")}));
+    Row row{0, QList<Value>(def.fields.size())};
+    row.values[def.fieldIndex(u"Num_succ")] = Value(1);
+    row.values[def.fieldIndex(u"Model")] = Value("A\tB");
+    ASSERT_FALSE(db.backend().insert(def, row));
+    Table t(db, "Model.DB");
+    ASSERT_FALSE(t.open());
+    DbError e;
+    EXPECT_TRUE(t.findKey({Value(1), Value("A\tB")}, &e)) << e.message.toStdString();
+}
 
 TEST_F(TableTest, ShortFieldsHoldSixteenBits) {
     TableDef def = *Catalogue::find(u"poin01.dbf");
