@@ -20,6 +20,12 @@ ImportDataFile::ImportDataFile(db::Database& db, QObject* parent)
 
 ImportDataFile::~ImportDataFile() = default;
 
+void ImportDataFile::setDateSeparator(QChar separator) {
+    const char16_t c = separator.unicode();
+    const bool printable = (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff);
+    m_dateSeparator = printable ? separator : QLatin1Char('-');
+}
+
 QString ImportDataFile::importedText() const {
     return QStringLiteral("%1 poinçons importés").arg(m_imported);
 }

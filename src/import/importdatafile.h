@@ -41,8 +41,11 @@ public:
     explicit ImportDataFile(db::Database& db, QObject* parent = nullptr);
     ~ImportDataFile() override;
 
-    // The separator of the date in the reject lines (the installation's date format's).
-    void setDateSeparator(QChar separator) { m_dateSeparator = separator; }
+    // The separator of the date in the reject lines (the installation's date format's). One that
+    // is a control character or no 8-bit character (a setting stored before such were refused)
+    // would break the reject file's lines: "-" stands for it.
+    void setDateSeparator(QChar separator);
+    QChar dateSeparator() const { return m_dateSeparator; }
     // Where the reject file goes; "Reject.dat" in the current directory unless set.
     void setRejectFilePath(const QString& path) { m_rejectPath = path; }
     QString rejectFilePath() const { return m_rejectPath; }

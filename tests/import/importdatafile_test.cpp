@@ -78,6 +78,18 @@ TEST_F(ImportDataFileTest, ImportingAnArchiveTwiceRefusesEveryLineTheSecondTime)
     EXPECT_EQ(importRows(), 3);
 }
 
+// A date format stored before control characters were refused must not break the reject lines.
+TEST_F(ImportDataFileTest, DateSeparatorThatWouldBreakTheRejectLinesIsReplaced) {
+    for (const QChar separator : {QChar('\n'), QChar('\r'), QChar(0), QChar(0x20AC)}) {
+        importer->setDateSeparator(separator);
+        EXPECT_EQ(importer->dateSeparator(), QLatin1Char('-'));
+    }
+    for (const QChar separator : {QChar('/'), QChar('.'), QChar(' ')}) {
+        importer->setDateSeparator(separator);
+        EXPECT_EQ(importer->dateSeparator(), separator);
+    }
+}
+
 TEST_F(ImportDataFileTest, RejectFileHoldsTheRefusedLinesOfTheLastFileThatHadAny) {
     const QString first = write("first.dat", line(1, 1, "261201", "0800") + line(1, 1, "261201", "0800"));
     const QString clean = write("clean.dat", line(1, 2, "261201", "0800"));
