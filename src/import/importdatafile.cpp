@@ -130,13 +130,9 @@ bool ImportDataFile::ImportData(const QString& path) {
                 return fail(
                     QStringLiteral("%1 is not a punch data file: line %2 is not 14 fields in double quotes "
                                    "joined by commas (%3)")
-                        .arg(path)
-                        .arg(m_lines)
-                        .arg(problem));
+                        .arg(path, QString::number(m_lines), problem));
             return fail(QStringLiteral("%1, line %2: not a complete punch data line (%3)")
-                            .arg(path)
-                            .arg(m_lines)
-                            .arg(problem));
+                            .arg(path, QString::number(m_lines), problem));
         }
         m_sawDataLine = true;
         switch (DataFileLine::convert(fields, &row, &error)) {
@@ -164,7 +160,8 @@ bool ImportDataFile::ImportData(const QString& path) {
                     break;
                 }
                 if (e)
-                    return fail(QStringLiteral("%1, line %2: %3").arg(path).arg(m_lines).arg(e.message));
+                    return fail(
+                        QStringLiteral("%1, line %2: %3").arg(path, QString::number(m_lines), e.message));
                 ++m_imported;
                 break;
             }
