@@ -1,5 +1,7 @@
 #include "valuefit.h"
 
+#include "enginemessages.h"
+
 #include <cmath>
 #include <limits>
 
@@ -23,13 +25,11 @@ DbError fitValue(const TableDef& table, int field, Value& value, FitPurpose purp
         return {};
     const FieldDef& def = table.fields[field];
     const auto refuse = [&](const QString& why) {
-        return DbError{
-            DbError::Code::ValueDoesNotFit,
-            QStringLiteral("Value does not fit field %1 of table %2: %3").arg(def.name, table.fileName, why)};
+        return DbError{DbError::Code::ValueDoesNotFit,
+                       messages::valueDoesNotFit(def.name, table.fileName, why)};
     };
     const auto wrongKind = [&]() {
-        return refuse(QStringLiteral("\"%1\" is not a %2 value")
-                          .arg(value.debugText(), fieldTypeName(def.type, def.size)));
+        return refuse(messages::wrongKind(value.debugText(), fieldTypeName(def.type, def.size)));
     };
     switch (def.type) {
         case FieldType::Alpha: {
@@ -37,13 +37,10 @@ DbError fitValue(const TableDef& table, int field, Value& value, FitPurpose purp
                 return wrongKind();
             const QString text = value.toText();
             if (text.size() > def.size)
-                return refuse(
-                    QStringLiteral("text of %1 characters is longer than %2").arg(text.size()).arg(def.size));
+                return refuse(messages::textTooLong(int(text.size()), def.size));
             const qsizetype control = purpose == FitPurpose::Store ? firstControlCharacter(text) : -1;
             if (control >= 0)
-                return refuse(QStringLiteral("the text holds the control character U+%1 at position %2")
-                                  .arg(text[control].unicode(), 4, 16, QLatin1Char('0'))
-                                  .arg(control + 1));
+                return refuse(messages::controlCharacter(text[control].unicode(), control + 1));
             return {};
         }
         case FieldType::Long:
@@ -64,7 +61,8 @@ DbError fitValue(const TableDef& table, int field, Value& value, FitPurpose purp
             const std::int64_t high =
                 isShort ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
             if (v < low || v > high)
-                return refuse(QStringLiteral("%1 is outside %2 to %3").arg(v).arg(low).arg(high));
+                return refuse(
+                    messages::outsideRange(QString::number(v), QString::number(low), QString::number(high)));
             value = Value(v);
             return {};
         }
@@ -72,7 +70,7 @@ DbError fitValue(const TableDef& table, int field, Value& value, FitPurpose purp
             if (!value.isInteger() && !value.isDouble())
                 return wrongKind();
             if (!std::isfinite(value.toDouble()))
-                return refuse(QStringLiteral("the number is not finite"));
+                return refuse(messages::notFinite());
             value = Value(value.toDouble());
             return {};
         case FieldType::Time: {
@@ -80,7 +78,7 @@ DbError fitValue(const TableDef& table, int field, Value& value, FitPurpose purp
                 return wrongKind();
             const double t = roundTimeToMillisecond(value.toDouble());
             if (!std::isfinite(t) || t < 0.0 || t >= 1.0)
-                return refuse(QStringLiteral("%1 is not a time of day").arg(value.toDouble()));
+                return refuse(messages::notTimeOfDay(value.toDouble()));
             value = Value(t);
             return {};
         }
@@ -88,7 +86,7 @@ DbError fitValue(const TableDef& table, int field, Value& value, FitPurpose purp
             if (!value.isDate())
                 return wrongKind();
             if (value.toDate().year() < 1 || value.toDate().year() > 9999)
-                return refuse(QStringLiteral("%1 is not a date").arg(value.debugText()));
+                return refuse(messages::notDate(value.debugText()));
             return {};
         case FieldType::Logical:
             if (value.isBool())

@@ -99,7 +99,7 @@ TEST_F(LoadCsvTest, ControlCharacterInATextFieldRefusesTheRowNamingTheField) {
     EXPECT_EQ(result.stored, 2);
     ASSERT_EQ(result.refused.size(), 2);
     EXPECT_EQ(result.refused[0].first, 3);
-    EXPECT_TRUE(result.refused[0].second.contains("field Nom")) << result.refused[0].second.toStdString();
+    EXPECT_TRUE(result.refused[0].second.contains("champ Nom")) << result.refused[0].second.toStdString();
     EXPECT_EQ(result.refused[1].first, 5);
     EXPECT_EQ(cards(), 2);
 }
