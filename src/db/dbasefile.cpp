@@ -147,13 +147,14 @@ SAHooks memoryHooks() {
 }  // namespace
 
 DbError DbaseFile::checkRow(const PayrollHandoverRow& r) {
-    if (r.NOEMP01 < 0 || r.NOEMP01 > 999999)
+    // Written so that a value that is no number (NaN) fails too: the field would hold no digits.
+    if (!(r.NOEMP01 >= 0 && r.NOEMP01 <= 999999))
         return rangeError("NOEMP01", r.NOEMP01, 0, 999999);
     if (r.SUCCU01 < 0 || r.SUCCU01 > 999999)
         return rangeError("SUCCU01", r.SUCCU01, 0, 999999);
     if (r.JOURP01 < 0 || r.JOURP01 > 99)
         return rangeError("JOURP01", r.JOURP01, 0, 99);
-    if (r.NBHRS01 < -99.99 || r.NBHRS01 > 999.99)
+    if (!(r.NBHRS01 >= -99.99 && r.NBHRS01 <= 999.99))
         return rangeError("NBHRS01", r.NBHRS01, -99.99, 999.99);
     if (r.HRFDS01 < -99999 || r.HRFDS01 > 999999)
         return rangeError("HRFDS01", r.HRFDS01, -99999, 999999);

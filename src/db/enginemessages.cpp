@@ -66,6 +66,13 @@ QString valueDoesNotFit(const QString& field, const QString& table, const QStrin
 QString textTooLong(int length, int size) {
     return QStringLiteral("un texte de %1 caractères dépasse les %2 permis").arg(length).arg(size);
 }
+QString controlCharacter(char16_t code, qsizetype position) {
+    return QStringLiteral(
+               "le texte contient en position %2 le caractère de contrôle U+%1 (saut de ligne, "
+               "tabulation ou autre), qu'aucun texte ne peut contenir")
+        .arg(QStringLiteral("%1").arg(int(code), 4, 16, QLatin1Char('0')).toUpper(),
+             QString::number(position));
+}
 QString outsideRange(const QString& value, const QString& low, const QString& high) {
     return QStringLiteral("%1 n'est pas entre %2 et %3").arg(value, low, high);
 }

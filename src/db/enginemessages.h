@@ -27,6 +27,7 @@ QString emptySystemRecord();
 
 QString valueDoesNotFit(const QString& field, const QString& table, const QString& why);
 QString textTooLong(int length, int size);
+QString controlCharacter(char16_t code, qsizetype position);
 QString outsideRange(const QString& value, const QString& low, const QString& high);
 QString notFinite();
 QString notTimeOfDay(double value);

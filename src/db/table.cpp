@@ -440,7 +440,7 @@ bool Table::findKey(const QList<Value>& key, DbError* error) {
         return fail(e);
     QList<Value> fitted = key;
     for (int i = 0; i < key.size(); ++i)
-        if (DbError e = fitValue(*m_def, m_order[i], fitted[i]))
+        if (DbError e = fitValue(*m_def, m_order[i], fitted[i], FitPurpose::Compare))
             return fail(e);
     std::optional<Row> row;
     if (m_cached) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "db/dbasefile.h"
 
@@ -63,4 +64,15 @@ TEST_F(DbaseFileTest, EmployeeNumberOutOfRangeIsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(back.isEmpty());
     EXPECT_EQ(DbaseFile::append(file, {{1, -1, QDate(2026, 1, 2), 5, 8, 0}}).code,
               DbError::Code::ValueDoesNotFit);
+}
+
+// NaN passed every range comparison and was written as a field without digits.
+TEST_F(DbaseFileTest, NumberThatIsNoNumberIsRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(DbaseFile::checkRow({1, nan, QDate(2026, 1, 2), 5, 8, 0}).code, DbError::Code::ValueDoesNotFit);
+    EXPECT_EQ(DbaseFile::checkRow({1, 5, QDate(2026, 1, 2), 5, nan, 0}).code, DbError::Code::ValueDoesNotFit);
+    EXPECT_EQ(
+        DbaseFile::checkRow({1, 5, QDate(2026, 1, 2), 5, std::numeric_limits<double>::infinity(), 0}).code,
+        DbError::Code::ValueDoesNotFit);
+    EXPECT_FALSE(DbaseFile::checkRow({1, 5, QDate(2026, 1, 2), 5, 8, 0}));
 }

@@ -3,7 +3,9 @@
 #include <QTemporaryDir>
 
 #include "db/aliasstore.h"
+#include "export/csvvalue.h"
 #include "export/exportenvironment.h"
+#include "export/exporttextfile.h"
 #include "export/fixedfield.h"
 #include "export/leftpadstring.h"
 #include "export/numbertext.h"
@@ -162,6 +164,44 @@ TEST(ExportFolderTest, PayLedgerFileSetting) {
         s.setValue("Export/PayLedgerFile", "/srv/ledger/PayLedger.TXT");
     }
     EXPECT_EQ(payLedgerFileSetting(ini), "/srv/ledger/PayLedger.TXT");
+}
+
+struct CsvValueCase {
+    const char* value;
+    const char* written;
+};
+
+class CsvValueTest : public ::testing::TestWithParam<CsvValueCase> {};
+
+// A comma or a quote in a value would start a field of its own.
+TEST_P(CsvValueTest, QuotedOnlyWhenAFieldCouldStartInside) {
+    EXPECT_EQ(csvValue(QString::fromUtf8(GetParam().value)), QString::fromUtf8(GetParam().written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, CsvValueTest,
+                         ::testing::Values(CsvValueCase{"00040.00", "00040.00"}, CsvValueCase{"", ""},
+                                           CsvValueCase{"00040,00", "\"00040,00\""},
+                                           CsvValueCase{"O\"Neil", "\"O\"\"Neil\""},
+                                           CsvValueCase{"\"", "\"\"\"\""},
+                                           CsvValueCase{"a\",\"b", "\"a\"\",\"\"b\""}));
+
+// A line break inside a line would make two lines of the payroll file: the file is refused
+// whole, and the file of the last export stays as it was.
+TEST(ExportTextFileTest, LineWithAControlCharacterRefusesTheWholeFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    ASSERT_TRUE(writeExportFile(path, {"old"}).ok());
+    for (const QString& bad : {QStringLiteral("a\r\nb"), QStringLiteral("a\nb"), QStringLiteral("a\rb"),
+                               QString(QChar(0)), QStringLiteral("tab\there")}) {
+        const ExportResult r = writeExportFile(path, {"first", bad, "third"});
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, kCreateErrorText);
+        EXPECT_TRUE(r.detail.contains("ligne 2")) << r.detail.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "old\r\n");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});  // no temporary left
 }
 
 }  // namespace
