@@ -53,7 +53,7 @@ DbError Table::open() {
     if (!m_db.backend().hasTable(*m_def))
         return {DbError::Code::UnknownTable,
                 QStringLiteral("Table does not exist: %1 in %2").arg(m_def->fileName, m_db.folder())};
-    m_order = m_def->primary.fields;
+    m_order = m_def->primary.order;
     m_index = m_def->hasKey() ? &m_def->primary : nullptr;
     m_indexName.clear();
     setState(State::Browse);
@@ -81,7 +81,7 @@ DbError Table::setIndexName(const QString& name) {
                 QStringLiteral("Index does not exist: %1 on table %2").arg(name, m_def->fileName)};
     if (ix->keptByPrimary)
         ix = &m_def->primary;
-    m_order = ix->fields;
+    m_order = ix->order;
     m_index = ix->fields.isEmpty() ? nullptr : ix;
     m_indexName = name;
     invalidatePlan();
@@ -113,7 +113,7 @@ DbError Table::setIndexFieldNames(const QString& fields) {
                 QStringLiteral("No index for fields %1 on table %2").arg(fields, m_def->fileName)};
     // The records come in the index's whole order: walking an index in the order of only its
     // first fields would sort each run of equal values again at every move.
-    m_order = found->fields;
+    m_order = found->order;
     m_index = found;
     m_indexName = fields;
     invalidatePlan();
