@@ -1,5 +1,7 @@
 #include "aliasstore.h"
 
+#include "enginemessages.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -25,7 +27,7 @@ DbError AliasStore::read() {
     m_aliases.clear();
     QSettings ini(m_file, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
-        return {DbError::Code::StoreFailure, QStringLiteral("Cannot read the settings file %1").arg(m_file)};
+        return {DbError::Code::StoreFailure, messages::cannotReadSettings(m_file)};
     const int n = ini.beginReadArray(QStringLiteral("Aliases"));
     for (int i = 0; i < n; ++i) {
         ini.setArrayIndex(i);
@@ -41,7 +43,7 @@ DbError AliasStore::read() {
 DbError AliasStore::save() {
     const QFileInfo info(m_file);
     if (!QDir().mkpath(info.absolutePath()))
-        return {DbError::Code::StoreFailure, QStringLiteral("Cannot create the folder of %1").arg(m_file)};
+        return {DbError::Code::StoreFailure, messages::cannotCreateSettingsFolder(m_file)};
     SettingsFileLock lock(m_file);
     if (DbError e = lock.acquire())
         return e;
@@ -62,7 +64,7 @@ DbError AliasStore::save() {
     ini.endArray();
     ini.sync();  // QSettings writes a temporary file, then renames it over the settings file
     if (ini.status() != QSettings::NoError)
-        return {DbError::Code::StoreFailure, QStringLiteral("Cannot write the settings file %1").arg(m_file)};
+        return {DbError::Code::StoreFailure, messages::cannotWriteSettings(m_file)};
     m_changes.clear();
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <QStandardPaths>
 
+#include "enginemessages.h"
+
 namespace chronodex::db {
 
 namespace {
@@ -26,11 +28,10 @@ SettingsFileLock::SettingsFileLock(const QString& settingsFile)
 DbError SettingsFileLock::acquire() {
     if (m_lock.tryLock(kLockWaitMs))
         return {};
-    const QString why = m_lock.error() == QLockFile::LockFailedError
-                            ? QStringLiteral("another program is changing it")
-                            : QStringLiteral("its lock file %1 cannot be created").arg(m_lock.fileName());
     return {DbError::Code::StoreFailure,
-            QStringLiteral("Cannot change the settings file %1: %2").arg(m_settingsFile, why)};
+            m_lock.error() == QLockFile::LockFailedError
+                ? messages::settingsFileBusy(m_settingsFile)
+                : messages::settingsLockUnusable(m_settingsFile, m_lock.fileName())};
 }
 
 }  // namespace chronodex::db

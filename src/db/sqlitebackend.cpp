@@ -1,5 +1,7 @@
 #include "sqlitebackend.h"
 
+#include "enginemessages.h"
+
 #include <sqlite3.h>
 
 #include <QAbstractEventDispatcher>
@@ -140,19 +142,16 @@ DbError compileCondition(const TableDef& t, const Condition& c, QByteArray& sql,
         case Condition::Kind::Field: {
             const int f = t.fieldIndex(c.fieldName());
             if (f < 0)
-                return {DbError::Code::UnknownField,
-                        QStringLiteral("Field %1 not found in table %2").arg(c.fieldName(), t.fileName)};
+                return {DbError::Code::UnknownField, messages::unknownField(c.fieldName(), t.fileName)};
             if (t.fields[f].type != FieldType::Logical)
-                return {DbError::Code::BadFilter,
-                        QStringLiteral("Field %1 of table %2 is not Logical").arg(c.fieldName(), t.fileName)};
+                return {DbError::Code::BadFilter, messages::fieldNotLogical(c.fieldName(), t.fileName)};
             sql += quoted(t.fields[f].name) + " = 1";
             return {};
         }
         case Condition::Kind::Compare: {
             const int f = t.fieldIndex(c.fieldName());
             if (f < 0)
-                return {DbError::Code::UnknownField,
-                        QStringLiteral("Field %1 not found in table %2").arg(c.fieldName(), t.fileName)};
+                return {DbError::Code::UnknownField, messages::unknownField(c.fieldName(), t.fileName)};
             Value v = c.value();
             const FieldType type = t.fields[f].type;
             if (type == FieldType::Alpha) {
@@ -265,8 +264,7 @@ public:
     DbError find(const QList<Value>& key, std::optional<Row>* out) override {
         const int n = int(key.size());
         if (n < 1 || n > m_order.size() || n >= kMaxKeyFields)
-            return {DbError::Code::UnknownIndex,
-                    QStringLiteral("No index of %1 for this key").arg(m_table.fileName)};
+            return {DbError::Code::UnknownIndex, messages::noIndexForKey(m_table.fileName)};
         DbError error;
         sqlite3_stmt* s = prepare(m_find[n], &error);
         if (!s)
@@ -293,7 +291,7 @@ public:
             out->append(readRow(s, m_table));
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)
-            return m_store.failure(QStringLiteral("reading %1").arg(m_table.fileName));
+            return m_store.failure(messages::reading(m_table.fileName));
         return {};
     }
 
@@ -314,7 +312,7 @@ private:
             out->reset();
         sqlite3_reset(s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return m_store.failure(QStringLiteral("reading %1").arg(m_table.fileName));
+            return m_store.failure(messages::reading(m_table.fileName));
         return {};
     }
 
@@ -348,7 +346,7 @@ private:
         *out = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
         sqlite3_reset(s);
         if (rc != SQLITE_ROW)
-            return m_store.failure(QStringLiteral("counting %1").arg(m_table.fileName));
+            return m_store.failure(messages::counting(m_table.fileName));
         return {};
     }
 
@@ -389,8 +387,10 @@ DbError SqliteBackend::open(const QString& file, bool create) {
     m_file = file;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
-        DbError e{DbError::Code::StoreFailure, QStringLiteral("Cannot open the data store %1: %2")
-                                                   .arg(file, QString::fromUtf8(sqlite3_errmsg(m_db)))};
+        DbError e{
+            DbError::Code::StoreFailure,
+            messages::cannotOpenStore(
+                file, messages::storeReason(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db))))};
         close();
         return e;
     }
@@ -450,16 +450,17 @@ void SqliteBackend::close() {
 }
 
 DbError SqliteBackend::failure(const QString& what) const {
-    return {
-        DbError::Code::StoreFailure,
-        QStringLiteral("Data store error while %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db)))};
+    return {DbError::Code::StoreFailure,
+            messages::storeFailure(what, messages::storeReason(sqlite3_extended_errcode(m_db),
+                                                               QString::fromUtf8(sqlite3_errmsg(m_db))))};
 }
 
 DbError SqliteBackend::exec(const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        DbError e{DbError::Code::StoreFailure, QStringLiteral("Data store error in \"%1\": %2")
-                                                   .arg(QString::fromUtf8(sql), QString::fromUtf8(message))};
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
+        DbError e{DbError::Code::StoreFailure,
+                  messages::storeFailure(messages::settingUpStore(m_file),
+                                         messages::storeReason(rc, QString::fromUtf8(message)))};
         sqlite3_free(message);
         return e;
     }
@@ -472,7 +473,7 @@ sqlite3_stmt* SqliteBackend::statement(const QByteArray& sql, DbError* error) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
         SQLITE_OK) {
-        *error = failure(QStringLiteral("preparing a statement"));
+        *error = failure(messages::preparingStatement());
         return nullptr;
     }
     m_statements.insert(sql, s);
@@ -544,8 +545,7 @@ DbError SqliteBackend::indexColumns(const QByteArray& name, QStringList* columns
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
         columns->append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
     sqlite3_reset(s);
-    return rc == SQLITE_DONE ? DbError()
-                             : failure(QStringLiteral("reading the index %1").arg(QString::fromUtf8(name)));
+    return rc == SQLITE_DONE ? DbError() : failure(messages::readingIndex(QString::fromUtf8(name)));
 }
 
 // The indexes of the stored tables that lack a field of their order (or are missing): made by an
@@ -587,7 +587,9 @@ DbError SqliteBackend::upgradeIndexes() {
             e = exec(createIndexSql(*table, ix, false).constData());
     }
     if (e) {
-        rollback();
+        // The upgrade's own error is the one to report; SQLite undoes an open transaction anyway.
+        if (DbError r = rollback())
+            qWarning("%s", qPrintable(r.message));
         return e;
     }
     return commit();
@@ -619,9 +621,9 @@ DbError SqliteBackend::checkFields(const TableDef& t) {
         stored.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).toLower());
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
-        return failure(QStringLiteral("reading the fields of %1").arg(t.fileName));
+        return failure(messages::reading(t.fileName));
     if (stored.isEmpty())
-        return {DbError::Code::UnknownTable, QStringLiteral("Table does not exist: %1").arg(t.fileName)};
+        return {DbError::Code::UnknownTable, messages::unknownTable(t.fileName)};
     QStringList missing;
     for (const FieldDef& f : t.fields)
         if (!stored.contains(f.name.toLower()))
@@ -654,16 +656,15 @@ DbError SqliteBackend::fetchByRid(const TableDef& t, std::int64_t rid, std::opti
     else
         out->reset();
     sqlite3_reset(s);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? DbError()
-                                                 : failure(QStringLiteral("reading %1").arg(t.fileName));
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? DbError() : failure(messages::reading(t.fileName));
 }
 
 namespace {
 
 DbError writeFailure(SqliteBackend& store, int rc, const TableDef& t) {
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return {DbError::Code::KeyViolation, keyViolationMessage(t.fileName)};
-    return store.failure(QStringLiteral("writing %1").arg(t.fileName));
+        return {DbError::Code::KeyViolation, messages::keyViolation(t.fileName)};
+    return store.failure(messages::writing(t.fileName));
 }
 
 }  // namespace
@@ -698,8 +699,7 @@ DbError SqliteBackend::update(const TableDef& t, const Row& row) {
     if (rc != SQLITE_DONE)
         return writeFailure(*this, rc, t);
     if (sqlite3_changes(m_db) == 0)
-        return {DbError::Code::NoRecord,
-                QStringLiteral("Record was deleted by another user in table %1.").arg(t.fileName)};
+        return {DbError::Code::NoRecord, messages::recordDeletedByOther(t.fileName)};
     return {};
 }
 
@@ -712,7 +712,7 @@ DbError SqliteBackend::remove(const TableDef& t, std::int64_t rid) {
     sqlite3_bind_int64(s, 1, rid);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
-    return rc == SQLITE_DONE ? DbError() : failure(QStringLiteral("deleting from %1").arg(t.fileName));
+    return rc == SQLITE_DONE ? DbError() : failure(messages::deletingFrom(t.fileName));
 }
 
 DbError SqliteBackend::removeWhere(const TableDef& t, const Condition& where, std::int64_t* removed) {
@@ -731,7 +731,7 @@ DbError SqliteBackend::removeWhere(const TableDef& t, const Condition& where, st
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
-        return failure(QStringLiteral("deleting from %1").arg(t.fileName));
+        return failure(messages::deletingFrom(t.fileName));
     if (removed)
         *removed = sqlite3_changes(m_db);
     return {};
@@ -752,7 +752,7 @@ DbError SqliteBackend::begin() {
             return {};
         }
         if ((rc & 0xff) != SQLITE_BUSY || attempt == 3)
-            return failure(QStringLiteral("starting a transaction"));
+            return failure(messages::startingTransaction());
     }
 }
 
@@ -775,7 +775,7 @@ DbError SqliteBackend::snapshotTo(const QString& file) {
     sqlite3* target = nullptr;
     if (sqlite3_open(file.toUtf8().constData(), &target) != SQLITE_OK) {
         sqlite3_close(target);
-        return {DbError::Code::StoreFailure, QStringLiteral("Cannot create %1").arg(file)};
+        return {DbError::Code::StoreFailure, messages::cannotCreateFile(file)};
     }
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
     int rc = SQLITE_ERROR;
@@ -787,8 +787,7 @@ DbError SqliteBackend::snapshotTo(const QString& file) {
     const QString message = QString::fromUtf8(sqlite3_errmsg(target));
     sqlite3_close(target);
     if (rc != SQLITE_DONE)
-        return {DbError::Code::StoreFailure,
-                QStringLiteral("Cannot copy the data store to %1: %2").arg(file, message)};
+        return {DbError::Code::StoreFailure, messages::cannotCopyStore(file, message)};
     return {};
 }
 

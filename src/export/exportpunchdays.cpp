@@ -16,7 +16,7 @@ const QString kWalkIndex = QStringLiteral("ixPunchSuccRsp");
 
 // The first work date from `from` to `to` that holds a selected punch day; invalid when none.
 // One index seek: a period may span centuries, and walking each calendar day would take minutes.
-db::DbError nextDateWithDays(db::Table& punch, const ExportSelection& s, const QDate& from, const QDate& to,
+db::DbError nextDateWithDays(db::Table& punch, const db::PeriodChoice& s, const QDate& from, const QDate& to,
                              bool workedOnly, QDate* date) {
     *date = QDate();
     if (db::DbError e = punch.setFilter(exportPunchDays(s, from, to, workedOnly)))
@@ -30,7 +30,7 @@ db::DbError nextDateWithDays(db::Table& punch, const ExportSelection& s, const Q
 
 }  // namespace
 
-db::DbError readExportPunchDays(db::Database& db, const ExportSelection& s, const QDate& from,
+db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& s, const QDate& from,
                                 const QDate& to, bool workedOnly, QList<ExportPunchDay>* days) {
     days->clear();
     if (!from.isValid() || !to.isValid())

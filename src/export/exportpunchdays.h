@@ -6,7 +6,7 @@
 
 #include "db/database.h"
 #include "db/dberror.h"
-#include "exportselection.h"
+#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
@@ -25,7 +25,7 @@ struct ExportPunchDay {
 // ixPunchSuccRsp: work date, employee, start of day, then the rest of the key. They are read one
 // work date at a time, so that a long period never holds every full record at once, and only
 // the dates that hold punch days are visited.
-db::DbError readExportPunchDays(db::Database& db, const ExportSelection& selection, const QDate& from,
+db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& selection, const QDate& from,
                                 const QDate& to, bool workedOnly, QList<ExportPunchDay>* days);
 
 // Puts the days in the order of the index ixPunchNumEmp: branch, employee, then the rest of the

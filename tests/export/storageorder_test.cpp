@@ -206,7 +206,7 @@ TEST_F(StorageOrder, TiesComeInPrimaryKeyOrder) {
 // A period from year 1 to year 9999 visits only the dates that hold punch days.
 TEST_F(StorageOrder, ExportOverTheWholeCalendarReadsOnlyDatesWithDays) {
     storeInOrder(false);
-    ExportSelection everything = selection();
+    chronodex::db::PeriodChoice everything = selection();
     everything.firstDate = QDate(1, 1, 1);
     everything.lastDate = QDate(9999, 12, 31);
     QList<ExportPunchDay> days;

@@ -237,8 +237,11 @@ TEST_F(PollStar, RecordsTheStoreRefusesAreNamedAndTheRunFails) {
     EXPECT_EQ(run.exitCode, 1) << qPrintable(run.out + run.err);
     EXPECT_EQ(importRows(), (QStringList{"12 1001 2003-03-05 08:00 @", "13 2001 2003-03-05 08:00 @",
                                          "13 2002 2003-03-06 09:00 @"}));
-    EXPECT_TRUE(run.out.contains(
-        R"(Poinçon non enregistré (Data store error while writing Import.DB: disk I/O error) : "@","001","12","030305","0805")"))
+    EXPECT_TRUE(
+        QRegularExpression(
+            R"(Poinçon non enregistré \(.*Import\.DB.*disk I/O error\) : "@","001","12","030305","0805")")
+            .match(run.out)
+            .hasMatch())
         << qPrintable(run.out);
     EXPECT_TRUE(run.out.contains(R"(: "A","001","12","030305","1730")")) << qPrintable(run.out);
     EXPECT_TRUE(QRegularExpression(
