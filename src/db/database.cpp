@@ -40,6 +40,8 @@ DbError Database::open(const QString& dataFolder) {
     auto backend = std::make_unique<SqliteBackend>();
     if (DbError e = backend->open(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)), false))
         return e;
+    if (DbError e = backend->upgradeIndexes())
+        return e;
     m_backend = std::move(backend);
     m_folder = QDir::cleanPath(dataFolder);
     return {};
@@ -58,6 +60,15 @@ void Database::close() {
     m_backend.reset();
     m_depth = 0;
     m_rollbackOnly = false;
+}
+
+DbError Database::checkTable(const QString& fileName) {
+    const TableDef* def = nullptr;
+    if (DbError e = tableDef(fileName, &def))
+        return e;
+    if (!m_backend)
+        return {DbError::Code::StoreFailure, messages::storeNotOpenFor(fileName)};
+    return m_backend->checkFields(*def);
 }
 
 DbError Database::tableDef(const QString& fileName, const TableDef** out) {
@@ -84,6 +95,8 @@ DbError Database::createDataFolder(const QString& dataFolder, const QString& exp
         }
     }
     if (DbError e = store.commit())
+        return e;
+    if (DbError e = store.upgradeIndexes())
         return e;
     if (!exportFolder.isEmpty()) {
         if (!QDir().mkpath(exportFolder))

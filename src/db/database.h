@@ -33,6 +33,11 @@ public:
     QString folder() const { return m_folder; }
     StoreBackend& backend() { return *m_backend; }
 
+    // Whether the store holds a table with every field of its layout; the error names the table
+    // and the missing fields. A program checks the tables it writes before it starts work that
+    // cannot be done again (a clock forgets the records it handed over).
+    DbError checkTable(const QString& fileName);
+
     // The layout of a table by file name in any case; UnknownTable names the file otherwise.
     static DbError tableDef(const QString& fileName, const TableDef** out);
 

@@ -206,6 +206,24 @@ QString cannotReadSettings(const QString& file) {
 QString cannotWriteSettings(const QString& file) {
     return QStringLiteral("Impossible d'écrire le fichier de configuration %1.").arg(file);
 }
+QString settingsFileBusy(const QString& file) {
+    return QStringLiteral(
+               "Le fichier de configuration %1 est modifié par un autre programme ; "
+               "réessayez dans un moment.")
+        .arg(file);
+}
+QString settingsLockUnusable(const QString& file, const QString& lockFile) {
+    return QStringLiteral(
+               "Impossible de modifier le fichier de configuration %1 : son verrou %2 ne peut pas "
+               "être créé.")
+        .arg(file, lockFile);
+}
+QString missingFields(const QString& table, const QString& fields) {
+    return QStringLiteral("Il manque à la table %1 le ou les champs %2.").arg(table, fields);
+}
+QString readingIndex(const QString& index) {
+    return QStringLiteral("la lecture de l'index %1").arg(index);
+}
 QString cannotCreateSettingsFolder(const QString& file) {
     return QStringLiteral("Impossible de créer le dossier du fichier de configuration %1.").arg(file);
 }

@@ -71,6 +71,12 @@ QString storeReason(int sqliteResult, const QString& detail);
 QString cannotReadSettings(const QString& file);
 QString cannotWriteSettings(const QString& file);
 QString cannotCreateSettingsFolder(const QString& file);
+QString settingsFileBusy(const QString& file);
+QString settingsLockUnusable(const QString& file, const QString& lockFile);
+
+// The start-up checks of a store.
+QString missingFields(const QString& table, const QString& fields);
+QString readingIndex(const QString& index);
 
 // The dBASE file poin01.dbf.
 QString dbaseFileError(const QString& doing, const QString& file);

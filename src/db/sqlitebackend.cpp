@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QAbstractEventDispatcher>
+#include <QSet>
 #include <QThread>
 #include <limits>
 
@@ -193,6 +194,12 @@ DbError compileCondition(const TableDef& t, const Condition& c, QByteArray& sql,
     return {};
 }
 
+QByteArray createIndexSql(const TableDef& t, const StoredIndex& ix, bool ifNotExists) {
+    return QByteArray(ix.def->unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+           (ifNotExists ? "IF NOT EXISTS " : "") + quoted(QString::fromUtf8(ix.name)) + " ON " +
+           quoted(t.sqlName) + ' ' + rowValue(t, ix.def->order, false);
+}
+
 class SqlitePlan : public CursorPlan {
 public:
     SqlitePlan(SqliteBackend& store, const Selection& sel, QByteArray where, QList<Param> params)
@@ -201,9 +208,7 @@ public:
         // index and sort every match again for each move, which makes a walk quadratic.
         const QByteArray walked =
             quoted(m_table.sqlName) +
-            (sel.index ? " INDEXED BY " +
-                             quoted(m_table.sqlName + '$' +
-                                    (sel.index->name.isEmpty() ? QStringLiteral("primary") : sel.index->name))
+            (sel.index ? " INDEXED BY " + quoted(QString::fromUtf8(storedIndexName(m_table, *sel.index)))
                        : QByteArray(" NOT INDEXED"));
         const QByteArray base =
             "SELECT " + columnList(m_table) + " FROM " + walked + " WHERE (" + where + ")";
@@ -354,6 +359,20 @@ private:
 };
 
 }  // namespace
+
+QByteArray storedIndexName(const TableDef& t, const IndexDef& ix) {
+    return (t.sqlName + '$' + (ix.name.isEmpty() ? QStringLiteral("primary") : ix.name)).toUtf8();
+}
+
+QList<StoredIndex> storedIndexes(const TableDef& t) {
+    QList<StoredIndex> out;
+    if (t.hasKey())
+        out.append({storedIndexName(t, t.primary), &t.primary});
+    for (const IndexDef& ix : t.indexes)
+        if (!ix.keptByPrimary)
+            out.append({storedIndexName(t, ix), &ix});
+    return out;
+}
 
 SqliteBackend::~SqliteBackend() {
     close();
@@ -509,19 +528,71 @@ DbError SqliteBackend::createTable(const TableDef& t) {
     sql += ')';
     if (DbError e = exec(sql.constData()))
         return e;
-    const auto makeIndex = [&](const IndexDef& ix, const QString& name) {
-        QByteArray s = QByteArray(ix.unique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " IF NOT EXISTS " +
-                       quoted(t.sqlName + '$' + name) + " ON " + quoted(t.sqlName) + ' ' +
-                       rowValue(t, ix.fields, false);
-        return exec(s.constData());
-    };
-    if (t.hasKey())
-        if (DbError e = makeIndex(t.primary, QStringLiteral("primary")))
-            return e;
-    for (const IndexDef& ix : t.indexes)
-        if (DbError e = ix.keptByPrimary ? DbError() : makeIndex(ix, ix.name))
+    for (const StoredIndex& ix : storedIndexes(t))
+        if (DbError e = exec(createIndexSql(t, ix, true).constData()))
             return e;
     return {};
+}
+
+DbError SqliteBackend::indexColumns(const QByteArray& name, QStringList* columns) {
+    columns->clear();
+    DbError error;
+    sqlite3_stmt* s = statement("SELECT name FROM pragma_index_info(?) ORDER BY seqno", &error);
+    if (!s)
+        return error;
+    sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        columns->append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? DbError() : failure(messages::readingIndex(QString::fromUtf8(name)));
+}
+
+// The indexes of the stored tables that lack a field of their order (or are missing): made by an
+// older version, whose secondary indexes ordered equal values as stored.
+DbError SqliteBackend::outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>>* out) {
+    out->clear();
+    for (const TableDef& t : Catalogue::tables()) {
+        if (t.dbase || !hasTable(t))
+            continue;
+        for (const StoredIndex& ix : storedIndexes(t)) {
+            QStringList columns;
+            if (DbError e = indexColumns(ix.name, &columns))
+                return e;
+            QStringList wanted;
+            for (int f : ix.def->order)
+                wanted.append(t.fields[f].name);
+            if (columns != wanted)
+                out->append({&t, ix});
+        }
+    }
+    return {};
+}
+
+DbError SqliteBackend::upgradeIndexes() {
+    QList<QPair<const TableDef*, StoredIndex>> outdated;
+    if (DbError e = outdatedIndexes(&outdated))
+        return e;
+    // A store that cannot be written still gives the right order, sorting where the index does not.
+    if (outdated.isEmpty() || sqlite3_db_readonly(m_db, "main") == 1)
+        return {};
+    if (DbError e = begin())
+        return e;
+    // Another program may have upgraded the store while this one waited for the write lock.
+    DbError e = outdatedIndexes(&outdated);
+    for (qsizetype i = 0; !e && i < outdated.size(); ++i) {
+        const auto& [table, ix] = outdated.at(i);
+        e = exec(("DROP INDEX IF EXISTS " + quoted(QString::fromUtf8(ix.name))).constData());
+        if (!e)
+            e = exec(createIndexSql(*table, ix, false).constData());
+    }
+    if (e) {
+        // The upgrade's own error is the one to report; SQLite undoes an open transaction anyway.
+        if (DbError r = rollback())
+            qWarning("%s", qPrintable(r.message));
+        return e;
+    }
+    return commit();
 }
 
 bool SqliteBackend::hasTable(const TableDef& t) {
@@ -534,6 +605,33 @@ bool SqliteBackend::hasTable(const TableDef& t) {
     const bool found = sqlite3_step(s) == SQLITE_ROW;
     sqlite3_reset(s);
     return found;
+}
+
+DbError SqliteBackend::checkFields(const TableDef& t) {
+    beginRead();
+    DbError error;
+    sqlite3_stmt* s = statement("SELECT name FROM pragma_table_info(?)", &error);
+    if (!s)
+        return error;
+    const QByteArray name = t.sqlName.toUtf8();
+    sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    QSet<QString> stored;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        stored.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).toLower());
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return failure(messages::reading(t.fileName));
+    if (stored.isEmpty())
+        return {DbError::Code::UnknownTable, messages::unknownTable(t.fileName)};
+    QStringList missing;
+    for (const FieldDef& f : t.fields)
+        if (!stored.contains(f.name.toLower()))
+            missing.append(f.name);
+    if (!missing.isEmpty())
+        return {DbError::Code::StoreFailure, QStringLiteral("Table %1 lacks the field(s) %2")
+                                                 .arg(t.fileName, missing.join(QStringLiteral(", ")))};
+    return {};
 }
 
 DbError SqliteBackend::plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) {

@@ -13,6 +13,15 @@ struct sqlite3_stmt;
 
 namespace chronodex::db {
 
+// An index of the catalogue as the store keeps it: "Card$ixCardNumCar", "Card$primary". Indexes
+// that the primary index serves are not kept.
+struct StoredIndex {
+    QByteArray name;
+    const IndexDef* def = nullptr;
+};
+QByteArray storedIndexName(const TableDef& table, const IndexDef& index);
+QList<StoredIndex> storedIndexes(const TableDef& table);
+
 // The embedded store: every table of a data folder in one SQLite database file, in WAL mode so
 // that readers never wait for a writer, with a busy time-out so that two programs writing at
 // once wait for each other instead of failing. A connection belongs to the thread that opened it.
@@ -34,9 +43,13 @@ public:
 
     DbError open(const QString& file, bool create);
     void close();
+    // Makes again every index whose fields differ from the catalogue's (a store of an older
+    // version), in one transaction; nothing to do costs a few reads.
+    DbError upgradeIndexes();
 
     DbError createTable(const TableDef& table) override;
     bool hasTable(const TableDef& table) override;
+    DbError checkFields(const TableDef& table) override;
     DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) override;
     DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) override;
     DbError insert(const TableDef& table, Row& row) override;
@@ -63,6 +76,8 @@ public:
 
 private:
     DbError exec(const char* sql);
+    DbError indexColumns(const QByteArray& name, QStringList* columns);
+    DbError outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>>* out);
     void beforeWrite();
 
     sqlite3* m_db = nullptr;

@@ -44,6 +44,8 @@ public:
 
     virtual DbError createTable(const TableDef& table) = 0;
     virtual bool hasTable(const TableDef& table) = 0;
+    // Whether the stored table has every field of its layout; the error names the missing ones.
+    virtual DbError checkFields(const TableDef& table) = 0;
     // Checks the condition's fields and values against the table and prepares the statements.
     virtual DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) = 0;
     virtual DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) = 0;

@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(Export, HoursText,
                                            HoursCase{0.004, "0.00"}, HoursCase{0.005, "0.01"},
                                            // Beyond four integer digits the text stays in fixed point.
                                            HoursCase{9999.6, "10000.00"}, HoursCase{12345.6, "12350.00"},
-                                           HoursCase{1234567.0, "1235000.00"}, HoursCase{0.1 + 0.2, "0.30"}));
+                                           HoursCase{1234567.0, "1235000.00"}, HoursCase{0.1 + 0.2, "0.30"},
+                                           // Four significant digits first, then two decimals.
+                                           HoursCase{4.5646666, "4.57"}, HoursCase{-4.5646666, "-4.57"},
+                                           HoursCase{7.625, "7.63"}, HoursCase{1.005, "1.01"},
+                                           HoursCase{2.675, "2.68"}));
 
 TEST(NumberTextTest, SeparatorsComeFromTheWorkstationOrTheCaller) {
     const NumberText comma(QLatin1Char(','), QChar(0xA0));
@@ -59,6 +63,9 @@ TEST(NumberTextTest, ReportFormats) {
     EXPECT_EQ(n.grouped(1234567.125), "1,234,567.13");
     EXPECT_EQ(n.twoDecimals(12345.678), "12345.68");
     EXPECT_EQ(n.twoDecimals(-2.5), "-2.50");
+    // Ties on decimal digits go away from zero in every file: 0.125 as 7.625.
+    EXPECT_EQ(n.zeroPadded(0.125, 5), "00000.13");
+    EXPECT_EQ(n.grouped(-0.125), "-0.13");
     EXPECT_EQ(zeroPaddedNumber(5, 2), "05");
     EXPECT_EQ(zeroPaddedNumber(123, 2), "123");
     EXPECT_EQ(zeroPaddedNumber(-5, 2), "-05");
