@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,6 +28,7 @@ DbError Database::open(const QString& dataFolder) {
     auto backend = std::make_unique<SqliteBackend>();
     if (DbError e = backend->open(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)), false))
         return e;
+    m_readOnly = backend->isReadOnly();
     m_backend = std::move(backend);
     m_folder = QDir::cleanPath(dataFolder);
     return {};
@@ -45,6 +47,7 @@ void Database::close() {
     m_backend.reset();
     m_depth = 0;
     m_rollbackOnly = false;
+    m_readOnly = false;
 }
 
 DbError Database::tableDef(const QString& fileName, const TableDef** out) {
@@ -84,10 +87,36 @@ DbError Database::createDataFolder(const QString& dataFolder, const QString& exp
     return {};
 }
 
+QString Database::storeFile(const QString& dataFolder) {
+    return QDir::cleanPath(QDir(dataFolder).absoluteFilePath(QLatin1String(kStoreFileName)));
+}
+
+bool Database::isStoreFile(const QString& path) {
+    return QFileInfo(path).fileName() == QLatin1String(kStoreFileName);
+}
+
+bool Database::isStoreCompanion(const QString& path) {
+    const QFileInfo info(path);
+    return SqliteBackend::isCompanionOf(QDir::cleanPath(info.absoluteFilePath()),
+                                        storeFile(info.absolutePath()));
+}
+
+QDateTime Database::storeLastChange(const QString& dataFolder) {
+    return SqliteBackend::lastChange(storeFile(dataFolder));
+}
+
+bool Database::storeInUse(const QString& dataFolder) {
+    return SqliteBackend::inUse(storeFile(dataFolder));
+}
+
+DbError Database::claimStore(const QString& dataFolder, std::unique_ptr<StoreClaim>* out) {
+    return SqliteBackend::claim(storeFile(dataFolder), out);
+}
+
 DbError Database::snapshotStore(const QString& targetFile) {
     if (!m_backend)
         return {DbError::Code::StoreFailure, QStringLiteral("The data store is not open.")};
-    return static_cast<SqliteBackend&>(*m_backend).snapshotTo(targetFile);
+    return m_backend->snapshotTo(targetFile);
 }
 
 DbError Database::beginTransaction() {

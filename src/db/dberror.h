@@ -19,6 +19,7 @@ struct DbError {
         StoreFailure,
         AliasMissing,
         ReadOnly,
+        StoreInUse,
     };
     Code code = Code::None;
     QString message;
