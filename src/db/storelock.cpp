@@ -1,5 +1,7 @@
 #include "storelock.h"
 
+#include "enginemessages.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -31,7 +33,7 @@ QString StoreLock::lockFileOf(const QString& storeFile) {
 }
 
 QString StoreLock::inUseMessage(const QString& storeFile) {
-    return QStringLiteral("The data store %1 is open in another program.").arg(storeFile);
+    return messages::storeInUse(storeFile);
 }
 
 DbError StoreLock::acquire(const QString& storeFile, Mode mode, int waitMs) {
@@ -45,8 +47,7 @@ DbError StoreLock::acquire(const QString& storeFile, Mode mode, int waitMs) {
         if (mode == Mode::Shared && errno == ENOENT)
             return {};
         return {DbError::Code::StoreFailure,
-                QStringLiteral("Cannot open the lock file %1 of the data store: %2")
-                    .arg(lockFileOf(storeFile), systemMessage(errno))};
+                messages::cannotOpenLockFile(lockFileOf(storeFile), systemMessage(errno))};
     }
     const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
     QElapsedTimer waited;
@@ -58,14 +59,11 @@ DbError StoreLock::acquire(const QString& storeFile, Mode mode, int waitMs) {
         if (error != EWOULDBLOCK || mode == Mode::Exclusive || waited.hasExpired(waitMs)) {
             ::close(fd);
             if (error != EWOULDBLOCK)
-                return {
-                    DbError::Code::StoreFailure,
-                    QStringLiteral("Cannot lock the data store %1: %2").arg(storeFile, systemMessage(error))};
+                return {DbError::Code::StoreFailure,
+                        messages::cannotLockStore(storeFile, systemMessage(error))};
             if (mode == Mode::Exclusive)
                 return {DbError::Code::StoreInUse, inUseMessage(storeFile)};
-            return {DbError::Code::StoreInUse,
-                    QStringLiteral("The data store %1 is being replaced by a restore; try again.")
-                        .arg(storeFile)};
+            return {DbError::Code::StoreInUse, messages::storeBeingRestored(storeFile)};
         }
         QThread::msleep(kRetryMs);
     }

@@ -120,7 +120,8 @@ TEST_F(ReadOnlyFolder, IsOpenedForReadingAndRefusesWritesInWords) {
     ASSERT_FALSE(system.setValue("Count_import", 8));
     const DbError e = system.post();
     EXPECT_EQ(e.code, DbError::Code::ReadOnly);
-    EXPECT_TRUE(e.message.contains("is open for reading only, because its folder or file cannot be written"))
+    EXPECT_TRUE(e.message.contains(
+        "est ouverte en lecture seule, car son dossier ou son fichier ne peut pas être modifié"))
         << qPrintable(e.message);
     system.cancel();
 
