@@ -6,6 +6,9 @@
 #include "catalogue.h"
 #include "dberror.h"
 #include "storebackend.h"
+#include "storeclaim.h"
+
+class QDateTime;
 
 namespace chronodex::db {
 
@@ -30,6 +33,9 @@ public:
     DbError openAlias(const AliasStore& aliases, const QString& alias);
     void close();
     bool isOpen() const { return m_backend != nullptr; }
+    // A data folder (or store file) that cannot be written is opened for reading only; every
+    // write then fails with a ReadOnly error that says so.
+    bool isReadOnly() const { return m_readOnly; }
     QString folder() const { return m_folder; }
     StoreBackend& backend() { return *m_backend; }
 
@@ -46,6 +52,18 @@ public:
     static DbError createDataFolder(const QString& dataFolder, const QString& exportFolder = {});
     static bool holdsStore(const QString& dataFolder);
 
+    // The store of a data folder as files, for the backup. The files beside the store that
+    // belong to it (journal, shared memory, lock file) are never archived or restored alone.
+    static QString storeFile(const QString& dataFolder);
+    static bool isStoreFile(const QString& path);
+    static bool isStoreCompanion(const QString& path);
+    static QDateTime storeLastChange(const QString& dataFolder);
+    // Whether anybody, of this program or another, has the folder's store open, reading or not.
+    static bool storeInUse(const QString& dataFolder);
+    // Sole use of the folder's store, for a restore that replaces it: StoreInUse while anybody
+    // has it open; while the claim is held nobody can open it.
+    static DbError claimStore(const QString& dataFolder, std::unique_ptr<StoreClaim>* out);
+
     // A consistent copy of the store, taken while other programs may be writing.
     DbError snapshotStore(const QString& targetFile);
 
@@ -61,6 +79,7 @@ private:
     std::unique_ptr<StoreBackend> m_backend;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    bool m_readOnly = false;
 };
 
 // Begins a transaction when made; rolls it back when destroyed unless commit() succeeded.

@@ -176,6 +176,38 @@ QString settingUpStore(const QString& file) {
     return QStringLiteral("l'ouverture de %1").arg(file);
 }
 
+QString savingChanges() {
+    return QStringLiteral("l'enregistrement des modifications");
+}
+QString storeInUse(const QString& file) {
+    return QStringLiteral("La base de données %1 est ouverte dans un autre programme.").arg(file);
+}
+QString storeBeingRestored(const QString& file) {
+    return QStringLiteral("La base de données %1 est en cours de restauration ; réessayez dans un instant.")
+        .arg(file);
+}
+QString cannotOpenLockFile(const QString& file, const QString& why) {
+    return QStringLiteral("Impossible d'ouvrir le fichier de verrou %1 de la base de données : %2")
+        .arg(file, why);
+}
+QString cannotLockStore(const QString& file, const QString& why) {
+    return QStringLiteral("Impossible de verrouiller la base de données %1 : %2").arg(file, why);
+}
+QString storeReadOnly(const QString& file, const QString& doing) {
+    return QStringLiteral(
+               "La base de données %1 est ouverte en lecture seule, car son dossier ou son fichier ne peut "
+               "pas être "
+               "modifié : %2 est impossible.")
+        .arg(file, doing);
+}
+QString cannotRemoveFile(const QString& file) {
+    return QStringLiteral("Impossible de supprimer le fichier %1.").arg(file);
+}
+QString cannotReplaceStore(const QString& file, const QString& restored, const QString& why) {
+    return QStringLiteral("Impossible de remplacer la base de données %1 par %2 : %3")
+        .arg(file, restored, why);
+}
+
 QString storeReason(int sqliteResult, const QString& detail) {
     switch (sqliteResult & 0xff) {
         case SQLITE_NOTADB:

@@ -65,6 +65,15 @@ QString deletingFrom(const QString& table);
 QString preparingStatement();
 QString startingTransaction();
 QString settingUpStore(const QString& file);
+QString savingChanges();
+// Who uses the store, and a store that can only be read.
+QString storeInUse(const QString& file);
+QString storeBeingRestored(const QString& file);
+QString cannotOpenLockFile(const QString& file, const QString& why);
+QString cannotLockStore(const QString& file, const QString& why);
+QString storeReadOnly(const QString& file, const QString& doing);
+QString cannotRemoveFile(const QString& file);
+QString cannotReplaceStore(const QString& file, const QString& restored, const QString& why);
 // The reason of an SQLite result code in words; `detail` (SQLite's own text) for the rest.
 QString storeReason(int sqliteResult, const QString& detail);
 

@@ -6,9 +6,18 @@
 
 #include <QAbstractEventDispatcher>
 #include <QSet>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 #include <limits>
 
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "storeclaim.h"
 #include "valuefit.h"
 
 namespace chronodex::db {
@@ -19,6 +28,68 @@ constexpr std::int64_t kBlankInteger = std::numeric_limits<std::int64_t>::min();
 constexpr double kBlankReal = -std::numeric_limits<double>::max();
 constexpr int kBusyTimeoutMs = 30000;
 constexpr int kReadSnapshotMs = 20;
+constexpr int kInUseBusyMs = 300;
+const QStringList kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                        QStringLiteral("-journal")};
+
+bool writable(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// How a store that cannot be written is opened. In WAL mode a reader needs the "-shm" file; in a
+// folder that cannot be written it can neither be created nor, when absent, is there any
+// writer (a writer would have made it), so the file is then read as it stands.
+QByteArray readOnlyUri(const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    const bool walPresent =
+        QFileInfo::exists(file + QStringLiteral("-wal")) && QFileInfo::exists(file + QStringLiteral("-shm"));
+    const char* query = writable(folder) || walPresent ? "?mode=ro" : "?mode=ro&immutable=1";
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded() + query;
+}
+
+// A connection that only looks: no lock of ours, no WAL switch, closed at once.
+struct Probe {
+    sqlite3* db = nullptr;
+    ~Probe() { sqlite3_close_v2(db); }
+};
+
+// A program of another kind that has read from the store holds a shared lock on it in WAL mode;
+// the exclusive locking mode needs the file to itself.
+bool sqliteConnectionsOpen(const QString& file) {
+    Probe probe;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &probe.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(probe.db, kInUseBusyMs);
+    const char* sql =
+        "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master; ROLLBACK;";
+    const int rc = sqlite3_exec(probe.db, sql, nullptr, nullptr, nullptr);
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+class SqliteStoreClaim : public StoreClaim {
+public:
+    explicit SqliteStoreClaim(const QString& file) : m_file(file) {}
+    StoreLock& lock() { return m_lock; }
+
+    DbError replaceWith(const QString& restoredFile) override {
+        for (const QString& suffix : kCompanionSuffixes) {
+            const QString companion = m_file + suffix;
+            if (QFileInfo::exists(companion) && !QFile::remove(companion))
+                return {DbError::Code::StoreFailure, messages::cannotRemoveFile(companion)};
+        }
+        // One rename replaces the old file at once: no moment without a store.
+        if (std::rename(QFile::encodeName(restoredFile).constData(), QFile::encodeName(m_file).constData()) !=
+            0)
+            return {DbError::Code::StoreFailure,
+                    messages::cannotReplaceStore(m_file, restoredFile,
+                                                 QString::fromLocal8Bit(std::strerror(errno)))};
+        return {};
+    }
+
+private:
+    QString m_file;
+    StoreLock m_lock;
+};
 
 bool isIntegerStored(FieldType t) {
     return t == FieldType::Long || t == FieldType::Short || t == FieldType::Date || t == FieldType::Logical;
@@ -385,8 +456,20 @@ DbError SqliteBackend::open(const QString& file, bool create) {
     Q_UNUSED(noMemoryStatistics);
     close();
     m_file = file;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    // The lock comes first: a restore that holds it is replacing the file about to be opened.
+    if (DbError e = m_lock.acquire(file, StoreLock::Mode::Shared, kBusyTimeoutMs))
+        return e;
+    m_readOnly =
+        !create && QFileInfo::exists(file) && (!writable(QFileInfo(file).absolutePath()) || !writable(file));
+    int flags = SQLITE_OPEN_NOMUTEX;
+    QByteArray name = file.toUtf8();
+    if (m_readOnly) {
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = readOnlyUri(file);
+    } else {
+        flags |= SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    }
+    if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         DbError e{
             DbError::Code::StoreFailure,
             messages::cannotOpenStore(
@@ -399,9 +482,14 @@ DbError SqliteBackend::open(const QString& file, bool create) {
     m_idleRelease.setInterval(0);
     QObject::connect(&m_idleRelease, &QTimer::timeout, [this] { releaseReadSnapshot(); });
     sqlite3_extended_result_codes(m_db, 1);
+    if (!m_readOnly)
+        if (DbError e = exec("PRAGMA journal_mode=WAL")) {
+            close();
+            return e;
+        }
     for (const char* pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF",
-          "PRAGMA mmap_size=1073741824", "PRAGMA cache_size=-262144", "PRAGMA wal_autocheckpoint=16384"}) {
+         {"PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF", "PRAGMA mmap_size=1073741824",
+          "PRAGMA cache_size=-262144", "PRAGMA wal_autocheckpoint=16384"}) {
         if (DbError e = exec(pragma)) {
             close();
             return e;
@@ -447,9 +535,17 @@ void SqliteBackend::close() {
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_lock.release();
+    m_readOnly = false;
+}
+
+DbError SqliteBackend::readOnlyFailure(const QString& what) const {
+    return {DbError::Code::ReadOnly, messages::storeReadOnly(m_file, what)};
 }
 
 DbError SqliteBackend::failure(const QString& what) const {
+    if ((sqlite3_errcode(m_db) & 0xff) == SQLITE_READONLY)
+        return readOnlyFailure(what);
     return {DbError::Code::StoreFailure,
             messages::storeFailure(what, messages::storeReason(sqlite3_extended_errcode(m_db),
                                                                QString::fromUtf8(sqlite3_errmsg(m_db))))};
@@ -458,6 +554,10 @@ DbError SqliteBackend::failure(const QString& what) const {
 DbError SqliteBackend::exec(const char* sql) {
     char* message = nullptr;
     if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_READONLY) {
+            sqlite3_free(message);
+            return readOnlyFailure(messages::settingUpStore(m_file));
+        }
         DbError e{DbError::Code::StoreFailure,
                   messages::storeFailure(messages::settingUpStore(m_file),
                                          messages::storeReason(rc, QString::fromUtf8(message)))};
@@ -745,6 +845,8 @@ DbError SqliteBackend::begin() {
     // BEGIN IMMEDIATE waits on the busy time-out for another writer; retry a few times in case
     // the other program holds the lock longer than that.
     releaseReadSnapshot();
+    if (m_readOnly)
+        return readOnlyFailure(messages::savingChanges());
     for (int attempt = 0;; ++attempt) {
         const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
@@ -768,6 +870,37 @@ DbError SqliteBackend::rollback() {
     if (sqlite3_get_autocommit(m_db))
         return {};
     return exec("ROLLBACK");
+}
+
+bool SqliteBackend::isCompanionOf(const QString& path, const QString& storeFile) {
+    if (path == StoreLock::lockFileOf(storeFile))
+        return true;
+    for (const QString& suffix : kCompanionSuffixes)
+        if (path == storeFile + suffix)
+            return true;
+    return false;
+}
+
+QDateTime SqliteBackend::lastChange(const QString& storeFile) {
+    const QDateTime own = QFileInfo(storeFile).lastModified();
+    const QFileInfo wal(storeFile + QStringLiteral("-wal"));
+    return wal.exists() && wal.lastModified() > own ? wal.lastModified() : own;
+}
+
+bool SqliteBackend::inUse(const QString& storeFile) {
+    std::unique_ptr<StoreClaim> held;
+    return claim(storeFile, &held).code == DbError::Code::StoreInUse;
+}
+
+DbError SqliteBackend::claim(const QString& storeFile, std::unique_ptr<StoreClaim>* out) {
+    auto claim = std::make_unique<SqliteStoreClaim>(storeFile);
+    if (DbError e = claim->lock().acquire(storeFile, StoreLock::Mode::Exclusive))
+        return e;
+    // Our programs are kept out by the lock from here on; others are only seen, not kept out.
+    if (QFileInfo::exists(storeFile) && sqliteConnectionsOpen(storeFile))
+        return {DbError::Code::StoreInUse, StoreLock::inUseMessage(storeFile)};
+    *out = std::move(claim);
+    return {};
 }
 
 DbError SqliteBackend::snapshotTo(const QString& file) {

@@ -64,6 +64,10 @@ public:
     virtual void releaseReadSnapshot() {}
     virtual DbError commit() = 0;
     virtual DbError rollback() = 0;
+
+    // A consistent copy of the whole store, as of one moment, into the new file `file`, taken
+    // while other programs may be writing (the backup archives this copy).
+    virtual DbError snapshotTo(const QString& file) = 0;
 };
 
 }  // namespace chronodex::db
