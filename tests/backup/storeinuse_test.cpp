@@ -78,8 +78,9 @@ TEST_F(StoreInUse, AProgramThatOpensTheStoreDuringTheRestoreStopsTheReplacement)
     TBackupFile engine;
     Database late;
     engine.setOnProgress([&](TBackupFile*, const QString& name, TPercentage, bool&) {
-        if (Database::isStoreFile(name) && !late.isOpen())
+        if (Database::isStoreFile(name) && !late.isOpen()) {
             ASSERT_FALSE(late.open(m_restore.path()));
+        }
     });
     EXPECT_FALSE(restore(engine));
     ASSERT_TRUE(late.isOpen());

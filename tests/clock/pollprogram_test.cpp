@@ -137,7 +137,7 @@ struct PollProgramFixture : testing::Test {
         QStringList rows;
         Table t(*db, "Import.DB");
         EXPECT_FALSE(t.open());
-        for (t.first(); !t.eof(); t.next()) {
+        for (bool ok = !t.first(); ok && !t.eof(); ok = !t.next()) {
             const double minutes = t.value("Punch_time").toDouble() * 24 * 60;
             rows << QString("%1 %2 %3 %4 %5")
                         .arg(t.value("Num_succ").toInt())
