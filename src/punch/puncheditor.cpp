@@ -179,6 +179,11 @@ QString PunchEditor::hoursText(double hours) {
 
 // --- Changes -----------------------------------------------------------------------------------
 
+void PunchEditor::report(const DbError& error) {
+    if (error)
+        emit failed(error.message);
+}
+
 void PunchEditor::setModified(bool on) {
     if (m_modified == on)
         return;
@@ -260,12 +265,12 @@ void PunchEditor::UpdateModel() {
     lookUpModel();
     if (m_model) {
         using namespace PunchCol;
-        writeQuietly(Deb_arrond, m_model->Deb_arrond);
-        writeQuietly(Fin_arrond, m_model->Fin_arrond);
-        writeQuietly(CProfil_deb, m_model->CHrs_deb_emp);
-        writeQuietly(CProfil_fin, m_model->CHrs_fin_emp);
-        writeQuietly(Min_av, m_model->Min_av);
-        writeQuietly(Min_ap, m_model->Min_ap);
+        report(writeQuietly(Deb_arrond, m_model->Deb_arrond));
+        report(writeQuietly(Fin_arrond, m_model->Fin_arrond));
+        report(writeQuietly(CProfil_deb, m_model->CHrs_deb_emp));
+        report(writeQuietly(CProfil_fin, m_model->CHrs_fin_emp));
+        report(writeQuietly(Min_av, m_model->Min_av));
+        report(writeQuietly(Min_ap, m_model->Min_ap));
         readDay();
     }
     m_engine.setContext(m_day, model() ? &m_model->rules : nullptr, card() ? &m_card->calc : nullptr);
@@ -279,14 +284,14 @@ void PunchEditor::UpdateNumEmp() {
     lookUpCard();
     using namespace PunchCol;
     if (m_card) {
-        writeQuietly(CDin_30, m_card->CDin_30);
-        writeQuietly(CDin_paye, m_card->CDin_paye);
-        writeQuietly(CDin_paye2, m_card->CDin_paye2);
-        writeQuietly(CExclure, m_card->CExclure);
-        writeQuietly(Num_car, m_card->Num_car);
+        report(writeQuietly(CDin_30, m_card->CDin_30));
+        report(writeQuietly(CDin_paye, m_card->CDin_paye));
+        report(writeQuietly(CDin_paye2, m_card->CDin_paye2));
+        report(writeQuietly(CExclure, m_card->CExclure));
+        report(writeQuietly(Num_car, m_card->Num_car));
     }
     if (m_punch->value(Pcn_manque).toInt() <= 0)
-        writeQuietly(Pcn_manque, 0);
+        report(writeQuietly(Pcn_manque, 0));
     readDay();
     m_engine.setContext(m_day, model() ? &m_model->rules : nullptr, card() ? &m_card->calc : nullptr);
     m_engine.CalculateDebJour();
@@ -366,15 +371,12 @@ DbError PunchEditor::save() {
 void PunchEditor::restorePending(const db::Row& row, bool wasInsert) {
     // The transaction has rolled back; the cursor takes the user's changes back into its buffer.
     if (m_punch->state() == db::Table::State::Browse) {
-        m_punch->refresh();
-        if (wasInsert)
-            m_punch->insert();
-        else
-            m_punch->edit();
+        report(m_punch->refresh());
+        report(wasInsert ? m_punch->insert() : m_punch->edit());
     }
     for (int f = 0; f < row.values.size(); ++f)
         if (m_punch->value(f) != row.values[f])
-            writeQuietly(f, row.values[f]);
+            report(writeQuietly(f, row.values[f]));
     setModified(true);
     readDay();
     lookUpModel();
@@ -513,7 +515,7 @@ DbError PunchEditor::deleteDay(bool* abandoned) {
             e = transaction.commit();
     }
     if (e)
-        m_punch->refresh();
+        report(m_punch->refresh());
     PopulateFields();
     return e;
 }

@@ -148,6 +148,9 @@ signals:
     void viewChanged();
     // The modified flag changed.
     void modifiedChanged(bool modified);
+    // An error of the data engine outside an operation that returns it (copying a model's or a
+    // card's settings into the day, taking changes back after a refused save).
+    void failed(const QString& message);
 
 private:
     db::DbError resolvePending(bool* abandoned);
@@ -157,6 +160,7 @@ private:
     void lookUpModel();
     void lookUpCard();
     void setModified(bool on);
+    void report(const db::DbError& error);
     void showResults();
     // Writes a field of the edit buffer without it counting as a user's change.
     db::DbError writeQuietly(int field, const db::Value& value);

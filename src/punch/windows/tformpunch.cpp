@@ -121,6 +121,8 @@ TFormPunch::TFormPunch(core::TMasterData& md, core::TBrDateForm* picker, QWidget
     navigator()->setDeleteConfirmation(nullptr);
     navigator()->setAction([this](ui::TDBNavPlus::NavButton b) { return navigate(b); });
     connect(m_editor.get(), &PunchEditor::viewChanged, this, &TFormPunch::showView);
+    connect(m_editor.get(), &PunchEditor::failed, this,
+            [this](const QString& message) { ui::showError(this, message); });
     showView();
     setFocusProxy(m_times[0]);
     if (e)
