@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -123,6 +124,10 @@ TFormPunch::TFormPunch(core::TMasterData& md, core::TBrDateForm* picker, QWidget
     connect(m_editor.get(), &PunchEditor::viewChanged, this, &TFormPunch::showView);
     connect(m_editor.get(), &PunchEditor::failed, this,
             [this](const QString& message) { ui::showError(this, message); });
+    // F2 explains the value computed from the field being typed in.
+    auto* why = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    why->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(why, &QShortcut::activated, this, &TFormPunch::explainFocusedField);
     showView();
     setFocusProxy(m_times[0]);
     if (e)
@@ -246,7 +251,7 @@ QWidget* TFormPunch::buildDay() {
 QToolButton* TFormPunch::whyButton(PunchWhy what, int absence) {
     auto* b = new QToolButton(fieldArea());
     b->setText(QStringLiteral("?"));
-    b->setToolTip(QStringLiteral("Pourquoi ?"));
+    b->setToolTip(QStringLiteral("Pourquoi ? (F2 dans le champ)"));
     b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QToolButton::clicked, this, [this, what, absence] { explain(what, absence); });
     return b;
@@ -476,6 +481,24 @@ void TFormPunch::showView() {
     }
     if (m_whyShown)
         explain(m_whyWhat, m_whyAbsence);
+}
+
+void TFormPunch::explainFocusedField() {
+    auto* edit = qobject_cast<ui::TDBEdit*>(focusWidget());
+    if (edit && !edit->commit())
+        return;
+    const auto slot = std::find(m_times.begin(), m_times.end(), edit);
+    const int i = slot == m_times.end() ? -1 : int(slot - m_times.begin());
+    if (i == 0)
+        explain(PunchWhy::RoundedStart);
+    else if (i == 11)
+        explain(PunchWhy::RoundedEnd);
+    else if (i > 0 && i % 2 == 0)
+        explain(PunchWhy::AdjustedReturn, i / 2);
+    else if (i > 0)
+        explain(PunchWhy::BreakLateness, (i + 1) / 2);
+    else
+        explain(PunchWhy::WorkedHours);
 }
 
 void TFormPunch::explain(PunchWhy what, int absence) {

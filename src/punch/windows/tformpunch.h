@@ -81,6 +81,8 @@ public:
 
     // Shows the reason behind one computed value in the "Pourquoi ?" panel.
     void explain(PunchWhy what, int absence = 0);
+    // F2: the value computed from the field being typed in (the hours from any other field).
+    void explainFocusedField();
     void BtnSearchClick();
 
     static void open(core::TMasterData& md, QMdiArea* frame, core::TBrDateForm* picker);

@@ -396,7 +396,7 @@ private slots:
         QVERIFY(!w->TblPunch().setValue("Date_trav", kMonday));
         w->navigator()->clickButton(TDBNavPlus::Post);
         QCOMPARE(prompts.errors.size(), 1);
-        QVERIFY2(prompts.errors.first().contains("Key violation"), qPrintable(prompts.errors.first()));
+        QVERIFY2(prompts.errors.first().contains("Violation de clé"), qPrintable(prompts.errors.first()));
         QVERIFY(w->editor().modified());
         QCOMPARE(w->TblPunch().value("Date_trav").toDate(), kMonday);
         QCOMPARE(w->TblPunch().value("Num_emp").toInt(), 901);
@@ -456,6 +456,18 @@ private slots:
         // The open explanation follows the day as it is corrected.
         typeTime(w->timeField(0), "08:03");
         QVERIFY2(w->whyPanel()->toPlainText().contains("mode « Q », règle 1"),
+                 qPrintable(w->whyPanel()->toPlainText()));
+    }
+
+    void f2ExplainsTheValueOfTheFieldBeingTyped() {
+        auto w = makeWindow();
+        w->timeField(2)->setFocus();
+        QTest::keyClick(w->timeField(2), Qt::Key_F2);
+        QVERIFY2(w->whyPanel()->toPlainText().startsWith("Retour compté 1 : 00:00"),
+                 qPrintable(w->whyPanel()->toPlainText()));
+        w->timeField(0)->setFocus();
+        QTest::keyClick(w->timeField(0), Qt::Key_F2);
+        QVERIFY2(w->whyPanel()->toPlainText().startsWith("Début arrondi : 08:15"),
                  qPrintable(w->whyPanel()->toPlainText()));
     }
 
