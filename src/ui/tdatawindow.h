@@ -37,6 +37,8 @@ public:
     // Shows the current record number and the record count again.
     void refreshStatus();
     QString statusPanel(int index) const { return m_panels[index]->text(); }
+    // A window whose state panel carries a colour paints it through this.
+    QLabel* statusPanelLabel(int index) const { return m_panels[index]; }
 
     // Enter, Up and Down move between controls in this field.
     void bindKeys(QWidget* control, KeyNavigation::Keys keys = KeyNavigation::EnterAndArrows);

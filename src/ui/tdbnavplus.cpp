@@ -118,6 +118,8 @@ void TDBNavPlus::clickButton(NavButton which) {
 }
 
 db::DbError TDBNavPlus::perform(NavButton which) {
+    if (m_action)
+        return m_action(which);
     db::Table& t = *m_table;
     switch (which) {
         case First:

@@ -52,6 +52,10 @@ public:
     // Asked before a deletion; true goes on. Defaults to the engine's usual question.
     void setDeleteConfirmation(std::function<bool()> confirm) { m_confirmDelete = std::move(confirm); }
 
+    // Replaces the buttons' own actions on the cursor: a window whose moves must first settle
+    // held changes carries them out itself.
+    void setAction(std::function<db::DbError(NavButton)> action) { m_action = std::move(action); }
+
     // Carries out a button as a click would.
     void clickButton(NavButton which);
 
@@ -72,6 +76,7 @@ private:
     int m_spacing = 2;
     int m_margin = -1;
     std::function<bool()> m_confirmDelete;
+    std::function<db::DbError(NavButton)> m_action;
 };
 
 }  // namespace chronodex::ui
