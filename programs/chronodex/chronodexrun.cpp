@@ -27,9 +27,11 @@ int runChronodex(QApplication& app) {
     options.process(app);
 
     db::AliasStore aliases(db::installationSettingsPath());
-    aliases.load();
+    const bool settingsRead = !aliases.load();
     core::TMasterData md(aliases);
     core::TFormMain main(md);
+    if (!settingsRead)
+        main.setUnreadableSettingsFile(aliases.settingsFile());
     registerChronodexWindows(main);
     if (!main.FormCreate())
         return 0;
