@@ -60,11 +60,12 @@ void scheduleScreenshots(chronodex::core::TFormMain& main, const QString& mainFi
                 child->setGeometry(260, 40, 720, 320);
             }
         }
+        // The first menu opened as a user opens it (Alt and its letter), so that the window
+        // manager places it where it belongs.
         QMenu* menu = nullptr;
         if (QAction* first = main.menuBar()->actions().value(0); first && !mainFile.isEmpty()) {
             menu = first->menu();
-            if (menu)
-                menu->popup(main.menuBar()->mapToGlobal(main.menuBar()->actionGeometry(first).bottomLeft()));
+            main.menuBar()->setActiveAction(first);
         }
         afterDrawing(&main, [&main, menu, mainFile, periodFile] {
             if (!mainFile.isEmpty())

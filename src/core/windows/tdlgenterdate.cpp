@@ -101,8 +101,10 @@ void TDlgEnterDate::buildWindow() {
     dateLine->addStretch();
     m_rows[2] = dateHolder;
     form->addRow(QStringLiteral("Intervalle de dates"), dateHolder);
+    // An employee box shows the number and the whole name of most employees.
+    const int employeeWidth = fontMetrics().averageCharWidth() * 24 + 30;
     for (int i = 0; i < 2; ++i) {
-        m_emps[i] = makeBox(this, 160, 250);
+        m_emps[i] = makeBox(this, employeeWidth, 250);
         m_deps[i] = makeBox(this, 120, 100);
     }
     row(3, QStringLiteral("Intervalle d'employés"), {m_emps[0], m_emps[1]});
