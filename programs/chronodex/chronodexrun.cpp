@@ -27,6 +27,7 @@ int runChronodex(QApplication& app) {
     options.process(app);
 
     db::AliasStore aliases(db::installationSettingsPath());
+    // An unreadable settings file is named in the alias window, which would otherwise open empty.
     const bool settingsRead = !aliases.load();
     core::TMasterData md(aliases);
     core::TFormMain main(md);

@@ -196,8 +196,12 @@ db::DbError TDataWindow::reopenStore() {
                     return e;
         }
     }
-    if (m_table && !m_mainKey.isEmpty() && !m_table->findKey(m_mainKey))
-        m_table->first();
+    // open() stands on the first record: it stays there when the shown one is not in this store.
+    if (m_table && !m_mainKey.isEmpty()) {
+        db::DbError error;
+        m_table->findKey(m_mainKey, &error);
+        return error;
+    }
     return {};
 }
 

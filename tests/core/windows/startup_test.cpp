@@ -9,7 +9,7 @@
 
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
-#include "core/windows/mainmenuitems.h"
+#include "core/mainmenuitems.h"
 #include "core/windows/tdlglangchange.h"
 #include "core/windows/tformmain.h"
 #include "core/windows/tformsystem.h"
@@ -116,7 +116,7 @@ private slots:
         ScriptedStartup user(md);
         QVERIFY(main.FormCreate(&user));
         QCOMPARE(user.systemShown, QList<QColor>{ui::alarmRed()});
-        md.TblSystem().first();
+        QVERIFY(!md.TblSystem().first());
         QCOMPARE(md.TblSystem().value("Lang_id").toText(), QStringLiteral("FR"));
         QCOMPARE(md.TblSystem().value("Date_format").toText(), QStringLiteral("j-m-a"));
         QCOMPARE(md.dateFormat().shortDateFormat(), QStringLiteral("dd-mm-yy"));
@@ -187,7 +187,7 @@ private slots:
             QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
-        md.MasterReset();
+        QVERIFY(!md.MasterReset());
         main.UpdateLanguage();
         QVERIFY(main.menuItem("MTblCard")->text() != frenchCard);
         QCOMPARE(ui::withoutMnemonic(main.menuItem("MAdmUser")->text()), md.caption("MAdmUser"));
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(!lang.edit());
         QVERIFY(!lang.setValue("MTblCard", QString()));
         QVERIFY(!lang.post());
-        md.MasterReset();
+        QVERIFY(!md.MasterReset());
         main.UpdateLanguage();
         QVERIFY(main.menuItem("MTblCard")->text().isEmpty());
     }
@@ -221,7 +221,7 @@ private slots:
                     dialog.languageBox()->choose(i);
             dialog.reject();
         }
-        md.MasterReset();
+        QVERIFY(!md.MasterReset());
         QCOMPARE(md.TblSystem().value("Lang_id").toText(), QStringLiteral("FR"));
         QCOMPARE(main.menuItem("MTblCard")->text(), card);
     }
