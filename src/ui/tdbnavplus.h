@@ -69,6 +69,7 @@ signals:
 private:
     db::DbError perform(NavButton which);
     void updateButtons();
+    void evenWidths();
 
     db::Table* m_table = nullptr;
     std::array<QToolButton*, kButtonCount> m_buttons{};
