@@ -93,7 +93,7 @@ void PunchSearchBox::focusOutEvent(QFocusEvent* event) {
 // --- The window --------------------------------------------------------------------------------
 
 TFormPunch::TFormPunch(core::TMasterData& md, core::TBrDateForm* picker, QWidget* parent)
-    : ui::TDataWindow(parent),
+    : ui::TDataWindow(md, parent),
       m_md(md),
       m_picker(picker),
       m_editor(std::make_unique<PunchEditor>(md.database(), md.dateFormat(), md.WeekdayNames)) {
@@ -590,6 +590,22 @@ void TFormPunch::calendarClick() {
         e = t.setValue(QStringLiteral("Date_trav"), picker->date());
     if (e)
         ui::showError(this, e.message);
+}
+
+// The day being edited is held in the editor, not posted by the frame: a store that closes under
+// the window drops what was not saved (posting it alone would leave its records behind), and the
+// editor opens again on the new store at its last day.
+void TFormPunch::releaseStore() {
+    m_editor->cancel();
+    m_editor->close();
+}
+
+db::DbError TFormPunch::reopenStore() {
+    if (db::DbError e = m_editor->open())
+        return e;
+    refillLists();
+    showView();
+    return {};
 }
 
 void TFormPunch::closeEvent(QCloseEvent* event) {

@@ -90,6 +90,8 @@ public:
 protected:
     void DBNavigator1Click(ui::TDBNavPlus::NavButton which) override;
     void closeEvent(QCloseEvent* event) override;
+    void releaseStore() override;
+    db::DbError reopenStore() override;
 
 private:
     void buildWindow();
