@@ -1,7 +1,11 @@
 # Shared helpers so that every target gets the same standard, warnings and test registration.
 
+# CHRONODEX_WERROR (on in scripts/test.sh and so in CI) makes every warning an error.
 function(chronodex_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+  if(CHRONODEX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # chronodex_library(<layer> SOURCES ... [DEPS ...])
@@ -47,11 +51,13 @@ function(chronodex_bench name)
   chronodex_warnings(${name})
 endfunction()
 
-# Adds every listed subfolder that exists, so that layers can arrive one at a time.
+# Adds the listed subfolders in order. A folder without a CMakeLists.txt is an error, so that a
+# mistyped name cannot drop a whole layer without a word.
 macro(chronodex_subdirs)
   foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "chronodex_subdirs: no folder ${CMAKE_CURRENT_SOURCE_DIR}/${dir} with a CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endmacro()

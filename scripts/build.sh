@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds the whole project into build/ with both cores.
+# Configures and builds the whole project with both cores.
+# BUILD_DIR (default build) and CMAKE_EXTRA_ARGS (e.g. -DCHRONODEX_WERROR=ON) adjust the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)"
+build_dir="${BUILD_DIR:-build}"
+# shellcheck disable=SC2086
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_EXTRA_ARGS:-} >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)"

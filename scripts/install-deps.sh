@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev libshp-dev pxlib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbview xvfb xauth fonts-dejavu-core socat
+  qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,25 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test.
+# Sets up the machine, builds everything with warnings as errors and runs every test.
+#   --sanitize   builds into build-sanitize with the address and undefined-behaviour sanitizers
+#                and runs the tests there (slower; see README.md)
+# Other arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export BUILD_DIR=build
+export CMAKE_EXTRA_ARGS="-DCHRONODEX_WERROR=ON -DCHRONODEX_SANITIZE=OFF"
+ctest_args=()
+for a in "$@"; do
+  case "$a" in
+    --sanitize)
+      BUILD_DIR=build-sanitize
+      # The benchmarks time nothing under the sanitizers; Qt's own leaks are not ours.
+      CMAKE_EXTRA_ARGS="-DCHRONODEX_WERROR=ON -DCHRONODEX_SANITIZE=ON -DCHRONODEX_BUILD_BENCH=OFF"
+      export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+      export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+      ;;
+    *) ctest_args+=("$a") ;;
+  esac
+done
 ./scripts/build.sh
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
+cd "$BUILD_DIR"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"

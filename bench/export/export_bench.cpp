@@ -25,7 +25,7 @@ public:
     }
     db::Database db;
     ExportEnvironment env;
-    ExportSelection selection;
+    db::PeriodChoice selection;
 
 private:
     LargePeriod() {

@@ -107,7 +107,7 @@ void BM_ConvertFourteenDaysFiveThousandEmployees(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
         punch::ConvertToPunch conversion(f.db);
-        conversion.setPeriod({1, kFirst, kFirst.addDays(kDays - 1), 0, 999999});
+        conversion.setPeriod({.branch = 1, .firstDate = kFirst, .lastDate = kFirst.addDays(kDays - 1), .firstEmployee = 0, .lastEmployee = 999999});
         conversion.setToday(kFirst.addDays(kDays));
         if (!conversion.Convert() || conversion.punchDaysWritten() != kDays * kEmployees)
             state.SkipWithError(qPrintable(conversion.lastError()));

@@ -8,6 +8,7 @@
 #include "core/windows/tformmain.h"
 #include "db/installationsettings.h"
 #include "screenshots.h"
+#include "ui/prompts.h"
 #include "windowregistry.h"
 
 int runChronodex(QApplication& app) {
@@ -27,7 +28,8 @@ int runChronodex(QApplication& app) {
     options.process(app);
 
     db::AliasStore aliases(db::installationSettingsPath());
-    aliases.load();
+    if (db::DbError e = aliases.load())
+        ui::showError(nullptr, e.message);
     core::TMasterData md(aliases);
     core::TFormMain main(md);
     registerChronodexWindows(main);

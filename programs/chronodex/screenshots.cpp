@@ -58,7 +58,12 @@ void scheduleScreenshots(chronodex::core::TFormMain& main, const QString& mainFi
             if (!periodFile.isEmpty()) {
                 core::TDlgEnterDate dialog(main.masterData(), core::PeriodParts::all(), main.datePicker(),
                                            &main);
-                dialog.prepare();
+                if (db::DbError e = dialog.prepare()) {
+                    // No picture of a dialog that could not open; the program says why.
+                    qCritical("%s", qPrintable(e.message));
+                    QApplication::exit(1);
+                    return;
+                }
                 // As a user would first do: choose the branch, which selects its employees.
                 emit dialog.branchBox()->activated(dialog.branchBox()->currentIndex());
                 dialog.show();

@@ -53,8 +53,8 @@ bool parsePeriodOptions(const char* command, const QStringList& args, bool withE
 }
 
 bool resolvePeriod(const char* command, db::Database& db, const CliPeriodOptions& options,
-                   punch::PunchPeriod* period, int* status) {
-    if (db::DbError e = punch::PunchPeriod::fromSystemRecord(db, period)) {
+                   db::PeriodChoice* period, int* status) {
+    if (db::DbError e = db::PeriodChoice::read(db, period)) {
         // Without a system record every option must be given.
         *period = {};
         if (options.given.size() < 6) {
@@ -68,23 +68,23 @@ bool resolvePeriod(const char* command, db::Database& db, const CliPeriodOptions
         if (name == "--branch")
             period->branch = value.toInt();
         else if (name == "--from")
-            period->date1 = QDate::fromString(value, Qt::ISODate);
+            period->firstDate = QDate::fromString(value, Qt::ISODate);
         else if (name == "--to")
-            period->date2 = QDate::fromString(value, Qt::ISODate);
+            period->lastDate = QDate::fromString(value, Qt::ISODate);
         else if (name == "--emp-from")
-            period->emp1 = value.toInt();
+            period->firstEmployee = value.toInt();
         else if (name == "--emp-to")
-            period->emp2 = value.toInt();
+            period->lastEmployee = value.toInt();
     }
-    if (!period->date1.isValid() || !period->date2.isValid()) {
+    if (!period->firstDate.isValid() || !period->lastDate.isValid()) {
         *status =
             cliFailure(command, QStringLiteral("the period has no first or last date; give --from and --to"));
         return false;
     }
-    if (period->date2 < period->date1) {
-        *status = cliUsageError(
-            command, QStringLiteral("the last date %1 comes before the first date %2")
-                         .arg(period->date2.toString(Qt::ISODate), period->date1.toString(Qt::ISODate)));
+    if (period->lastDate < period->firstDate) {
+        *status = cliUsageError(command, QStringLiteral("the last date %1 comes before the first date %2")
+                                             .arg(period->lastDate.toString(Qt::ISODate),
+                                                  period->firstDate.toString(Qt::ISODate)));
         return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "db/database.h"
-#include "punch/punchperiod.h"
+#include "db/periodchoice.h"
 
 // The period options of convert, authorise and delete: --branch N, --from DATE, --to DATE
 // ("YYYY-MM-DD") and, when `withEmployees`, --emp-from N and --emp-to N; each one not given is
@@ -20,4 +20,4 @@ bool parsePeriodOptions(const char* command, const QStringList& args, bool withE
 
 // The stored selection with the given options over it; false after printing the fault.
 bool resolvePeriod(const char* command, chronodex::db::Database& db, const CliPeriodOptions& options,
-                   chronodex::punch::PunchPeriod* period, int* status);
+                   chronodex::db::PeriodChoice* period, int* status);

@@ -25,7 +25,7 @@ int runAuthoriseCommand(const QStringList& args) {
     db::DateFormat dateFormat;
     if (!openInstallation("authorise", database, &dateFormat))
         return 1;
-    punch::PunchPeriod period;
+    db::PeriodChoice period;
     if (!resolvePeriod("authorise", database, options, &period, &status))
         return status;
 
@@ -34,8 +34,8 @@ int runAuthoriseCommand(const QStringList& args) {
     const bool ok = pass.Calculate();
     if (options.json) {
         const QJsonObject o{{"branch", period.branch},
-                            {"from", period.date1.toString(Qt::ISODate)},
-                            {"to", period.date2.toString(Qt::ISODate)},
+                            {"from", period.firstDate.toString(Qt::ISODate)},
+                            {"to", period.lastDate.toString(Qt::ISODate)},
                             {"wanted", pass.wanted()},
                             {"recordsRead", pass.recordsRead()},
                             {"applied", pass.applied()},

@@ -27,7 +27,7 @@ int runConvertCommand(const QStringList& args) {
     db::DateFormat dateFormat;
     if (!openInstallation("convert", database, &dateFormat))
         return 1;
-    punch::PunchPeriod period;
+    db::PeriodChoice period;
     if (!resolvePeriod("convert", database, options, &period, &status))
         return status;
 
@@ -36,10 +36,10 @@ int runConvertCommand(const QStringList& args) {
     const bool ok = conversion.Convert();
     if (options.json) {
         const QJsonObject o{{"branch", period.branch},
-                            {"from", period.date1.toString(Qt::ISODate)},
-                            {"to", period.date2.toString(Qt::ISODate)},
-                            {"employeesFrom", period.emp1},
-                            {"employeesTo", period.emp2},
+                            {"from", period.firstDate.toString(Qt::ISODate)},
+                            {"to", period.lastDate.toString(Qt::ISODate)},
+                            {"employeesFrom", period.firstEmployee},
+                            {"employeesTo", period.lastEmployee},
                             {"punchesProcessed", conversion.groupsStarted()},
                             {"punchesRejected", conversion.rejected()},
                             {"punchDaysWritten", conversion.punchDaysWritten()},

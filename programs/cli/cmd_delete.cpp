@@ -25,7 +25,7 @@ int runDeleteCommand(const QStringList& args) {
     db::DateFormat dateFormat;
     if (!openInstallation("delete", database, &dateFormat))
         return 1;
-    punch::PunchPeriod period;
+    db::PeriodChoice period;
     if (!resolvePeriod("delete", database, options, &period, &status))
         return status;
 
@@ -35,8 +35,8 @@ int runDeleteCommand(const QStringList& args) {
         return cliFailure("delete", deletion.lastError());
     if (options.json) {
         const QJsonObject o{{"branch", period.branch},
-                            {"from", period.date1.toString(Qt::ISODate)},
-                            {"to", period.date2.toString(Qt::ISODate)},
+                            {"from", period.firstDate.toString(Qt::ISODate)},
+                            {"to", period.lastDate.toString(Qt::ISODate)},
                             {"punchDaysDeleted", deletion.punchDaysDeleted()},
                             {"importedRecordsDeleted", deletion.importsDeleted()}};
         cliOut() << QJsonDocument(o).toJson(QJsonDocument::Indented);

@@ -118,7 +118,7 @@ int runExportCommand(const QStringList& args) {
                                                   : why);
     }
 
-    exporting::ExportSelection selection;
+    db::PeriodChoice selection;
     if (o.branch) {
         selection.branch = *o.branch;
         selection.firstDate = o.from;
@@ -127,14 +127,7 @@ int runExportCommand(const QStringList& args) {
         if (!masterData.TblSystem().hasRecord())
             return cliFailure("export",
                               "System.db holds no period selection; give --branch, --from and --to");
-        masterData.loadSelectionFromSystem();
-        selection.branch = masterData.SelSucc;
-        selection.firstDate = masterData.SelDate1;
-        selection.lastDate = masterData.SelDate2;
-        selection.firstEmployee = masterData.SelEmp1;
-        selection.lastEmployee = masterData.SelEmp2;
-        selection.firstDepartment = masterData.SelDep1;
-        selection.lastDepartment = masterData.SelDep2;
+        selection = db::PeriodChoice::fromSystemRecord(masterData.TblSystem());
     }
     selection.firstEmployee = o.empFrom.value_or(selection.firstEmployee);
     selection.lastEmployee = o.empTo.value_or(selection.lastEmployee);

@@ -5,9 +5,11 @@
 
 #include "core/aliascreation.h"
 #include "db/installationsettings.h"
+#include "ui/frenchtranslations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    chronodex::ui::installFrenchTranslations(app);
     QApplication::setApplicationDisplayName(QStringLiteral("Create Alias QTA"));
     const QStringList params = app.arguments().mid(1);
     if (params.size() != 2) {

@@ -123,56 +123,10 @@ void PunchDayEngine::CalculateDebJour() {
     }
     m_trail.add(CalcTrail::Start, CalcValue::QuarterThreshold, 0, double(q), rule);
 
-    // The allowance is Min_av; with CRet_av it goes no further back than the punch.
-    const qint64 minAv = day.Min_av;
-    const auto cap = [&](qint64 x) { return model.CRet_av && minAv >= x ? x : minAv; };
-    qint64 allowance = 0;
-    switch (mode) {
-        case 'Q':
-            if (m >= q + 30) {
-                allowance = cap(60 - m);
-                rule =
-                    "rule 4, mode \"Q\": minute at or past q + 30: Min_av, at most the minutes to the hour "
-                    "with CRet_av";
-            } else if (m < q) {
-                rule = "rule 4, mode \"Q\": minute before q: 0";
-            } else if (m > 30) {
-                rule = "rule 4, mode \"Q\": minute past 30: 0";
-            } else {
-                allowance = cap(30 - m);
-                rule =
-                    "rule 4, mode \"Q\": minute from q to 30: Min_av, at most the minutes to mark 30 with "
-                    "CRet_av";
-            }
-            break;
-        case 'D':
-            if (m < 30) {
-                rule = "rule 4, mode \"D\": minute before 30: 0";
-            } else {
-                allowance = cap(60 - m);
-                rule =
-                    "rule 4, mode \"D\": minute 30 or later: Min_av, at most the minutes to the hour with "
-                    "CRet_av";
-            }
-            break;
-        case 'H':
-            allowance = cap(60 - m);
-            rule = "rule 4, mode \"H\": Min_av, at most the minutes to the hour with CRet_av";
-            break;
-        case 'P':
-            allowance = cap((m + 14) / 15 * 15 - m);
-            rule = "rule 4, mode \"P\": Min_av, at most the minutes to the next quarter with CRet_av";
-            break;
-        default:
-            rule = "rule 4: mode \"N\" or another letter: 0";
-            break;
-    }
+    const qint64 allowance = startAllowance(mode, m, q, &rule);
     m_trail.add(CalcTrail::Start, CalcValue::StartAllowance, 0, double(allowance), rule);
 
-    const auto at = [&](qint64 x) { return mark(start, x); };
-    const Msecs credit = allowance * kMinute;
-    const bool payTolerance = model.CPs_deb;
-    const qint64 penalty = model.Au_deb;
+    const StartPoint p{start, m, s, tolerance, q, offset, allowance * kMinute, model.CPs_deb, model.Au_deb};
     Msecs rounded = start;
     switch (mode) {
         case 'N':
@@ -180,107 +134,17 @@ void PunchDayEngine::CalculateDebJour() {
             rule = "mode \"N\": the punched start as it is";
             break;
         case 'H':
-            if (m > tolerance) {
-                rounded = at(60) - credit;
-                rule = "mode \"H\", rule 1: minute above Thresh_deb: the next hour minus the allowance";
-            } else {
-                rounded = at(0);
-                rule = "mode \"H\", rule 2: minute within Thresh_deb: the hour";
-            }
+            rounded = roundStartToHour(p, &rule);
             break;
         case 'D':
-            if (day.CProfil_deb || s <= 30) {
-                rounded = m > tolerance ? start : at(0);
-                if (day.CProfil_deb)
-                    rule = m > tolerance
-                               ? "mode \"D\", rule 1: CProfil_deb set, minute above Thresh_deb: the "
-                                 "effective start"
-                               : "mode \"D\", rule 1: CProfil_deb set, minute within Thresh_deb: the hour";
-                else
-                    rule = m > tolerance ? "mode \"D\", rule 2: minute at most 30 and above Thresh_deb: the "
-                                           "effective start"
-                                         : "mode \"D\", rule 2: minute within Thresh_deb: the hour";
-            } else {
-                rounded = at(60) - credit;
-                rule = "mode \"D\", rule 3: minute 31 or later: the next hour minus the allowance";
-            }
+            rounded = roundStartToHalfHour(p, &rule);
             break;
         case 'Q':
-            if (m <= tolerance) {
-                rounded = payTolerance ? at(0) : start;
-                rule = payTolerance ? "mode \"Q\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
-                                    : "mode \"Q\", rule 1: minute within Thresh_deb: the effective start";
-            } else if (tolerance < s && s < q) {
-                rounded = at(offset + penalty);
-                rule = "mode \"Q\", rule 2: past Thresh_deb, before q: mark punched-start offset + Au_deb";
-            } else if (q <= s && s <= tolerance + 30) {
-                const bool toMark = s <= 30 || payTolerance;
-                rounded = toMark ? at(30) - credit : start;
-                rule = toMark ? "mode \"Q\", rule 3: from q to Thresh_deb + 30: mark 30 minus the allowance"
-                              : "mode \"Q\", rule 3: from q to Thresh_deb + 30, past 30 without CPs_deb: the "
-                                "effective start";
-            } else if (tolerance + 30 < s && s < q + 30) {
-                rounded = at(30 + offset + penalty);
-                rule =
-                    "mode \"Q\", rule 4: past Thresh_deb + 30, before q + 30: mark 30 + punched-start offset "
-                    "+ Au_deb";
-            } else if (s < q + 30) {
-                rounded = start + (15 - offset) * kMinute;
-                rule =
-                    "mode \"Q\", rule 5: before q + 30: the effective start + 15 minus the punched-start "
-                    "offset";
-            } else {
-                rounded = at(60) - credit;
-                rule = "mode \"Q\", rule 6: at or past q + 30: the next hour minus the allowance";
-            }
+            rounded = roundStartToQuarter(p, &rule);
             break;
-        case 'P': {
-            const qint64 low = model.Thresh_tot;
-            const qint64 high = model.Au_tot;
-            if (m <= tolerance) {
-                rounded = payTolerance ? at(0) : start;
-                rule = payTolerance ? "mode \"P\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
-                                    : "mode \"P\", rule 1: minute within Thresh_deb: the effective start";
-            } else if (m < low) {
-                rule = "mode \"P\", rule 2: minute before Thresh_tot: the effective start";
-            } else if (low <= s && s < high) {
-                rounded = at(15) - credit;
-                rule = "mode \"P\", rule 3: from Thresh_tot to Au_tot: mark 15 minus the allowance";
-            } else if (m <= tolerance + 15) {
-                rounded = payTolerance ? at(15) : start;
-                rule = payTolerance ? "mode \"P\", rule 4: within Thresh_deb of mark 15, CPs_deb set: mark 15"
-                                    : "mode \"P\", rule 4: within Thresh_deb of mark 15: the effective start";
-            } else if (15 <= s && s < low + 15) {
-                rule = "mode \"P\", rule 5: before mark 15 + Thresh_tot: the effective start";
-            } else if (low + 15 <= s && s < high + 15) {
-                rounded = at(30) - credit;
-                rule = "mode \"P\", rule 6: from 15 + Thresh_tot to 15 + Au_tot: mark 30 minus the allowance";
-            } else if (m <= tolerance + 30) {
-                rounded = payTolerance ? at(30) : start;
-                rule = payTolerance ? "mode \"P\", rule 7: within Thresh_deb of mark 30, CPs_deb set: mark 30"
-                                    : "mode \"P\", rule 7: within Thresh_deb of mark 30: the effective start";
-            } else if (30 <= s && s < low + 30) {
-                rule = "mode \"P\", rule 8: before mark 30 + Thresh_tot: the effective start";
-            } else if (low + 30 <= s && s < high + 30) {
-                rounded = at(45) - credit;
-                rule = "mode \"P\", rule 9: from 30 + Thresh_tot to 30 + Au_tot: mark 45 minus the allowance";
-            } else if (m <= tolerance + 45) {
-                rounded = payTolerance ? at(45) : start;
-                rule = payTolerance
-                           ? "mode \"P\", rule 10: within Thresh_deb of mark 45, CPs_deb set: mark 45"
-                           : "mode \"P\", rule 10: within Thresh_deb of mark 45: the effective start";
-            } else if (s < low + 45) {
-                rule = "mode \"P\", rule 11: before mark 45 + Thresh_tot: the effective start";
-            } else if (s < high + 45) {
-                rounded = at(60) - credit;
-                rule =
-                    "mode \"P\", rule 12: from 45 + Thresh_tot to 45 + Au_tot: the next hour minus the "
-                    "allowance";
-            } else {
-                rule = "mode \"P\", rule 13: past 45 + Au_tot: the effective start";
-            }
+        case 'P':
+            rounded = roundStartByPeriods(p, &rule);
             break;
-        }
         default:
             rule = "Deb_arrond not \"D\", \"H\", \"Q\", \"N\" or \"P\": the effective start";
             break;
@@ -293,6 +157,171 @@ void PunchDayEngine::CalculateDebJour() {
     m_working.punchedStartOffset = int(offset);
     m_working.startAllowance = int(allowance);
     m_working.roundedStart = toDays(rounded);
+}
+
+// The allowance of the start (rule 4) is Min_av; with CRet_av it goes no further back than the
+// punch.
+qint64 PunchDayEngine::startAllowance(char mode, qint64 m, qint64 q, const char** rule) const {
+    const qint64 minAv = m_day->Min_av;
+    const auto cap = [&](qint64 x) { return m_model->CRet_av && minAv >= x ? x : minAv; };
+    qint64 allowance = 0;
+    switch (mode) {
+        case 'Q':
+            if (m >= q + 30) {
+                allowance = cap(60 - m);
+                *rule =
+                    "rule 4, mode \"Q\": minute at or past q + 30: Min_av, at most the minutes to the hour "
+                    "with CRet_av";
+            } else if (m < q) {
+                *rule = "rule 4, mode \"Q\": minute before q: 0";
+            } else if (m > 30) {
+                *rule = "rule 4, mode \"Q\": minute past 30: 0";
+            } else {
+                allowance = cap(30 - m);
+                *rule =
+                    "rule 4, mode \"Q\": minute from q to 30: Min_av, at most the minutes to mark 30 with "
+                    "CRet_av";
+            }
+            break;
+        case 'D':
+            if (m < 30) {
+                *rule = "rule 4, mode \"D\": minute before 30: 0";
+            } else {
+                allowance = cap(60 - m);
+                *rule =
+                    "rule 4, mode \"D\": minute 30 or later: Min_av, at most the minutes to the hour with "
+                    "CRet_av";
+            }
+            break;
+        case 'H':
+            allowance = cap(60 - m);
+            *rule = "rule 4, mode \"H\": Min_av, at most the minutes to the hour with CRet_av";
+            break;
+        case 'P':
+            allowance = cap((m + 14) / 15 * 15 - m);
+            *rule = "rule 4, mode \"P\": Min_av, at most the minutes to the next quarter with CRet_av";
+            break;
+        default:
+            *rule = "rule 4: mode \"N\" or another letter: 0";
+            break;
+    }
+    return allowance;
+}
+
+// Mode "H": to the hour.
+TimeValue::Msecs PunchDayEngine::roundStartToHour(const StartPoint& p, const char** rule) const {
+    Msecs rounded = p.start;
+    if (p.m > p.tolerance) {
+        rounded = p.at(60) - p.credit;
+        *rule = "mode \"H\", rule 1: minute above Thresh_deb: the next hour minus the allowance";
+    } else {
+        rounded = p.at(0);
+        *rule = "mode \"H\", rule 2: minute within Thresh_deb: the hour";
+    }
+    return rounded;
+}
+
+// Mode "D": to the half hour.
+TimeValue::Msecs PunchDayEngine::roundStartToHalfHour(const StartPoint& p, const char** rule) const {
+    Msecs rounded = p.start;
+    if (m_day->CProfil_deb || p.s <= 30) {
+        rounded = p.m > p.tolerance ? p.start : p.at(0);
+        if (m_day->CProfil_deb)
+            *rule = p.m > p.tolerance
+                        ? "mode \"D\", rule 1: CProfil_deb set, minute above Thresh_deb: the "
+                          "effective start"
+                        : "mode \"D\", rule 1: CProfil_deb set, minute within Thresh_deb: the hour";
+        else
+            *rule = p.m > p.tolerance ? "mode \"D\", rule 2: minute at most 30 and above Thresh_deb: the "
+                                        "effective start"
+                                      : "mode \"D\", rule 2: minute within Thresh_deb: the hour";
+    } else {
+        rounded = p.at(60) - p.credit;
+        *rule = "mode \"D\", rule 3: minute 31 or later: the next hour minus the allowance";
+    }
+    return rounded;
+}
+
+// Mode "Q": by quarters, with the quarter threshold.
+TimeValue::Msecs PunchDayEngine::roundStartToQuarter(const StartPoint& p, const char** rule) const {
+    Msecs rounded = p.start;
+    if (p.m <= p.tolerance) {
+        rounded = p.payTolerance ? p.at(0) : p.start;
+        *rule = p.payTolerance ? "mode \"Q\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
+                               : "mode \"Q\", rule 1: minute within Thresh_deb: the effective start";
+    } else if (p.tolerance < p.s && p.s < p.q) {
+        rounded = p.at(p.offset + p.penalty);
+        *rule = "mode \"Q\", rule 2: past Thresh_deb, before q: mark punched-start offset + Au_deb";
+    } else if (p.q <= p.s && p.s <= p.tolerance + 30) {
+        const bool toMark = p.s <= 30 || p.payTolerance;
+        rounded = toMark ? p.at(30) - p.credit : p.start;
+        *rule = toMark ? "mode \"Q\", rule 3: from q to Thresh_deb + 30: mark 30 minus the allowance"
+                       : "mode \"Q\", rule 3: from q to Thresh_deb + 30, past 30 without CPs_deb: the "
+                         "effective start";
+    } else if (p.tolerance + 30 < p.s && p.s < p.q + 30) {
+        rounded = p.at(30 + p.offset + p.penalty);
+        *rule =
+            "mode \"Q\", rule 4: past Thresh_deb + 30, before q + 30: mark 30 + punched-start offset "
+            "+ Au_deb";
+    } else if (p.s < p.q + 30) {
+        rounded = p.start + (15 - p.offset) * kMinute;
+        *rule =
+            "mode \"Q\", rule 5: before q + 30: the effective start + 15 minus the punched-start "
+            "offset";
+    } else {
+        rounded = p.at(60) - p.credit;
+        *rule = "mode \"Q\", rule 6: at or past q + 30: the next hour minus the allowance";
+    }
+    return rounded;
+}
+
+// Mode "P": by the periods Thresh_tot to Au_tot of each quarter.
+TimeValue::Msecs PunchDayEngine::roundStartByPeriods(const StartPoint& p, const char** rule) const {
+    Msecs rounded = p.start;
+    const qint64 low = m_model->Thresh_tot;
+    const qint64 high = m_model->Au_tot;
+    if (p.m <= p.tolerance) {
+        rounded = p.payTolerance ? p.at(0) : p.start;
+        *rule = p.payTolerance ? "mode \"P\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
+                               : "mode \"P\", rule 1: minute within Thresh_deb: the effective start";
+    } else if (p.m < low) {
+        *rule = "mode \"P\", rule 2: minute before Thresh_tot: the effective start";
+    } else if (low <= p.s && p.s < high) {
+        rounded = p.at(15) - p.credit;
+        *rule = "mode \"P\", rule 3: from Thresh_tot to Au_tot: mark 15 minus the allowance";
+    } else if (p.m <= p.tolerance + 15) {
+        rounded = p.payTolerance ? p.at(15) : p.start;
+        *rule = p.payTolerance ? "mode \"P\", rule 4: within Thresh_deb of mark 15, CPs_deb set: mark 15"
+                               : "mode \"P\", rule 4: within Thresh_deb of mark 15: the effective start";
+    } else if (15 <= p.s && p.s < low + 15) {
+        *rule = "mode \"P\", rule 5: before mark 15 + Thresh_tot: the effective start";
+    } else if (low + 15 <= p.s && p.s < high + 15) {
+        rounded = p.at(30) - p.credit;
+        *rule = "mode \"P\", rule 6: from 15 + Thresh_tot to 15 + Au_tot: mark 30 minus the allowance";
+    } else if (p.m <= p.tolerance + 30) {
+        rounded = p.payTolerance ? p.at(30) : p.start;
+        *rule = p.payTolerance ? "mode \"P\", rule 7: within Thresh_deb of mark 30, CPs_deb set: mark 30"
+                               : "mode \"P\", rule 7: within Thresh_deb of mark 30: the effective start";
+    } else if (30 <= p.s && p.s < low + 30) {
+        *rule = "mode \"P\", rule 8: before mark 30 + Thresh_tot: the effective start";
+    } else if (low + 30 <= p.s && p.s < high + 30) {
+        rounded = p.at(45) - p.credit;
+        *rule = "mode \"P\", rule 9: from 30 + Thresh_tot to 30 + Au_tot: mark 45 minus the allowance";
+    } else if (p.m <= p.tolerance + 45) {
+        rounded = p.payTolerance ? p.at(45) : p.start;
+        *rule = p.payTolerance ? "mode \"P\", rule 10: within Thresh_deb of mark 45, CPs_deb set: mark 45"
+                               : "mode \"P\", rule 10: within Thresh_deb of mark 45: the effective start";
+    } else if (p.s < low + 45) {
+        *rule = "mode \"P\", rule 11: before mark 45 + Thresh_tot: the effective start";
+    } else if (p.s < high + 45) {
+        rounded = p.at(60) - p.credit;
+        *rule =
+            "mode \"P\", rule 12: from 45 + Thresh_tot to 45 + Au_tot: the next hour minus the "
+            "allowance";
+    } else {
+        *rule = "mode \"P\", rule 13: past 45 + Au_tot: the effective start";
+    }
+    return rounded;
 }
 
 // --- End of the day ----------------------------------------------------------------------------
@@ -653,111 +682,129 @@ PunchDayEngine::Premium PunchDayEngine::premium() const {
         p.zeroRule = "rule 2: the day and the window do not meet: 0";
         return p;
     }
+    premiumBefore(from, &p);
+    premiumAfter(to, &p);
+    p.time = t.dayTotal - (p.before + p.after);
+    return p;
+}
+
+// Worked time before the premium window opens (rule 3).
+void PunchDayEngine::premiumBefore(Msecs from, Premium* p) const {
+    const Times& t = m_times;
+    const Msecs rs = t.roundedStart;
+    const Msecs re = t.roundedEnd;
     const std::array<Msecs, 5> departures = outs();
     const std::array<Msecs, 5>& r = t.adjustedReturn;
     const std::array<Msecs, 5>& seg = t.segment;
     const Msecs all = seg[0] + seg[1] + seg[2] + seg[3] + seg[4];
 
-    // Worked time before the window opens.
     if (from <= rs) {
-        p.before = 0;
-        p.beforeRule = "rule 3.1: the window opens at or before the rounded start: 0";
+        p->before = 0;
+        p->beforeRule = "rule 3.1: the window opens at or before the rounded start: 0";
     } else {
         Msecs sum = 0;  // segments before departure k
         bool found = false;
         for (int k = 0; k < 4 && !found; ++k) {
             const Msecs resumed = k == 0 ? rs : r[k - 1];
             if (departures[k] >= from) {
-                p.before = diffTime(from, resumed) + sum;
-                p.beforeRule =
+                p->before = diffTime(from, resumed) + sum;
+                p->beforeRule =
                     "rule 3.2: the window opens in a work segment: the segments before it and its "
                     "part up to the window";
                 found = true;
             } else if (sum += seg[k]; from <= r[k]) {
-                p.before = sum;
-                p.beforeRule = "rule 3.2: the window opens during an absence: the segments before it";
+                p->before = sum;
+                p->beforeRule = "rule 3.2: the window opens during an absence: the segments before it";
                 found = true;
             }
         }
         if (!found) {
             if (departures[4] >= from) {
-                p.before = diffTime(from, r[3]) + sum;
-                p.beforeRule =
+                p->before = diffTime(from, r[3]) + sum;
+                p->beforeRule =
                     "rule 3.3: the window opens in segment 5: the segments before it and its part "
                     "up to the window";
             } else if (from <= r[4]) {
-                p.before = all;
-                p.beforeRule = "rule 3.3: the window opens during absence 5: segments 1 to 5";
+                p->before = all;
+                p->beforeRule = "rule 3.3: the window opens during absence 5: segments 1 to 5";
             } else if (from > re) {
-                p.before = diffTime(from, rs);
-                p.beforeRule =
+                p->before = diffTime(from, rs);
+                p->beforeRule =
                     "rule 3.3: the window opens after the rounded end: from the rounded start to the "
                     "window";
             } else {
-                p.before = diffTime(from, r[4]) + all;
-                p.beforeRule =
+                p->before = diffTime(from, r[4]) + all;
+                p->beforeRule =
                     "rule 3.3: the window opens in the last segment: segments 1 to 5 and the part up "
                     "to the window";
             }
         }
     }
+}
 
-    // Worked time after the window closes.
+// Worked time after the premium window closes (rule 4).
+void PunchDayEngine::premiumAfter(Msecs to, Premium* p) const {
+    const Times& t = m_times;
+    const Msecs rs = t.roundedStart;
+    const Msecs re = t.roundedEnd;
+    const std::array<Msecs, 5> departures = outs();
+    const std::array<Msecs, 5>& r = t.adjustedReturn;
+    const std::array<Msecs, 5>& seg = t.segment;
+    const Msecs all = seg[0] + seg[1] + seg[2] + seg[3] + seg[4];
+
     const Msecs afterEnd =
         ((hours(re) + (t.crossesMidnight ? 24 : 0) - hours(to)) * 60 + minutes(re) - minutes(to)) * kMinute;
     if (to < rs) {
         const bool lastOnly = to < re && rs > re;
-        p.after = lastOnly ? t.lastSegment : 0;
-        p.afterRule = lastOnly
-                          ? "rule 4.1: the window closes before the start of a day past midnight: the last "
-                            "segment"
-                          : "rule 4.1: the window closes before the rounded start: 0";
+        p->after = lastOnly ? t.lastSegment : 0;
+        p->afterRule = lastOnly
+                           ? "rule 4.1: the window closes before the start of a day past midnight: the last "
+                             "segment"
+                           : "rule 4.1: the window closes before the rounded start: 0";
     } else if (to == rs) {
-        p.after = t.dayTotal;
-        p.afterRule = "rule 4.2: the window closes at the rounded start: the day total";
+        p->after = t.dayTotal;
+        p->afterRule = "rule 4.2: the window closes at the rounded start: the day total";
     } else {
         Msecs rest = all;  // segments after departure k, plus the last segment below
         bool found = false;
         for (int k = 0; k < 4 && !found; ++k) {
             rest -= seg[k];
             if (departures[k] >= to) {
-                p.after = diffTime(departures[k], to) + rest + t.lastSegment;
-                p.afterRule =
+                p->after = diffTime(departures[k], to) + rest + t.lastSegment;
+                p->afterRule =
                     "rule 4.3: the window closes in a work segment: its part after the window and the "
                     "segments after it";
                 found = true;
             } else if (to <= r[k]) {
-                p.after = rest + t.lastSegment;
-                p.afterRule = "rule 4.3: the window closes during an absence: the segments after it";
+                p->after = rest + t.lastSegment;
+                p->afterRule = "rule 4.3: the window closes during an absence: the segments after it";
                 found = true;
             }
         }
         if (!found) {
             if (departures[4] >= to) {
-                p.after = diffTime(departures[4], to) + t.lastSegment;
-                p.afterRule =
+                p->after = diffTime(departures[4], to) + t.lastSegment;
+                p->afterRule =
                     "rule 4.4: the window closes in segment 5: its part after the window and the last "
                     "segment";
             } else if (to <= r[4]) {
-                p.after = t.lastSegment;
-                p.afterRule = "rule 4.4: the window closes during absence 5: the last segment";
+                p->after = t.lastSegment;
+                p->afterRule = "rule 4.4: the window closes during absence 5: the last segment";
             } else if (to <= re) {
-                p.after = afterEnd;
-                p.afterRule =
+                p->after = afterEnd;
+                p->afterRule =
                     "rule 4.4: the window closes in the last segment: from the window to the rounded end";
             } else if (re > rs) {
-                p.after = 0;
-                p.afterRule = "rule 4.4: the window closes after the rounded end: 0";
+                p->after = 0;
+                p->afterRule = "rule 4.4: the window closes after the rounded end: 0";
             } else {
-                p.after = afterEnd;
-                p.afterRule =
+                p->after = afterEnd;
+                p->afterRule =
                     "rule 4.4: the window closes after a rounded end past midnight: from the window to "
                     "the rounded end";
             }
         }
     }
-    p.time = t.dayTotal - (p.before + p.after);
-    return p;
 }
 
 double PunchDayEngine::PrimeHours() const {

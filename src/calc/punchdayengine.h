@@ -101,12 +101,33 @@ private:
         const char* afterRule = nullptr;
     };
 
+    // The values the start-of-day roundings share (CalculateDebJour); one rounding per mode.
+    struct StartPoint {
+        Msecs start;        // effective start
+        qint64 m;           // minute of the punched start
+        qint64 s;           // minute of the effective start
+        qint64 tolerance;   // Thresh_deb
+        qint64 q;           // quarter threshold
+        qint64 offset;      // punched-start offset
+        Msecs credit;       // start allowance
+        bool payTolerance;  // CPs_deb
+        qint64 penalty;     // Au_deb
+        Msecs at(qint64 x) const { return TimeValue::mark(start, x); }
+    };
+    qint64 startAllowance(char mode, qint64 m, qint64 q, const char** rule) const;
+    Msecs roundStartToHour(const StartPoint& p, const char** rule) const;
+    Msecs roundStartToHalfHour(const StartPoint& p, const char** rule) const;
+    Msecs roundStartToQuarter(const StartPoint& p, const char** rule) const;
+    Msecs roundStartByPeriods(const StartPoint& p, const char** rule) const;
+
     std::array<Msecs, 5> outs() const;
     std::array<Msecs, 5> ins() const;
     Msecs adjustReturn(Msecs out, Msecs in, const char** rule) const;
     int lateness(Msecs adjustedReturn, Msecs out, const char** rule) const;
     int entryLateness(const char** rule) const;
     Premium premium() const;
+    void premiumBefore(Msecs from, Premium* p) const;
+    void premiumAfter(Msecs to, Premium* p) const;
     void recordResults();
 
     CalcVariant m_variant;

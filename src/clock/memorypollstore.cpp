@@ -1,5 +1,7 @@
 #include "memorypollstore.h"
 
+#include "db/enginemessages.h"
+
 bool MemoryPollStore::failed() {
     m_lastError = failWith;
     return !failWith.isEmpty();
@@ -55,7 +57,7 @@ bool MemoryPollStore::insertImport(const ImportRow& row) {
     bool exists = false;
     importExists(row.key(), exists);
     if (exists) {
-        m_lastError = QStringLiteral("Key violation");
+        m_lastError = chronodex::db::messages::keyViolation(QStringLiteral("Import.DB"));
         return false;
     }
     imports.append(row);

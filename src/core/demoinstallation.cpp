@@ -148,8 +148,19 @@ DbError DemoInstallation::fillMasterData(db::Database& db) const {
             return e;
     if (!system.isEmpty())
         return {db::DbError::Code::StoreFailure,
-                QStringLiteral("The data folder already holds a system record")};
+                QStringLiteral("Le dossier de données contient déjà un enregistrement système.")};
+    if (DbError e = fillSystem(system))
+        return e;
+    if (DbError e = fillDepartmentsAndCodes(dept, code))
+        return e;
+    if (DbError e = fillModels(model))
+        return e;
+    if (DbError e = fillCards(card))
+        return e;
+    return fillClocks(clock);
+}
 
+DbError DemoInstallation::fillSystem(db::Table& system) const {
     if (DbError e = appendRecord(system, {{"Lang_id", "FR"},
                                           {"Date_format", "j-m-a"},
                                           {"Date", periodStart()},
@@ -166,7 +177,10 @@ DbError DemoInstallation::fillMasterData(db::Database& db) const {
                                           {"Num_dep2", 9999},
                                           {"Version", "1.0"}}))
         return e;
+    return {};
+}
 
+DbError DemoInstallation::fillDepartmentsAndCodes(db::Table& dept, db::Table& code) const {
     for (auto [number, name] :
          {std::pair{10, "Production"}, {20, "Entrepôt"}, {30, "Administration"}, {40, "Entretien"}})
         if (DbError e = appendRecord(dept, {{"Num_dep", number}, {"Nom_dep", name}, {"CExclude", false}}))
@@ -177,12 +191,35 @@ DbError DemoInstallation::fillMasterData(db::Database& db) const {
                                 {15, "Minutes supplémentaires"}})
         if (DbError e = appendRecord(code, {{"Code", number}, {"Desc", text}}))
             return e;
+    return {};
+}
 
+namespace {
+
+// The weekday's premium window and factor of the current model record (Sunday is 0).
+DbError setWeekday(db::Table& model, int day, double start, double end, double premium) {
     static const char* starts[] = {"Dim_deb", "Lun_deb", "Mar_deb", "Mer_deb",
                                    "Jeu_deb", "Ven_deb", "Sam_deb"};
     static const char* ends[] = {"Dim_fin", "Lun_fin", "Mar_fin", "Mer_fin", "Jeu_fin", "Ven_fin", "Sam_fin"};
     static const char* premiums[] = {"Dim_prm", "Lun_prm", "Mar_prm", "Mer_prm",
                                      "Jeu_prm", "Ven_prm", "Sam_prm"};
+    DbError e = model.edit();
+    if (!e)
+        e = model.setValue(QString::fromLatin1(starts[day]), start);
+    if (!e)
+        e = model.setValue(QString::fromLatin1(ends[day]), end);
+    if (!e)
+        e = model.setValue(QString::fromLatin1(premiums[day]), premium);
+    if (!e)
+        e = model.post();
+    if (e)
+        model.cancel();
+    return e;
+}
+
+}  // namespace
+
+DbError DemoInstallation::fillModels(db::Table& model) const {
     for (const DemoModel& m : kModels) {
         if (DbError e = appendRecord(model, {{"Num_succ", m.branch},
                                              {"Model", m.code},
@@ -230,23 +267,20 @@ DbError DemoInstallation::fillMasterData(db::Database& db) const {
         for (int day = 1; day <= 5; ++day) {
             if (DbError e = model.edit())
                 return e;
-            model.setValue(QString::fromLatin1(starts[day]), m.start);
-            model.setValue(QString::fromLatin1(ends[day]), m.end);
-            model.setValue(QString::fromLatin1(premiums[day]), m.premium);
-            if (DbError e = model.post())
+            if (DbError e = setWeekday(model, day, m.start, m.end, m.premium))
                 return e;
         }
         for (int day : {0, 6}) {
             if (DbError e = model.edit())
                 return e;
-            model.setValue(QString::fromLatin1(starts[day]), 0.0);
-            model.setValue(QString::fromLatin1(ends[day]), 0.0);
-            model.setValue(QString::fromLatin1(premiums[day]), 0.0);
-            if (DbError e = model.post())
+            if (DbError e = setWeekday(model, day, 0.0, 0.0, 0.0))
                 return e;
         }
     }
+    return {};
+}
 
+DbError DemoInstallation::fillCards(db::Table& card) const {
     for (const DemoEmployee& e : employees()) {
         const bool late = e.number % 4 == 1;
         if (DbError err =
@@ -274,7 +308,10 @@ DbError DemoInstallation::fillMasterData(db::Database& db) const {
                                     {"Hrs_Auto", 0.0}}))
             return err;
     }
+    return {};
+}
 
+DbError DemoInstallation::fillClocks(db::Table& clock) const {
     struct DemoClock {
         int branch;
         const char* model;

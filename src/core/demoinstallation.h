@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "db/database.h"
+#include "db/table.h"
 
 namespace chronodex::core {
 
@@ -24,6 +25,11 @@ public:
 
 private:
     db::DbError fillMasterData(db::Database& db) const;
+    db::DbError fillSystem(db::Table& system) const;
+    db::DbError fillDepartmentsAndCodes(db::Table& dept, db::Table& code) const;
+    db::DbError fillModels(db::Table& model) const;
+    db::DbError fillCards(db::Table& card) const;
+    db::DbError fillClocks(db::Table& clock) const;
     db::DbError writePunchFiles(const QString& dataFolder, QStringList* report) const;
 
     QDate m_start;

@@ -7,7 +7,8 @@ namespace chronodex::core {
 TMasterData::TMasterData(db::AliasStore& aliases, QObject* parent) : QObject(parent), m_aliases(aliases) {
     IsWow64 = IsWindows64();
     if (AliasQTAExist()) {
-        OpenTables();
+        // A failure is kept in lastError() and told through tablesUnavailable().
+        static_cast<void>(OpenTables());
         WeekdayList();
         Dateformat();
     }
@@ -66,7 +67,8 @@ db::DbError TMasterData::MasterReset() {
     if (db::DbError e = m_system->open())
         return m_lastError = e;
     // The language cursor follows the reopened system record.
-    m_lang->setMaster(m_system.get(), {QStringLiteral("Lang_id")});
+    if (db::DbError e = m_lang->setMaster(m_system.get(), {QStringLiteral("Lang_id")}))
+        return m_lastError = e;
     Dateformat();
     return {};
 }
@@ -98,16 +100,9 @@ QString TMasterData::caption(const QString& field) const {
 void TMasterData::loadSelectionFromSystem() {
     if (!m_system || !m_system->hasRecord())
         return;
-    const db::Table& s = *m_system;
-    SelSucc = int(s.value(QStringLiteral("Num_succ")).toInt());
-    SelModel = s.value(QStringLiteral("Model")).toText();
-    SelDate1 = s.value(QStringLiteral("Date1")).toDate();
-    SelDate2 = s.value(QStringLiteral("Date2")).toDate();
-    SelEmp1 = int(s.value(QStringLiteral("Num_emp1")).toInt());
-    SelEmp2 = int(s.value(QStringLiteral("Num_emp2")).toInt());
-    SelDep1 = int(s.value(QStringLiteral("Num_dep1")).toInt());
-    SelDep2 = int(s.value(QStringLiteral("Num_dep2")).toInt());
-    SelPreview = s.value(QStringLiteral("Ok")).toBool();
+    const QString title = selection.title;
+    selection = db::PeriodChoice::fromSystemRecord(*m_system);
+    selection.title = title;
 }
 
 }  // namespace chronodex::core

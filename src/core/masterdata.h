@@ -8,6 +8,7 @@
 #include "db/aliasstore.h"
 #include "db/database.h"
 #include "db/dateformat.h"
+#include "db/periodchoice.h"
 #include "db/table.h"
 
 namespace chronodex::core {
@@ -24,19 +25,11 @@ public:
     explicit TMasterData(db::AliasStore& aliases, QObject* parent = nullptr);
     ~TMasterData() override;
 
-    // Period selection, filled by the period dialog.
-    int SelSucc = 0;
-    QString SelModel;
-    QDate SelDate1;
-    QDate SelDate2;
-    int SelEmp1 = 0;
-    int SelEmp2 = 0;
-    int SelDep1 = 0;
-    int SelDep2 = 0;
-    bool SelPreview = false;
+    // The period the user chose, filled by the period dialog; its title is the report title
+    // ("Heures originales" or "Heures rectifiées").
+    db::PeriodChoice selection;
 
-    QString ExportKind;   // "PC", "52", "T" or "F"
-    QString ReportTitle;  // "Heures originales" or "Heures rectifiées"
+    QString ExportKind;  // "PC", "52", "T" or "F"
     QString DateFormatText;
     QString DataFolder;
     QStringList WeekdayNames;  // Sunday first
@@ -69,8 +62,8 @@ public:
     // The caption of a Lang.DB field in the current language; empty when there is none.
     QString caption(const QString& field) const;
 
-    // Reads the period selection back from the system record (Num_succ, Model, Date1, Date2,
-    // Num_emp1/2, Num_dep1/2, Ok), as a program does that runs without the period dialog.
+    // Reads the period selection back from the system record, as a program does that runs
+    // without the period dialog. The title stays.
     void loadSelectionFromSystem();
 
 signals:

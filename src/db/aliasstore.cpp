@@ -1,5 +1,7 @@
 #include "aliasstore.h"
 
+#include "enginemessages.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -18,7 +20,7 @@ DbError AliasStore::load() {
     m_aliases.clear();
     QSettings ini(m_file, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
-        return {DbError::Code::StoreFailure, QStringLiteral("Cannot read the settings file %1").arg(m_file)};
+        return {DbError::Code::StoreFailure, messages::cannotReadSettings(m_file)};
     const int n = ini.beginReadArray(QStringLiteral("Aliases"));
     for (int i = 0; i < n; ++i) {
         ini.setArrayIndex(i);
@@ -34,7 +36,7 @@ DbError AliasStore::load() {
 DbError AliasStore::save() {
     const QFileInfo info(m_file);
     if (!QDir().mkpath(info.absolutePath()))
-        return {DbError::Code::StoreFailure, QStringLiteral("Cannot create the folder of %1").arg(m_file)};
+        return {DbError::Code::StoreFailure, messages::cannotCreateSettingsFolder(m_file)};
     QSettings ini(m_file, QSettings::IniFormat);
     ini.remove(QStringLiteral("Aliases"));
     ini.beginWriteArray(QStringLiteral("Aliases"), int(m_aliases.size()));
@@ -47,7 +49,7 @@ DbError AliasStore::save() {
     ini.endArray();
     ini.sync();  // QSettings writes a temporary file under a lock file, then renames it
     if (ini.status() != QSettings::NoError)
-        return {DbError::Code::StoreFailure, QStringLiteral("Cannot write the settings file %1").arg(m_file)};
+        return {DbError::Code::StoreFailure, messages::cannotWriteSettings(m_file)};
     return {};
 }
 

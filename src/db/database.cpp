@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "enginemessages.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,6 +10,18 @@
 #include "sqlitebackend.h"
 
 namespace chronodex::db {
+
+namespace {
+
+// Rolls back after a failure or on the way out of a transaction. The failure that led here is
+// the error the caller reports; a rollback that fails as well leaves nothing written, as SQLite
+// rolls an open transaction back when the connection closes.
+void rollBack(StoreBackend& store) {
+    if (DbError e = store.rollback())
+        qWarning("%s", qPrintable(e.message));
+}
+
+}  // namespace
 
 Database::Database() = default;
 
@@ -22,8 +36,7 @@ bool Database::holdsStore(const QString& dataFolder) {
 DbError Database::open(const QString& dataFolder) {
     close();
     if (dataFolder.isEmpty() || !holdsStore(dataFolder))
-        return {DbError::Code::StoreFailure,
-                QStringLiteral("The folder \"%1\" holds no Chronodex data.").arg(dataFolder)};
+        return {DbError::Code::StoreFailure, messages::noChronodexData(dataFolder)};
     auto backend = std::make_unique<SqliteBackend>();
     if (DbError e = backend->open(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)), false))
         return e;
@@ -35,13 +48,13 @@ DbError Database::open(const QString& dataFolder) {
 DbError Database::openAlias(const AliasStore& aliases, const QString& alias) {
     const QString folder = aliases.path(alias);
     if (!aliases.exists(alias))
-        return {DbError::Code::AliasMissing, QStringLiteral("Unknown database alias: %1").arg(alias)};
+        return {DbError::Code::AliasMissing, messages::unknownAlias(alias)};
     return open(folder);
 }
 
 void Database::close() {
     if (m_backend && m_depth > 0)
-        m_backend->rollback();
+        rollBack(*m_backend);
     m_backend.reset();
     m_depth = 0;
     m_rollbackOnly = false;
@@ -50,13 +63,13 @@ void Database::close() {
 DbError Database::tableDef(const QString& fileName, const TableDef** out) {
     *out = Catalogue::find(fileName);
     if (!*out)
-        return {DbError::Code::UnknownTable, QStringLiteral("Table does not exist: %1").arg(fileName)};
+        return {DbError::Code::UnknownTable, messages::unknownTable(fileName)};
     return {};
 }
 
 DbError Database::createDataFolder(const QString& dataFolder, const QString& exportFolder) {
     if (!QDir().mkpath(dataFolder))
-        return {DbError::Code::StoreFailure, QStringLiteral("Cannot create the folder %1").arg(dataFolder)};
+        return {DbError::Code::StoreFailure, messages::cannotCreateFolder(dataFolder)};
     SqliteBackend store;
     if (DbError e = store.open(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)), true))
         return e;
@@ -66,7 +79,7 @@ DbError Database::createDataFolder(const QString& dataFolder, const QString& exp
         if (t.dbase)
             continue;
         if (DbError e = store.createTable(t)) {
-            store.rollback();
+            rollBack(store);
             return e;
         }
     }
@@ -74,8 +87,7 @@ DbError Database::createDataFolder(const QString& dataFolder, const QString& exp
         return e;
     if (!exportFolder.isEmpty()) {
         if (!QDir().mkpath(exportFolder))
-            return {DbError::Code::StoreFailure,
-                    QStringLiteral("Cannot create the folder %1").arg(exportFolder)};
+            return {DbError::Code::StoreFailure, messages::cannotCreateFolder(exportFolder)};
         const QString dbf = QDir(exportFolder).filePath(QStringLiteral("poin01.dbf"));
         if (!QFileInfo::exists(dbf))
             if (DbError e = DbaseFile::create(dbf))
@@ -86,13 +98,13 @@ DbError Database::createDataFolder(const QString& dataFolder, const QString& exp
 
 DbError Database::snapshotStore(const QString& targetFile) {
     if (!m_backend)
-        return {DbError::Code::StoreFailure, QStringLiteral("The data store is not open.")};
+        return {DbError::Code::StoreFailure, messages::storeNotOpen()};
     return static_cast<SqliteBackend&>(*m_backend).snapshotTo(targetFile);
 }
 
 DbError Database::beginTransaction() {
     if (!m_backend)
-        return {DbError::Code::StoreFailure, QStringLiteral("The data store is not open.")};
+        return {DbError::Code::StoreFailure, messages::storeNotOpen()};
     if (m_depth == 0) {
         if (DbError e = m_backend->begin())
             return e;
@@ -104,15 +116,15 @@ DbError Database::beginTransaction() {
 
 DbError Database::commitTransaction() {
     if (m_depth == 0)
-        return {DbError::Code::StoreFailure, QStringLiteral("No transaction to commit.")};
+        return {DbError::Code::StoreFailure, messages::noTransactionToCommit()};
     if (--m_depth > 0)
         return {};
     if (m_rollbackOnly) {
-        m_backend->rollback();
-        return {DbError::Code::StoreFailure, QStringLiteral("The transaction was rolled back.")};
+        rollBack(*m_backend);
+        return {DbError::Code::StoreFailure, messages::transactionRolledBack()};
     }
     if (DbError e = m_backend->commit()) {
-        m_backend->rollback();
+        rollBack(*m_backend);
         return e;
     }
     return {};
@@ -125,7 +137,7 @@ void Database::rollbackTransaction() {
         m_rollbackOnly = true;
         return;
     }
-    m_backend->rollback();
+    rollBack(*m_backend);
 }
 
 Transaction::Transaction(Database& db) : m_db(db) {
@@ -140,9 +152,8 @@ Transaction::~Transaction() {
 
 DbError Transaction::commit() {
     if (!m_open)
-        return m_beginError
-                   ? m_beginError
-                   : DbError{DbError::Code::StoreFailure, QStringLiteral("No transaction to commit.")};
+        return m_beginError ? m_beginError
+                            : DbError{DbError::Code::StoreFailure, messages::noTransactionToCommit()};
     m_open = false;
     return m_db.commitTransaction();
 }

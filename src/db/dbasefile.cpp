@@ -1,5 +1,7 @@
 #include "dbasefile.h"
 
+#include "enginemessages.h"
+
 #include <shapefil.h>
 
 #include <QFile>
@@ -24,16 +26,13 @@ constexpr FieldLayout kFields[] = {{"SUCCU01", 'N', 6, 0}, {"NOEMP01", 'N', 6, 0
                                    {"JOURP01", 'N', 2, 0}, {"NBHRS01", 'N', 6, 2}, {"HRFDS01", 'N', 6, 0}};
 
 DbError fileError(const QString& what, const QString& file) {
-    return {DbError::Code::StoreFailure, QStringLiteral("%1 %2").arg(what, file)};
+    return {DbError::Code::StoreFailure, messages::dbaseFileError(what, file)};
 }
 
 DbError rangeError(const char* field, double value, double low, double high) {
     return {DbError::Code::ValueDoesNotFit,
-            QStringLiteral("Value does not fit field %1 of table poin01.dbf: %2 is outside %3 to %4")
-                .arg(QLatin1String(field))
-                .arg(value, 0, 'f', 2)
-                .arg(low)
-                .arg(high)};
+            messages::dbaseValueOutside(QLatin1String(field), QString::number(value, 'f', 2),
+                                        QString::number(low), QString::number(high))};
 }
 
 // shapelib's default file calls seek and write the disk once per record, which makes a large
@@ -164,11 +163,11 @@ DbError DbaseFile::checkRow(const PayrollHandoverRow& r) {
 DbError DbaseFile::create(const QString& file) {
     DBFHandle h = DBFCreate(QFile::encodeName(file).constData());
     if (!h)
-        return fileError(QStringLiteral("Cannot create"), file);
+        return fileError(messages::dbaseCreate(), file);
     for (const FieldLayout& f : kFields) {
         if (DBFAddNativeFieldType(h, f.name, f.type, f.width, f.decimals) < 0) {
             DBFClose(h);
-            return fileError(QStringLiteral("Cannot define the fields of"), file);
+            return fileError(messages::dbaseDefineFields(), file);
         }
     }
     DBFClose(h);
@@ -178,18 +177,18 @@ DbError DbaseFile::create(const QString& file) {
 DbError DbaseFile::empty(const QString& file) {
     DBFHandle h = DBFOpen(QFile::encodeName(file).constData(), "rb");
     if (!h)
-        return fileError(QStringLiteral("Cannot open"), file);
+        return fileError(messages::dbaseOpen(), file);
     // shapelib names what it creates "<base>.dbf", so the temporary name keeps that form.
     const QString temporary = file.left(file.size() - 4) + QStringLiteral("~new.dbf");
     QFile::remove(temporary);
     DBFHandle clone = DBFCloneEmpty(h, QFile::encodeName(temporary).constData());
     DBFClose(h);
     if (!clone)
-        return fileError(QStringLiteral("Cannot empty"), file);
+        return fileError(messages::dbaseEmpty(), file);
     DBFClose(clone);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
         QFile::remove(temporary);
-        return fileError(QStringLiteral("Cannot replace"), file);
+        return fileError(messages::dbaseReplace(), file);
     }
     return {};
 }
@@ -201,7 +200,7 @@ DbError DbaseFile::append(const QString& file, const QList<PayrollHandoverRow>& 
     SAHooks hooks = memoryHooks();
     DBFHandle h = DBFOpenLL(QFile::encodeName(file).constData(), "rb+", &hooks);
     if (!h)
-        return fileError(QStringLiteral("Cannot open"), file);
+        return fileError(messages::dbaseOpen(), file);
     t_writeBackFailed = false;
     bool ok = true;
     for (const PayrollHandoverRow& r : rows) {
@@ -219,14 +218,14 @@ DbError DbaseFile::append(const QString& file, const QList<PayrollHandoverRow>& 
         ok = ok && DBFWriteIntegerAttribute(h, n, 5, r.HRFDS01);
     }
     DBFClose(h);
-    return ok && !t_writeBackFailed ? DbError() : fileError(QStringLiteral("Cannot write"), file);
+    return ok && !t_writeBackFailed ? DbError() : fileError(messages::dbaseWrite(), file);
 }
 
 DbError DbaseFile::read(const QString& file, QList<PayrollHandoverRow>* rows) {
     SAHooks hooks = memoryHooks();
     DBFHandle h = DBFOpenLL(QFile::encodeName(file).constData(), "rb", &hooks);
     if (!h)
-        return fileError(QStringLiteral("Cannot open"), file);
+        return fileError(messages::dbaseOpen(), file);
     rows->clear();
     const int n = DBFGetRecordCount(h);
     for (int i = 0; i < n; ++i) {

@@ -5,7 +5,9 @@
 namespace chronodex::db {
 
 // An error of the data engine, returned as a value. `message` is the text shown to the user.
-struct DbError {
+// A function that returns one may fail: its caller must look at the result, so the type is
+// [[nodiscard]] and every function returning it is too.
+struct [[nodiscard]] DbError {
     enum class Code {
         None,
         UnknownTable,
@@ -23,13 +25,11 @@ struct DbError {
     Code code = Code::None;
     QString message;
 
-    explicit operator bool() const { return code != Code::None; }
+    bool ok() const { return code == Code::None; }
+    bool failed() const { return code != Code::None; }
+    // True on failure, so that `if (DbError e = call()) return e;` reads as "on error".
+    explicit operator bool() const { return failed(); }
     static DbError none() { return {}; }
 };
-
-// The message of the engine's key-violation error.
-inline QString keyViolationMessage(const QString& table) {
-    return QStringLiteral("Key violation in table %1.").arg(table);
-}
 
 }  // namespace chronodex::db

@@ -1,5 +1,7 @@
 #include "filterparser.h"
 
+#include "enginemessages.h"
+
 #include "catalogue.h"
 
 namespace chronodex::db {
@@ -19,7 +21,7 @@ public:
         Condition c = parseOr();
         skipSpace();
         if (m_pos < m_text.size())
-            fail(QStringLiteral("unexpected text \"%1\"").arg(m_text.mid(m_pos)));
+            fail(messages::filterUnexpected(m_text.mid(m_pos)));
         return c;
     }
 
@@ -95,13 +97,13 @@ private:
         if (takeChar('(')) {
             Condition c = parseOr();
             if (!takeChar(')'))
-                fail(QStringLiteral("missing \")\""));
+                fail(messages::filterMissingParenthesis());
             return c;
         }
         const QString word = peekWord();
         if (word.isEmpty())
-            fail(m_pos < m_text.size() ? QStringLiteral("unexpected \"%1\"").arg(m_text.mid(m_pos))
-                                       : QStringLiteral("incomplete expression"));
+            fail(m_pos < m_text.size() ? messages::filterUnexpected(m_text.mid(m_pos))
+                                       : messages::filterIncomplete());
         if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
             m_pos += word.size();
             return Condition();
@@ -112,13 +114,13 @@ private:
         }
         const int field = m_table.fieldIndex(word);
         if (field < 0)
-            fail(QStringLiteral("unknown field \"%1\" in table %2").arg(word, m_table.fileName));
+            fail(messages::filterUnknownField(word, m_table.fileName));
         m_pos += word.size();
         const FieldDef& def = m_table.fields[field];
         const auto op = takeOperator();
         if (!op) {
             if (def.type != FieldType::Logical)
-                fail(QStringLiteral("field \"%1\" is not Logical and needs a comparison").arg(def.name));
+                fail(messages::filterNeedsComparison(def.name));
             return Condition::field(def.name);
         }
         return Condition::compare(def.name, *op, readValue(def));
@@ -129,14 +131,14 @@ private:
     QString takeRawValue(bool* quoted) {
         skipSpace();
         if (m_pos >= m_text.size())
-            fail(QStringLiteral("missing value"));
+            fail(messages::filterMissingValue());
         *quoted = m_text[m_pos] == '\'';
         if (*quoted) {
             QString out;
             ++m_pos;
             while (true) {
                 if (m_pos >= m_text.size())
-                    fail(QStringLiteral("unterminated text value"));
+                    fail(messages::filterUnterminatedText());
                 if (m_text[m_pos] == '\'') {
                     if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\'') {
                         out += '\'';
@@ -160,27 +162,26 @@ private:
         bool quoted = false;
         const QString raw = takeRawValue(&quoted);
         const auto bad = [&](const char* kind) {
-            fail(QStringLiteral("\"%1\" is not a %2 for field \"%3\"")
-                     .arg(raw, QLatin1String(kind), def.name));
+            fail(messages::filterWrongKind(raw, QLatin1String(kind), def.name));
         };
         switch (def.type) {
             case FieldType::Alpha:
                 if (!quoted)
-                    fail(QStringLiteral("text for field \"%1\" must be in single quotes").arg(def.name));
+                    fail(messages::filterTextNeedsQuotes(def.name));
                 return Value(raw);
             case FieldType::Long:
             case FieldType::Short: {
                 bool ok = false;
                 const qlonglong v = raw.toLongLong(&ok);
                 if (!ok)
-                    bad("whole number");
+                    bad("nombre entier");
                 return Value(std::int64_t{v});
             }
             case FieldType::Number: {
                 bool ok = false;
                 const double v = raw.toDouble(&ok);
                 if (!ok)
-                    bad("number");
+                    bad("nombre");
                 return Value(v);
             }
             case FieldType::Logical:
@@ -188,7 +189,8 @@ private:
                     return Value(true);
                 if (raw.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
                     return Value(false);
-                bad("Logical value");
+                bad("valeur logique");
+                return {};  // not reached: bad() throws
             case FieldType::Date: {
                 const QDate d = m_dateFormat.parseDate(raw);
                 if (!d.isValid())
@@ -198,7 +200,7 @@ private:
             case FieldType::Time: {
                 const auto t = DateFormat::parseTime(raw);
                 if (!t)
-                    bad("time");
+                    bad("heure");
                 return Value(*t);
             }
         }
@@ -223,8 +225,7 @@ Condition FilterParser::parse(const QString& text, DbError* error) const {
         return Parser(m_table, m_dateFormat, text).parseAll();
     } catch (const ParseFailure& f) {
         if (error)
-            *error = {DbError::Code::BadFilter,
-                      QStringLiteral("Filter \"%1\" on %2: %3").arg(text, m_table.fileName, f.message)};
+            *error = {DbError::Code::BadFilter, messages::filterRefused(text, m_table.fileName, f.message)};
         return {};
     }
 }

@@ -1,5 +1,7 @@
 #include "sqlitebackend.h"
 
+#include "enginemessages.h"
+
 #include <sqlite3.h>
 
 #include <QAbstractEventDispatcher>
@@ -139,19 +141,16 @@ DbError compileCondition(const TableDef& t, const Condition& c, QByteArray& sql,
         case Condition::Kind::Field: {
             const int f = t.fieldIndex(c.fieldName());
             if (f < 0)
-                return {DbError::Code::UnknownField,
-                        QStringLiteral("Field %1 not found in table %2").arg(c.fieldName(), t.fileName)};
+                return {DbError::Code::UnknownField, messages::unknownField(c.fieldName(), t.fileName)};
             if (t.fields[f].type != FieldType::Logical)
-                return {DbError::Code::BadFilter,
-                        QStringLiteral("Field %1 of table %2 is not Logical").arg(c.fieldName(), t.fileName)};
+                return {DbError::Code::BadFilter, messages::fieldNotLogical(c.fieldName(), t.fileName)};
             sql += quoted(t.fields[f].name) + " = 1";
             return {};
         }
         case Condition::Kind::Compare: {
             const int f = t.fieldIndex(c.fieldName());
             if (f < 0)
-                return {DbError::Code::UnknownField,
-                        QStringLiteral("Field %1 not found in table %2").arg(c.fieldName(), t.fileName)};
+                return {DbError::Code::UnknownField, messages::unknownField(c.fieldName(), t.fileName)};
             Value v = c.value();
             const FieldType type = t.fields[f].type;
             if (type == FieldType::Alpha) {
@@ -260,8 +259,7 @@ public:
     DbError find(const QList<Value>& key, std::optional<Row>* out) override {
         const int n = int(key.size());
         if (n < 1 || n > m_order.size() || n >= kMaxKeyFields)
-            return {DbError::Code::UnknownIndex,
-                    QStringLiteral("No index of %1 for this key").arg(m_table.fileName)};
+            return {DbError::Code::UnknownIndex, messages::noIndexForKey(m_table.fileName)};
         DbError error;
         sqlite3_stmt* s = prepare(m_find[n], &error);
         if (!s)
@@ -288,7 +286,7 @@ public:
             out->append(readRow(s, m_table));
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)
-            return m_store.failure(QStringLiteral("reading %1").arg(m_table.fileName));
+            return m_store.failure(messages::reading(m_table.fileName));
         return {};
     }
 
@@ -309,7 +307,7 @@ private:
             out->reset();
         sqlite3_reset(s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return m_store.failure(QStringLiteral("reading %1").arg(m_table.fileName));
+            return m_store.failure(messages::reading(m_table.fileName));
         return {};
     }
 
@@ -343,7 +341,7 @@ private:
         *out = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
         sqlite3_reset(s);
         if (rc != SQLITE_ROW)
-            return m_store.failure(QStringLiteral("counting %1").arg(m_table.fileName));
+            return m_store.failure(messages::counting(m_table.fileName));
         return {};
     }
 
@@ -370,8 +368,10 @@ DbError SqliteBackend::open(const QString& file, bool create) {
     m_file = file;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
-        DbError e{DbError::Code::StoreFailure, QStringLiteral("Cannot open the data store %1: %2")
-                                                   .arg(file, QString::fromUtf8(sqlite3_errmsg(m_db)))};
+        DbError e{
+            DbError::Code::StoreFailure,
+            messages::cannotOpenStore(
+                file, messages::storeReason(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db))))};
         close();
         return e;
     }
@@ -431,16 +431,17 @@ void SqliteBackend::close() {
 }
 
 DbError SqliteBackend::failure(const QString& what) const {
-    return {
-        DbError::Code::StoreFailure,
-        QStringLiteral("Data store error while %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db)))};
+    return {DbError::Code::StoreFailure,
+            messages::storeFailure(what, messages::storeReason(sqlite3_extended_errcode(m_db),
+                                                               QString::fromUtf8(sqlite3_errmsg(m_db))))};
 }
 
 DbError SqliteBackend::exec(const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        DbError e{DbError::Code::StoreFailure, QStringLiteral("Data store error in \"%1\": %2")
-                                                   .arg(QString::fromUtf8(sql), QString::fromUtf8(message))};
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
+        DbError e{DbError::Code::StoreFailure,
+                  messages::storeFailure(messages::settingUpStore(m_file),
+                                         messages::storeReason(rc, QString::fromUtf8(message)))};
         sqlite3_free(message);
         return e;
     }
@@ -453,7 +454,7 @@ sqlite3_stmt* SqliteBackend::statement(const QByteArray& sql, DbError* error) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
         SQLITE_OK) {
-        *error = failure(QStringLiteral("preparing a statement"));
+        *error = failure(messages::preparingStatement());
         return nullptr;
     }
     m_statements.insert(sql, s);
@@ -557,16 +558,15 @@ DbError SqliteBackend::fetchByRid(const TableDef& t, std::int64_t rid, std::opti
     else
         out->reset();
     sqlite3_reset(s);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? DbError()
-                                                 : failure(QStringLiteral("reading %1").arg(t.fileName));
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? DbError() : failure(messages::reading(t.fileName));
 }
 
 namespace {
 
 DbError writeFailure(SqliteBackend& store, int rc, const TableDef& t) {
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return {DbError::Code::KeyViolation, keyViolationMessage(t.fileName)};
-    return store.failure(QStringLiteral("writing %1").arg(t.fileName));
+        return {DbError::Code::KeyViolation, messages::keyViolation(t.fileName)};
+    return store.failure(messages::writing(t.fileName));
 }
 
 }  // namespace
@@ -601,8 +601,7 @@ DbError SqliteBackend::update(const TableDef& t, const Row& row) {
     if (rc != SQLITE_DONE)
         return writeFailure(*this, rc, t);
     if (sqlite3_changes(m_db) == 0)
-        return {DbError::Code::NoRecord,
-                QStringLiteral("Record was deleted by another user in table %1.").arg(t.fileName)};
+        return {DbError::Code::NoRecord, messages::recordDeletedByOther(t.fileName)};
     return {};
 }
 
@@ -615,7 +614,7 @@ DbError SqliteBackend::remove(const TableDef& t, std::int64_t rid) {
     sqlite3_bind_int64(s, 1, rid);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
-    return rc == SQLITE_DONE ? DbError() : failure(QStringLiteral("deleting from %1").arg(t.fileName));
+    return rc == SQLITE_DONE ? DbError() : failure(messages::deletingFrom(t.fileName));
 }
 
 DbError SqliteBackend::removeWhere(const TableDef& t, const Condition& where, std::int64_t* removed) {
@@ -634,7 +633,7 @@ DbError SqliteBackend::removeWhere(const TableDef& t, const Condition& where, st
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
-        return failure(QStringLiteral("deleting from %1").arg(t.fileName));
+        return failure(messages::deletingFrom(t.fileName));
     if (removed)
         *removed = sqlite3_changes(m_db);
     return {};
@@ -655,7 +654,7 @@ DbError SqliteBackend::begin() {
             return {};
         }
         if ((rc & 0xff) != SQLITE_BUSY || attempt == 3)
-            return failure(QStringLiteral("starting a transaction"));
+            return failure(messages::startingTransaction());
     }
 }
 
@@ -678,7 +677,7 @@ DbError SqliteBackend::snapshotTo(const QString& file) {
     sqlite3* target = nullptr;
     if (sqlite3_open(file.toUtf8().constData(), &target) != SQLITE_OK) {
         sqlite3_close(target);
-        return {DbError::Code::StoreFailure, QStringLiteral("Cannot create %1").arg(file)};
+        return {DbError::Code::StoreFailure, messages::cannotCreateFile(file)};
     }
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
     int rc = SQLITE_ERROR;
@@ -690,8 +689,7 @@ DbError SqliteBackend::snapshotTo(const QString& file) {
     const QString message = QString::fromUtf8(sqlite3_errmsg(target));
     sqlite3_close(target);
     if (rc != SQLITE_DONE)
-        return {DbError::Code::StoreFailure,
-                QStringLiteral("Cannot copy the data store to %1: %2").arg(file, message)};
+        return {DbError::Code::StoreFailure, messages::cannotCopyStore(file, message)};
     return {};
 }
 

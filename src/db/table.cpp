@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database.h"
+#include "enginemessages.h"
 #include "storebackend.h"
 #include "valuefit.h"
 
@@ -11,12 +12,11 @@ namespace chronodex::db {
 namespace {
 
 DbError notOpen(const QString& file) {
-    return {DbError::Code::StoreFailure,
-            QStringLiteral("Cannot perform this operation on a closed dataset: %1").arg(file)};
+    return {DbError::Code::StoreFailure, messages::tableClosed(file)};
 }
 
 DbError notEditing(const QString& file) {
-    return {DbError::Code::NotEditing, QStringLiteral("Dataset not in edit or insert mode: %1").arg(file)};
+    return {DbError::Code::NotEditing, messages::notEditing(file)};
 }
 
 int compareValues(const Value& a, const Value& b) {
@@ -45,14 +45,11 @@ DbError Table::open() {
     if (DbError e = Database::tableDef(m_fileName, &m_def))
         return e;
     if (m_def->dbase)
-        return {DbError::Code::UnknownTable,
-                QStringLiteral("%1 is a dBASE file of the export folder").arg(m_def->fileName)};
+        return {DbError::Code::UnknownTable, messages::dbaseOfExportFolder(m_def->fileName)};
     if (!m_db.isOpen())
-        return {DbError::Code::StoreFailure,
-                QStringLiteral("The data store is not open: %1").arg(m_fileName)};
+        return {DbError::Code::StoreFailure, messages::storeNotOpenFor(m_fileName)};
     if (!m_db.backend().hasTable(*m_def))
-        return {DbError::Code::UnknownTable,
-                QStringLiteral("Table does not exist: %1 in %2").arg(m_def->fileName, m_db.folder())};
+        return {DbError::Code::UnknownTable, messages::unknownTableIn(m_def->fileName, m_db.folder())};
     m_order = m_def->primary.fields;
     m_index = m_def->hasKey() ? &m_def->primary : nullptr;
     m_indexName.clear();
@@ -74,11 +71,10 @@ void Table::close() {
 
 DbError Table::setIndexName(const QString& name) {
     if (!m_def && (Database::tableDef(m_fileName, &m_def)))
-        return {DbError::Code::UnknownTable, QStringLiteral("Table does not exist: %1").arg(m_fileName)};
+        return {DbError::Code::UnknownTable, messages::unknownTable(m_fileName)};
     const IndexDef* ix = name.isEmpty() ? &m_def->primary : m_def->findIndex(name);
     if (!ix)
-        return {DbError::Code::UnknownIndex,
-                QStringLiteral("Index does not exist: %1 on table %2").arg(name, m_def->fileName)};
+        return {DbError::Code::UnknownIndex, messages::unknownIndex(name, m_def->fileName)};
     if (ix->keptByPrimary)
         ix = &m_def->primary;
     m_order = ix->fields;
@@ -90,14 +86,13 @@ DbError Table::setIndexName(const QString& name) {
 
 DbError Table::setIndexFieldNames(const QString& fields) {
     if (!m_def && (Database::tableDef(m_fileName, &m_def)))
-        return {DbError::Code::UnknownTable, QStringLiteral("Table does not exist: %1").arg(m_fileName)};
+        return {DbError::Code::UnknownTable, messages::unknownTable(m_fileName)};
     const QStringList names = fields.split(';', Qt::SkipEmptyParts);
     QList<int> wanted;
     for (const QString& n : names) {
         const int f = m_def->fieldIndex(n.trimmed());
         if (f < 0)
-            return {DbError::Code::UnknownField,
-                    QStringLiteral("Field %1 not found in table %2").arg(n.trimmed(), m_def->fileName)};
+            return {DbError::Code::UnknownField, messages::unknownField(n.trimmed(), m_def->fileName)};
         wanted.append(f);
     }
     // A field list names an index when it is the index's fields or their beginning.
@@ -109,8 +104,7 @@ DbError Table::setIndexFieldNames(const QString& fields) {
         if (!found && matches(ix))
             found = ix.keptByPrimary ? &m_def->primary : &ix;
     if (!found)
-        return {DbError::Code::UnknownIndex,
-                QStringLiteral("No index for fields %1 on table %2").arg(fields, m_def->fileName)};
+        return {DbError::Code::UnknownIndex, messages::noIndexForFields(fields, m_def->fileName)};
     // The records come in the index's whole order: walking an index in the order of only its
     // first fields would sort each run of equal values again at every move.
     m_order = found->fields;
@@ -135,7 +129,7 @@ DbError Table::setFilter(const Condition& condition) {
 
 DbError Table::setFilterText(const QString& text, const DateFormat& dateFormat) {
     if (!m_def && (Database::tableDef(m_fileName, &m_def)))
-        return {DbError::Code::UnknownTable, QStringLiteral("Table does not exist: %1").arg(m_fileName)};
+        return {DbError::Code::UnknownTable, messages::unknownTable(m_fileName)};
     DbError error;
     const Condition c = FilterParser(*m_def, dateFormat).parse(text, &error);
     if (error)
@@ -144,25 +138,24 @@ DbError Table::setFilterText(const QString& text, const DateFormat& dateFormat) 
 }
 
 void Table::clearFilter() {
-    setFilter(Condition());
+    // An empty condition is never refused; a reread that fails shows again at the next move.
+    if (DbError e = setFilter(Condition()))
+        qWarning("%s", qPrintable(e.message));
 }
 
 DbError Table::setMaster(Table* master, const QStringList& masterFields) {
     clearMaster();
     if (!master || !master->m_def)
-        return {DbError::Code::StoreFailure, QStringLiteral("The master of %1 is not open").arg(m_fileName)};
+        return {DbError::Code::StoreFailure, messages::masterNotOpen(m_fileName)};
     QList<int> fields;
     for (const QString& n : masterFields) {
         const int f = master->fieldIndex(n);
         if (f < 0)
-            return {DbError::Code::UnknownField,
-                    QStringLiteral("Field %1 not found in table %2").arg(n, master->fileName())};
+            return {DbError::Code::UnknownField, messages::unknownField(n, master->fileName())};
         fields.append(f);
     }
     if (fields.size() > m_order.size())
-        return {DbError::Code::UnknownIndex,
-                QStringLiteral("The index of %1 has fewer fields than the link to %2")
-                    .arg(m_fileName, master->fileName())};
+        return {DbError::Code::UnknownIndex, messages::linkLongerThanIndex(m_fileName, master->fileName())};
     m_master = master;
     m_masterFields = fields;
     m_masterConnection = connect(master, &Table::scrolled, this, &Table::onMasterScrolled);
@@ -181,10 +174,10 @@ void Table::clearMaster() {
 
 void Table::onMasterScrolled() {
     invalidatePlan();
-    if (m_cached)
-        loadCache();
-    else
-        first();
+    // The master moved: this cursor follows it. A failure here has no caller to go back to; it
+    // shows again at this cursor's next move.
+    if (DbError e = m_cached ? loadCache() : first())
+        qWarning("%s", qPrintable(e.message));
 }
 
 Condition Table::effectiveCondition() const {
@@ -500,8 +493,7 @@ DbError Table::setValue(int field, const Value& v) {
     if (m_state != State::Edit && m_state != State::Insert)
         return notEditing(m_fileName);
     if (field < 0 || field >= m_def->fields.size())
-        return {DbError::Code::UnknownField,
-                QStringLiteral("Field %1 not found in table %2").arg(field).arg(m_fileName)};
+        return {DbError::Code::UnknownField, messages::unknownField(QString::number(field), m_fileName)};
     Value fitted = v;
     if (DbError e = fitValue(*m_def, field, fitted))
         return e;
@@ -513,8 +505,7 @@ DbError Table::setValue(int field, const Value& v) {
 DbError Table::setValue(const QString& name, const Value& v) {
     const int f = fieldIndex(name);
     if (f < 0)
-        return {DbError::Code::UnknownField,
-                QStringLiteral("Field %1 not found in table %2").arg(name, m_fileName)};
+        return {DbError::Code::UnknownField, messages::unknownField(name, m_fileName)};
     return setValue(f, v);
 }
 
@@ -562,7 +553,7 @@ DbError Table::post() {
                 for (int f : m_def->primary.fields)
                     same = same && compareValues(other.values[f], row.values[f]) == 0;
                 if (same)
-                    return {DbError::Code::KeyViolation, keyViolationMessage(m_def->fileName)};
+                    return {DbError::Code::KeyViolation, messages::keyViolation(m_def->fileName)};
             }
         }
         if (m_state == State::Insert) {
@@ -612,7 +603,7 @@ DbError Table::remove() {
         return {};
     }
     if (!m_current)
-        return {DbError::Code::NoRecord, QStringLiteral("No record to delete in %1").arg(m_fileName)};
+        return {DbError::Code::NoRecord, messages::noRecordToDelete(m_fileName)};
     setState(State::Browse);
     const Row gone = *m_current;
     std::optional<Row> row;
@@ -687,8 +678,7 @@ DbError Table::setCachedUpdates(bool on) {
         return e;
     if (!on) {
         if (!m_pending.isEmpty())
-            return {DbError::Code::StoreFailure,
-                    QStringLiteral("Apply or cancel the held changes of %1 first").arg(m_fileName)};
+            return {DbError::Code::StoreFailure, messages::heldChangesPending(m_fileName)};
         m_cached = false;
         m_cache.clear();
         invalidatePlan();

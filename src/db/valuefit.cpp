@@ -1,5 +1,7 @@
 #include "valuefit.h"
 
+#include "enginemessages.h"
+
 #include <cmath>
 #include <limits>
 
@@ -14,22 +16,18 @@ DbError fitValue(const TableDef& table, int field, Value& value) {
         return {};
     const FieldDef& def = table.fields[field];
     const auto refuse = [&](const QString& why) {
-        return DbError{
-            DbError::Code::ValueDoesNotFit,
-            QStringLiteral("Value does not fit field %1 of table %2: %3").arg(def.name, table.fileName, why)};
+        return DbError{DbError::Code::ValueDoesNotFit,
+                       messages::valueDoesNotFit(def.name, table.fileName, why)};
     };
     const auto wrongKind = [&]() {
-        return refuse(QStringLiteral("\"%1\" is not a %2 value")
-                          .arg(value.debugText(), fieldTypeName(def.type, def.size)));
+        return refuse(messages::wrongKind(value.debugText(), fieldTypeName(def.type, def.size)));
     };
     switch (def.type) {
         case FieldType::Alpha:
             if (!value.isText())
                 return wrongKind();
             if (value.toText().size() > def.size)
-                return refuse(QStringLiteral("text of %1 characters is longer than %2")
-                                  .arg(value.toText().size())
-                                  .arg(def.size));
+                return refuse(messages::textTooLong(int(value.toText().size()), def.size));
             return {};
         case FieldType::Long:
         case FieldType::Short: {
@@ -49,7 +47,8 @@ DbError fitValue(const TableDef& table, int field, Value& value) {
             const std::int64_t high =
                 isShort ? std::numeric_limits<std::int16_t>::max() : std::numeric_limits<std::int32_t>::max();
             if (v < low || v > high)
-                return refuse(QStringLiteral("%1 is outside %2 to %3").arg(v).arg(low).arg(high));
+                return refuse(
+                    messages::outsideRange(QString::number(v), QString::number(low), QString::number(high)));
             value = Value(v);
             return {};
         }
@@ -57,7 +56,7 @@ DbError fitValue(const TableDef& table, int field, Value& value) {
             if (!value.isInteger() && !value.isDouble())
                 return wrongKind();
             if (!std::isfinite(value.toDouble()))
-                return refuse(QStringLiteral("the number is not finite"));
+                return refuse(messages::notFinite());
             value = Value(value.toDouble());
             return {};
         case FieldType::Time: {
@@ -65,7 +64,7 @@ DbError fitValue(const TableDef& table, int field, Value& value) {
                 return wrongKind();
             const double t = roundTimeToMillisecond(value.toDouble());
             if (!std::isfinite(t) || t < 0.0 || t >= 1.0)
-                return refuse(QStringLiteral("%1 is not a time of day").arg(value.toDouble()));
+                return refuse(messages::notTimeOfDay(value.toDouble()));
             value = Value(t);
             return {};
         }
@@ -73,7 +72,7 @@ DbError fitValue(const TableDef& table, int field, Value& value) {
             if (!value.isDate())
                 return wrongKind();
             if (value.toDate().year() < 1 || value.toDate().year() > 9999)
-                return refuse(QStringLiteral("%1 is not a date").arg(value.debugText()));
+                return refuse(messages::notDate(value.debugText()));
             return {};
         case FieldType::Logical:
             if (value.isBool())

@@ -27,7 +27,7 @@ QString departmentField(int department) {
 
 }  // namespace
 
-db::DbError AcombaExport::readGroups(const ExportSelection& s, QList<Group>* groups) {
+db::DbError AcombaExport::readGroups(const db::PeriodChoice& s, QList<Group>* groups) {
     groups->clear();
     QList<ExportPunchDay> days;
     if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, true, &days))
@@ -58,7 +58,7 @@ QStringList AcombaExport::lines(const QList<Group>& groups) const {
     return out;
 }
 
-ExportResult AcombaExport::run(const ExportSelection& s) {
+ExportResult AcombaExport::run(const db::PeriodChoice& s) {
     if (!m_env.exportFolder)
         return ExportResult::failure(kPathErrorText,
                                      QStringLiteral("the alias %1 does not exist").arg(kExportAlias));

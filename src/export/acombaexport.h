@@ -6,7 +6,7 @@
 #include "db/database.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "exportselection.h"
+#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
@@ -20,7 +20,7 @@ public:
     static constexpr int kEmployeesPerPage = 87;
 
     AcombaExport(db::Database& db, const ExportEnvironment& env) : m_db(db), m_env(env) {}
-    ExportResult run(const ExportSelection& selection);
+    ExportResult run(const db::PeriodChoice& selection);
 
     // One employee group: the punch days that follow each other with one Num_emp.
     struct Group {
@@ -33,7 +33,7 @@ public:
     QStringList lines(const QList<Group>& groups) const;
 
 private:
-    db::DbError readGroups(const ExportSelection& selection, QList<Group>* groups);
+    db::DbError readGroups(const db::PeriodChoice& selection, QList<Group>* groups);
 
     db::Database& m_db;
     const ExportEnvironment& m_env;

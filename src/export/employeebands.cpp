@@ -4,7 +4,7 @@
 
 namespace chronodex::exporting {
 
-db::DbError employeeBandsOfPass(db::Database& db, const ExportSelection& selection,
+db::DbError employeeBandsOfPass(db::Database& db, const db::PeriodChoice& selection,
                                 const QList<ExportCard>& cards, const QDate& from, const QDate& to,
                                 QList<EmployeeBands>* out) {
     out->clear();
@@ -22,7 +22,7 @@ db::DbError employeeBandsOfPass(db::Database& db, const ExportSelection& selecti
     return {};
 }
 
-ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env, const ExportSelection& s,
+ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env, const db::PeriodChoice& s,
                                  const QString& fileName, const BandLine& line) {
     if (!env.exportFolder)
         return ExportResult::failure(kPathErrorText,

@@ -9,7 +9,7 @@
 #include "exportdata.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "exportselection.h"
+#include "db/periodchoice.h"
 #include "overtimebands.h"
 
 namespace chronodex::exporting {
@@ -23,7 +23,7 @@ struct EmployeeBands {
 // For each card in order, the worked hours from `from` to `to` split into bands; employees
 // without hours in the pass are left out. The thresholds are weekly, but they apply to the
 // pass whatever its length.
-db::DbError employeeBandsOfPass(db::Database& db, const ExportSelection& selection,
+db::DbError employeeBandsOfPass(db::Database& db, const db::PeriodChoice& selection,
                                 const QList<ExportCard>& cards, const QDate& from, const QDate& to,
                                 QList<EmployeeBands>* out);
 
@@ -33,7 +33,7 @@ using BandLine = std::function<QString(const ExportCard& card, Band band, const 
 // A file of one line per employee and band over the whole selected period, followed by the
 // bands' summary: the costing exports that differ only in their line and file name.
 ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env,
-                                 const ExportSelection& selection, const QString& fileName,
+                                 const db::PeriodChoice& selection, const QString& fileName,
                                  const BandLine& line);
 
 }  // namespace chronodex::exporting

@@ -9,7 +9,7 @@ namespace chronodex::exporting {
 
 using db::Condition;
 
-Condition exportPunchDays(const ExportSelection& s, const QDate& from, const QDate& to, bool workedOnly) {
+Condition exportPunchDays(const db::PeriodChoice& s, const QDate& from, const QDate& to, bool workedOnly) {
     Condition c = Condition::between(QStringLiteral("Date_trav"), from, to) &&
                   Condition::eq(QStringLiteral("Succ_rsp"), s.branch) &&
                   Condition::between(QStringLiteral("Num_emp"), s.firstEmployee, s.lastEmployee) &&
@@ -20,7 +20,7 @@ Condition exportPunchDays(const ExportSelection& s, const QDate& from, const QDa
     return c;
 }
 
-db::DbError readExportCards(db::Database& db, const ExportSelection& s, QList<ExportCard>* cards) {
+db::DbError readExportCards(db::Database& db, const db::PeriodChoice& s, QList<ExportCard>* cards) {
     cards->clear();
     SelectedRows card;
     if (db::DbError e =
@@ -46,7 +46,7 @@ db::DbError readExportCards(db::Database& db, const ExportSelection& s, QList<Ex
     return {};
 }
 
-db::DbError sumHoursByEmployee(db::Database& db, const ExportSelection& s, const QDate& from, const QDate& to,
+db::DbError sumHoursByEmployee(db::Database& db, const db::PeriodChoice& s, const QDate& from, const QDate& to,
                                QHash<int, double>* hours) {
     hours->clear();
     QList<ExportPunchDay> days;

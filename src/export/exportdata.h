@@ -7,7 +7,7 @@
 #include "db/condition.h"
 #include "db/database.h"
 #include "db/dberror.h"
-#include "exportselection.h"
+#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
@@ -23,16 +23,16 @@ struct ExportCard {
 // The punch days an export reads: dates from `from` to `to`, the selection's responsible
 // branch, employee and department ranges, and not excluded. A blank CExclure is not an
 // exclusion: only a day marked excluded stays out. `workedOnly` keeps the days with hours.
-db::Condition exportPunchDays(const ExportSelection& selection, const QDate& from, const QDate& to,
+db::Condition exportPunchDays(const db::PeriodChoice& selection, const QDate& from, const QDate& to,
                               bool workedOnly);
 
 // The cards of the selection's responsible branch and ranges, by branch then employee number,
 // each employee number once with its first card. An employee whose cards carry two branches
 // is exported once: each card would otherwise bring all of the employee's hours again.
-db::DbError readExportCards(db::Database& db, const ExportSelection& selection, QList<ExportCard>* cards);
+db::DbError readExportCards(db::Database& db, const db::PeriodChoice& selection, QList<ExportCard>* cards);
 
 // Sum of Hrs_trav per employee over the worked, not excluded punch days from `from` to `to`.
-db::DbError sumHoursByEmployee(db::Database& db, const ExportSelection& selection, const QDate& from,
+db::DbError sumHoursByEmployee(db::Database& db, const db::PeriodChoice& selection, const QDate& from,
                                const QDate& to, QHash<int, double>* hours);
 
 }  // namespace chronodex::exporting

@@ -8,7 +8,7 @@
 
 namespace chronodex::exporting {
 
-db::DbError readExportPunchDays(db::Database& db, const ExportSelection& s, const QDate& from,
+db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& s, const QDate& from,
                                 const QDate& to, bool workedOnly, QList<ExportPunchDay>* days) {
     days->clear();
     if (!from.isValid() || !to.isValid())

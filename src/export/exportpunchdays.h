@@ -6,7 +6,7 @@
 
 #include "db/database.h"
 #include "db/dberror.h"
-#include "exportselection.h"
+#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
@@ -24,7 +24,7 @@ struct ExportPunchDay {
 // The selected punch days from `from` to `to` (see exportPunchDays) in the order of the index
 // ixPunchSuccRsp: work date, employee, start of day. They are read one work date at a time, so
 // that a long period never holds every full record at once.
-db::DbError readExportPunchDays(db::Database& db, const ExportSelection& selection, const QDate& from,
+db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& selection, const QDate& from,
                                 const QDate& to, bool workedOnly, QList<ExportPunchDay>* days);
 
 // Puts the days in the order of the index ixPunchNumEmp: branch, employee, then as stored.

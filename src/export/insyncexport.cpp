@@ -43,7 +43,7 @@ QString InsyncExport::line(int branch, const ExportCard& card, Band band, const 
            kLineTail;
 }
 
-ExportResult InsyncExport::run(const ExportSelection& s) {
+ExportResult InsyncExport::run(const db::PeriodChoice& s) {
     return exportBandsOfPeriod(m_db, m_env, s, fileName(s.branch, m_env.now.date()),
                                [&s](const ExportCard& card, Band band, const QString& hours) {
                                    return line(s.branch, card, band, hours);

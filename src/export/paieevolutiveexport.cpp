@@ -65,7 +65,7 @@ QString PaieEvolutiveExport::pcRecord(const ExportCard& card, Band band, const Q
              lastDate.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-ExportResult PaieEvolutiveExport::run(const ExportSelection& s, const QString& variant) {
+ExportResult PaieEvolutiveExport::run(const db::PeriodChoice& s, const QString& variant) {
     if (!isVariant(variant))
         return ExportResult::failure(QStringLiteral("Unknown Paie évolutive variant \"%1\"").arg(variant),
                                      QStringLiteral("expected PC, 52, T or F"));

@@ -6,7 +6,7 @@
 #include "exportdata.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "exportselection.h"
+#include "db/periodchoice.h"
 #include "overtimebands.h"
 
 namespace chronodex::exporting {
@@ -21,7 +21,7 @@ namespace chronodex::exporting {
 class PaieEvolutiveExport {
 public:
     PaieEvolutiveExport(db::Database& db, const ExportEnvironment& env) : m_db(db), m_env(env) {}
-    ExportResult run(const ExportSelection& selection, const QString& variant);
+    ExportResult run(const db::PeriodChoice& selection, const QString& variant);
 
     static bool isVariant(const QString& variant);
     static QString hoursFileName(int branch);

@@ -15,7 +15,7 @@ QString PayAtWorkExport::line(const ExportCard& card, Band band, const QString& 
              LeftPadString(hours, QLatin1Char('0'), 8));
 }
 
-ExportResult PayAtWorkExport::run(const ExportSelection& s) {
+ExportResult PayAtWorkExport::run(const db::PeriodChoice& s) {
     return exportBandsOfPeriod(m_db, m_env, s, fileName(s.branch), &PayAtWorkExport::line);
 }
 

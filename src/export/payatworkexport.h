@@ -4,7 +4,7 @@
 #include "exportdata.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "exportselection.h"
+#include "db/periodchoice.h"
 #include "overtimebands.h"
 
 namespace chronodex::exporting {
@@ -14,7 +14,7 @@ namespace chronodex::exporting {
 class PayAtWorkExport {
 public:
     PayAtWorkExport(db::Database& db, const ExportEnvironment& env) : m_db(db), m_env(env) {}
-    ExportResult run(const ExportSelection& selection);
+    ExportResult run(const db::PeriodChoice& selection);
 
     static QString fileName(int branch);
     static QString line(const ExportCard& card, Band band, const QString& hours);

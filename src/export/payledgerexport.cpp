@@ -28,7 +28,7 @@ QString PayLedgerExport::ledgerValue(const QString& value) {
     return value;
 }
 
-db::DbError PayLedgerExport::readGroups(const ExportSelection& s, QList<Group>* groups) {
+db::DbError PayLedgerExport::readGroups(const db::PeriodChoice& s, QList<Group>* groups) {
     groups->clear();
     // Days without hours stay in: they add nothing, but an employee with only such days is listed.
     QList<ExportPunchDay> days;
@@ -82,7 +82,7 @@ QStringList PayLedgerExport::lines(const QList<Group>& groups) const {
     return out;
 }
 
-ExportResult PayLedgerExport::run(const ExportSelection& s) {
+ExportResult PayLedgerExport::run(const db::PeriodChoice& s) {
     QString path = m_env.payLedgerFile;
     if (path.isEmpty()) {
         if (!m_env.exportFolder)

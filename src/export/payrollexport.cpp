@@ -56,7 +56,7 @@ QString paieEvolutiveVariant(PayrollFormat format) {
     return QLatin1String(entry(format).variant);
 }
 
-ExportResult runPayrollExport(PayrollFormat format, db::Database& db, const ExportSelection& selection,
+ExportResult runPayrollExport(PayrollFormat format, db::Database& db, const db::PeriodChoice& selection,
                               const ExportEnvironment& env) {
     switch (format) {
         case PayrollFormat::Sage:

@@ -6,7 +6,7 @@
 #include "db/database.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "exportselection.h"
+#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
@@ -22,7 +22,7 @@ QStringList payrollFormatNames();
 QString paieEvolutiveVariant(PayrollFormat format);
 
 // Runs one export on the selection.
-ExportResult runPayrollExport(PayrollFormat format, db::Database& db, const ExportSelection& selection,
+ExportResult runPayrollExport(PayrollFormat format, db::Database& db, const db::PeriodChoice& selection,
                               const ExportEnvironment& env);
 
 }  // namespace chronodex::exporting

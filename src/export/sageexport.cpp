@@ -29,7 +29,7 @@ int sageDayOfWeek(const QDate& date) {
     return date.dayOfWeek() % 7 + 1;  // Qt counts Monday 1 ... Sunday 7
 }
 
-ExportResult SageExport::run(const ExportSelection& s) {
+ExportResult SageExport::run(const db::PeriodChoice& s) {
     if (!m_env.exportFolder)
         return ExportResult::failure(kPathErrorText,
                                      QStringLiteral("the alias %1 does not exist").arg(kExportAlias));

@@ -3,7 +3,7 @@
 #include "db/database.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "exportselection.h"
+#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
@@ -16,7 +16,7 @@ public:
 
     SageExport(db::Database& db, const ExportEnvironment& env) : m_db(db), m_env(env) {}
     // The result line is "%d enregistrements exportés" with the rows now in the table.
-    ExportResult run(const ExportSelection& selection);
+    ExportResult run(const db::PeriodChoice& selection);
 
 private:
     db::Database& m_db;

@@ -43,13 +43,13 @@ bool Authorisation::Calculate() {
     if (error)
         return fail(error);
     m_wanted = first && first->CAuthorisation;
-    if (!m_wanted || !m_period.date1.isValid() || !m_period.date2.isValid())
+    if (!m_wanted || !m_period.firstDate.isValid() || !m_period.lastDate.isValid())
         return true;
 
     const Condition records =
         Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
         Condition::eq(QStringLiteral("Id"), "A") &&
-        Condition::between(QStringLiteral("Date_trav"), m_period.date1, m_period.date2.addDays(1));
+        Condition::between(QStringLiteral("Date_trav"), m_period.firstDate, m_period.lastDate.addDays(1));
     // Read through the kind's index: in key order the store would read every punch the branch
     // ever imported to find the transactions. They are applied in key order.
     if (db::DbError e = m_import.setIndexName(QStringLiteral("ixImportPunchTime")))
@@ -115,7 +115,7 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
     // are not this pass's business.
     const QDate date = record[Imp::Date_trav].toDate();
     const bool early = fromDays(record[Imp::Punch_time].toDouble()) < fromDays(model->Hrs_nou);
-    if ((date == m_period.date1 && early) || (date == m_period.date2.addDays(1) && !early)) {
+    if ((date == m_period.firstDate && early) || (date == m_period.lastDate.addDays(1) && !early)) {
         ++m_outside;
         return {};
     }

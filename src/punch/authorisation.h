@@ -7,7 +7,7 @@
 #include "db/database.h"
 #include "db/table.h"
 #include "masterlookup.h"
-#include "punchperiod.h"
+#include "db/periodchoice.h"
 
 namespace chronodex::punch {
 
@@ -24,8 +24,8 @@ class Authorisation : public QObject {
 public:
     explicit Authorisation(db::Database& db, QObject* parent = nullptr);
 
-    void setPeriod(const PunchPeriod& period) { m_period = period; }
-    const PunchPeriod& period() const { return m_period; }
+    void setPeriod(const db::PeriodChoice& period) { m_period = period; }
+    const db::PeriodChoice& period() const { return m_period; }
 
     // Runs the pass. False when the data engine failed: lastError() tells why and the records
     // applied before stay applied.
@@ -49,7 +49,7 @@ private:
     db::DbError PopulateFields(QList<db::Value>& punchDay, const StoredCard& card);
 
     db::Database& m_db;
-    PunchPeriod m_period;
+    db::PeriodChoice m_period;
     MasterLookup m_lookup;
     db::Table m_import;
     db::Table m_mark;

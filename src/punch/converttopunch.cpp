@@ -49,7 +49,7 @@ bool ConvertToPunch::Convert() {
         m_lastError = e.message;
         return false;
     }
-    for (QDate d = m_period.date1; d.isValid() && d <= m_period.date2 && d < m_today; d = d.addDays(1)) {
+    for (QDate d = m_period.firstDate; d.isValid() && d <= m_period.lastDate && d < m_today; d = d.addDays(1)) {
         const Counters before = m_counters;
         if (db::DbError e = convertDate(d)) {
             // The date rolled back: its counts go with it.
@@ -66,7 +66,7 @@ bool ConvertToPunch::Convert() {
 }
 
 db::DbError ConvertToPunch::clearDate(const QDate& date) {
-    const Condition employees = Condition::between(QStringLiteral("Num_emp"), m_period.emp1, m_period.emp2);
+    const Condition employees = Condition::between(QStringLiteral("Num_emp"), m_period.firstEmployee, m_period.lastEmployee);
     const Condition branch = Condition::eq(QStringLiteral("Num_succ"), m_period.branch);
     const struct {
         db::Table* table;
@@ -176,7 +176,7 @@ db::DbError ConvertToPunch::startGroup(const QDate& date, int cardNumber, const 
     group->model = m_lookup.model(m_period.branch, card.Model, &error);
     if (error)
         return error;
-    const bool inRange = card.Num_emp >= m_period.emp1 && card.Num_emp <= m_period.emp2;
+    const bool inRange = card.Num_emp >= m_period.firstEmployee && card.Num_emp <= m_period.lastEmployee;
     // A second group of one employee, department and responsible branch on the same date (two
     // cards, say) would take the same punch-day key: the first one stays. The date's days of the
     // employees in range were cleared, so the only days with such a key are this run's.

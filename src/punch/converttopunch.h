@@ -12,7 +12,7 @@
 #include "db/table.h"
 #include "masterlookup.h"
 #include "punchgroup.h"
-#include "punchperiod.h"
+#include "db/periodchoice.h"
 
 namespace chronodex::punch {
 
@@ -29,8 +29,8 @@ class ConvertToPunch : public QObject {
 public:
     explicit ConvertToPunch(db::Database& db, QObject* parent = nullptr);
 
-    void setPeriod(const PunchPeriod& period) { m_period = period; }
-    const PunchPeriod& period() const { return m_period; }
+    void setPeriod(const db::PeriodChoice& period) { m_period = period; }
+    const db::PeriodChoice& period() const { return m_period; }
     // The first date that is not converted; the current date unless set.
     void setToday(const QDate& today) { m_today = today; }
 
@@ -83,7 +83,7 @@ private:
     db::DbError writeGroup(const QDate& date, const Group& group);
 
     db::Database& m_db;
-    PunchPeriod m_period;
+    db::PeriodChoice m_period;
     QDate m_today;
     Progress m_progress;
     MasterLookup m_lookup;

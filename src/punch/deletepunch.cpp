@@ -4,8 +4,8 @@ namespace chronodex::punch {
 
 namespace {
 
-db::Condition periodOfBranch(const PunchPeriod& p) {
-    return db::Condition::between(QStringLiteral("Date_trav"), p.date1, p.date2) &&
+db::Condition periodOfBranch(const db::PeriodChoice& p) {
+    return db::Condition::between(QStringLiteral("Date_trav"), p.firstDate, p.lastDate) &&
            db::Condition::eq(QStringLiteral("Num_succ"), p.branch);
 }
 
@@ -42,7 +42,7 @@ db::DbError DeletePunch::DelImport() {
 bool DeletePunch::run() {
     m_punchDays = m_imports = 0;
     m_lastError.clear();
-    if (!m_period.date1.isValid() || !m_period.date2.isValid()) {
+    if (!m_period.firstDate.isValid() || !m_period.lastDate.isValid()) {
         m_lastError = QStringLiteral("The period has no first or last date");
         return false;
     }

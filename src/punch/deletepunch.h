@@ -4,19 +4,19 @@
 #include <QString>
 
 #include "db/database.h"
-#include "punchperiod.h"
+#include "db/periodchoice.h"
 
 namespace chronodex::punch {
 
 // Purges a branch's period: every punch day and every imported record (punches and supervisors'
-// transactions alike) whose work date lies from date1 to date2. Tardiness and department-hours
+// transactions alike) whose work date lies from the first to the last date. Tardiness and department-hours
 // records stay. Both deletions are written in one transaction.
 class DeletePunch : public QObject {
     Q_OBJECT
 public:
     explicit DeletePunch(db::Database& db, QObject* parent = nullptr);
 
-    void setPeriod(const PunchPeriod& period) { m_period = period; }
+    void setPeriod(const db::PeriodChoice& period) { m_period = period; }
 
     // DelPunch then DelImport, together. False when the data engine failed (nothing is deleted).
     bool run();
@@ -32,7 +32,7 @@ private:
     db::DbError DelImport();
 
     db::Database& m_db;
-    PunchPeriod m_period;
+    db::PeriodChoice m_period;
     int m_punchDays = 0;
     int m_imports = 0;
     QString m_lastError;

@@ -60,23 +60,32 @@ void TableGridModel::reload() {
     m_rows.clear();
     const bool editing = m_table->state() != db::Table::State::Browse;
     const std::int64_t here = m_table->recNo();
+    db::DbError failure;
     if (!editing) {
         const QSignalBlocker quiet(m_table);
-        for (db::DbError e = m_table->first(); !e && m_table->hasRecord() && !m_table->eof();
-             e = m_table->next()) {
+        db::DbError e = m_table->first();
+        for (; !e && m_table->hasRecord() && !m_table->eof(); e = m_table->next()) {
             QList<db::Value> row;
             for (const GridColumn& c : m_columns)
                 row << m_table->value(c.field);
             m_rows << row;
         }
+        // Back to the record the cursor was on, even when the reading stopped on an error.
         if (here > 0) {
-            m_table->first();
-            m_table->moveBy(int(here - 1));
+            db::DbError back = m_table->first();
+            if (!back)
+                back = m_table->moveBy(int(here - 1));
+            if (!e)
+                e = back;
         }
+        failure = e;
     }
     m_currentRow = int(here) - 1;
     endResetModel();
     m_reading = false;
+    // A grid that could not read its rows says so instead of showing fewer rows without a word.
+    if (failure)
+        showError(nullptr, failure.message);
 }
 
 bool TableGridModel::moveTo(int row) {

@@ -36,7 +36,8 @@ TDBNavPlus::TDBNavPlus(QWidget* parent) : QWidget(parent) {
         connect(b, &QToolButton::clicked, this, [this, i] { clickButton(NavButton(i)); });
     }
     m_confirmDelete = [this] {
-        return prompts().question(this, QStringLiteral("Confirm"), QStringLiteral("Delete record?"));
+        return prompts().question(this, QStringLiteral("Confirmation"),
+                                  QStringLiteral("Supprimer cet enregistrement ?"));
     };
     setCaptions({});
     updateButtons();

@@ -3,28 +3,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include "clirunner.h"
 
 namespace {
 
-struct CliRun {
-    int status;
-    QString out;
-    QString err;
-};
+using chronodex::testing::CliRun;
 
 class CliData : public ::testing::Test {
 protected:
     CliRun cli(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("CHRONODEX_CONFIG", dir.filePath("chronodex.ini"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return chronodex::testing::runCli(args, {.configFile = dir.filePath("chronodex.ini")});
     }
     QString write(const QString& name, const QByteArray& text) {
         QFile f(dir.filePath(name));
@@ -52,7 +42,7 @@ TEST_F(CliData, InitWithoutDemoThenLoadCardsAndDumpThem) {
     const CliRun load = cli({"load", "card.DB", csv});
     EXPECT_EQ(load.status, 1);
     EXPECT_TRUE(load.out.contains("3 rows stored, 3 refused")) << load.out.toStdString();
-    EXPECT_TRUE(load.err.contains("cards.csv:4: Key violation")) << load.err.toStdString();
+    EXPECT_TRUE(load.err.contains("cards.csv:4: Violation de clé")) << load.err.toStdString();
     EXPECT_TRUE(load.err.contains("cards.csv:5: Value does not fit field Num_car")) << load.err.toStdString();
     EXPECT_TRUE(load.err.contains("cards.csv:6: Value does not fit field Deb_emp")) << load.err.toStdString();
 

@@ -3,16 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include "clirunner.h"
 
 namespace {
 
-struct CliRun {
-    int status;
-    QString out;
-    QString err;
-};
+using chronodex::testing::CliRun;
 
 // An installation with two cards and a week of punch days, loaded through the command line.
 class CliExport : public ::testing::Test {
@@ -39,15 +36,8 @@ protected:
     }
 
     CliRun cli(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("CHRONODEX_CONFIG", dir.filePath("chronodex.ini"));
-        env.insert("LC_ALL", "C");  // the decimal separator follows the workstation
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return chronodex::testing::runCli(args,
+                                          {.configFile = dir.filePath("chronodex.ini"), .cLocale = true});
     }
     QString write(const QString& name, const QByteArray& text) {
         QFile f(dir.filePath(name));

@@ -34,9 +34,9 @@ TEST_F(MasterDataTest, CreationOpensTheSharedTablesAndAppliesTheDateFormat) {
     EXPECT_EQ(md.TblSysLang().value("Lang_id").toText(), "FR");
     EXPECT_EQ(md.caption("MTblCard").isEmpty(), false);
     md.loadSelectionFromSystem();
-    EXPECT_EQ(md.SelSucc, 1);
-    EXPECT_EQ(md.SelModel, "JOUR");
-    EXPECT_EQ(md.SelDate1, QDate(2026, 11, 30));
+    EXPECT_EQ(md.selection.branch, 1);
+    EXPECT_EQ(md.selection.model, "JOUR");
+    EXPECT_EQ(md.selection.firstDate, QDate(2026, 11, 30));
 }
 
 TEST_F(MasterDataTest, ResetFollowsTheLanguageAndDateFormatWrittenToTheSystemRecord) {

@@ -29,11 +29,16 @@ int writeTables(const QString& folder, int writer, int count) {
     for (int i = 0; i < count; ++i) {
         if (DbError e = import.append())
             return fail(e);
-        import.setValue("Num_succ", 1);
-        import.setValue("Card_id", writer);
-        import.setValue("Date_trav", QDate(2026, 12, 1));
-        import.setValue("Punch_time", i / 86400.0);
-        import.setValue("Id", "@");
+        if (DbError e = import.setValue("Num_succ", 1))
+            return fail(e);
+        if (DbError e = import.setValue("Card_id", writer))
+            return fail(e);
+        if (DbError e = import.setValue("Date_trav", QDate(2026, 12, 1)))
+            return fail(e);
+        if (DbError e = import.setValue("Punch_time", i / 86400.0))
+            return fail(e);
+        if (DbError e = import.setValue("Id", "@"))
+            return fail(e);
         if (DbError e = import.post())
             return fail(e);
         if (i % 10 == 0) {
@@ -45,7 +50,8 @@ int writeTables(const QString& folder, int writer, int count) {
                 return fail(e);
             if (DbError e = system.edit())
                 return fail(e);
-            system.setValue("Count_import", system.value("Count_import").toInt() + 1);
+            if (DbError e = system.setValue("Count_import", system.value("Count_import").toInt() + 1))
+                return fail(e);
             if (DbError e = system.post())
                 return fail(e);
             if (DbError e = tx.commit())

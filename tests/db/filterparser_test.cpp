@@ -45,14 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Departement.db", "Nom_dep = 'l''atelier'", "Nom_dep = l'atelier"},
                       FilterCase{"Card.DB", "CSuper = True", "CSuper = True"},
                       FilterCase{"punch.DB", "False", "not True"},
-                      FilterCase{"punch.DB", "Nom = 'x'", "error:unknown field \"Nom\""},
-                      FilterCase{"punch.DB", "Num_emp = abc", "error:not a whole number"},
-                      FilterCase{"punch.DB", "Date_trav = 31-02-26", "error:not a date"},
-                      FilterCase{"punch.DB", "Num_emp = 1 and", "error:incomplete"},
-                      FilterCase{"punch.DB", "(Num_emp = 1", "error:missing \")\""},
-                      FilterCase{"punch.DB", "Num_emp", "error:not Logical"},
-                      FilterCase{"Import.DB", "Id = A", "error:single quotes"},
-                      FilterCase{"Import.DB", "Id = 'A", "error:unterminated"},
-                      FilterCase{"Import.DB", "Punch_time = '25:00'", "error:not a time"}));
+                      FilterCase{"punch.DB", "Nom = 'x'", "error:le champ \"Nom\" n'existe pas"},
+                      FilterCase{"punch.DB", "Num_emp = abc", "error:de type nombre entier"},
+                      FilterCase{"punch.DB", "Date_trav = 31-02-26", "error:de type date"},
+                      FilterCase{"punch.DB", "Num_emp = 1 and", "error:incomplète"},
+                      FilterCase{"punch.DB", "(Num_emp = 1", "error:il manque \")\""},
+                      FilterCase{"punch.DB", "Num_emp", "error:n'est pas logique"},
+                      FilterCase{"Import.DB", "Id = A", "error:entre apostrophes"},
+                      FilterCase{"Import.DB", "Id = 'A", "error:pas fermé"},
+                      FilterCase{"Import.DB", "Punch_time = '25:00'", "error:de type heure"}));
 
 }  // namespace

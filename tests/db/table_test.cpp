@@ -93,7 +93,7 @@ TEST_F(TableTest, DuplicateKeyFailsWithKeyViolationAndStaysInInsert) {
     ASSERT_FALSE(t.setValue("Nom_dep", "Autre"));
     const DbError e = t.post();
     EXPECT_EQ(e.code, DbError::Code::KeyViolation);
-    EXPECT_TRUE(e.message.contains("Key violation"));
+    EXPECT_TRUE(e.message.contains("Violation de clé"));
     EXPECT_EQ(t.state(), Table::State::Insert);
     EXPECT_EQ(t.value("Nom_dep").toText(), "Autre");
     ASSERT_FALSE(t.setValue("Num_dep", 8));
@@ -318,13 +318,13 @@ TEST_P(ValueFitTest, RefusesAValueThatDoesNotFitAndNamesTableAndField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Misfits, ValueFitTest,
-    ::testing::Values(MisfitCase{"Card.DB", "Prenom", Value(QString(26, 'x')), "longer than 25"},
-                      MisfitCase{"Card.DB", "Num_emp", Value(std::int64_t{1} << 31), "outside"},
-                      MisfitCase{"Import.DB", "Id", Value("AB"), "longer than 1"},
-                      MisfitCase{"punch.DB", "Deb_jour", Value(1.5), "not a time of day"},
-                      MisfitCase{"punch.DB", "Date_trav", Value("2026-12-01"), "is not a Date value"},
-                      MisfitCase{"Card.DB", "CSuper", Value(2), "is not a Logical value"},
-                      MisfitCase{"punch.DB", "Hrs_trav", Value("7.5"), "is not a Number value"}));
+    ::testing::Values(MisfitCase{"Card.DB", "Prenom", Value(QString(26, 'x')), "dépasse les 25"},
+                      MisfitCase{"Card.DB", "Num_emp", Value(std::int64_t{1} << 31), "n'est pas entre"},
+                      MisfitCase{"Import.DB", "Id", Value("AB"), "dépasse les 1"},
+                      MisfitCase{"punch.DB", "Deb_jour", Value(1.5), "n'est pas une heure du jour"},
+                      MisfitCase{"punch.DB", "Date_trav", Value("2026-12-01"), "n'est pas une valeur de type Date"},
+                      MisfitCase{"Card.DB", "CSuper", Value(2), "n'est pas une valeur de type Logical"},
+                      MisfitCase{"punch.DB", "Hrs_trav", Value("7.5"), "n'est pas une valeur de type Number"}));
 
 TEST_F(TableTest, ShortFieldsHoldSixteenBits) {
     TableDef def = *Catalogue::find(u"poin01.dbf");

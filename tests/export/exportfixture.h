@@ -8,7 +8,7 @@
 #include "db/database.h"
 #include "db/table.h"
 #include "export/exportenvironment.h"
-#include "export/exportselection.h"
+#include "db/periodchoice.h"
 
 // File contents print as text, CR and LF shown as escapes, so that a failed comparison reads.
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
@@ -93,8 +93,8 @@ protected:
     }
 
     // Monday 7 December 2026 to Sunday 20 December 2026 unless changed.
-    chronodex::exporting::ExportSelection selection(int days = 14) const {
-        chronodex::exporting::ExportSelection s;
+    chronodex::db::PeriodChoice selection(int days = 14) const {
+        chronodex::db::PeriodChoice s;
         s.branch = 1;
         s.firstDate = kMonday;
         s.lastDate = kMonday.addDays(days - 1);

@@ -28,7 +28,7 @@ TEST_F(InsyncTest, QuotedCostingLinesOvertimeFirst) {
 TEST_F(InsyncTest, PunchDaysOutsideTheDepartmentRangeCountForNothing) {
     addCard({.emp = 10, .dep = 2});
     addDay({.date = kMonday, .emp = 10, .hours = 8, .dep = 9});
-    ExportSelection s = selection();
+    chronodex::db::PeriodChoice s = selection();
     s.firstDepartment = 1;
     s.lastDepartment = 5;
     ASSERT_TRUE(InsyncExport(db, env).run(s).ok());

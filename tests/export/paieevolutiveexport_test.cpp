@@ -10,7 +10,7 @@ namespace {
 class PaieEvolutiveTest : public ExportFixture {
 protected:
     ExportResult run(const QString& variant, int days = 14) {
-        ExportSelection s = selection(days);
+        chronodex::db::PeriodChoice s = selection(days);
         return PaieEvolutiveExport(db, env).run(s, variant);
     }
     QByteArray hoursFile() { return readFile(exported("000001PG.int")); }
@@ -156,7 +156,7 @@ TEST_F(PaieEvolutiveTest, WhatIsLeftOut) {
     addDay({.date = kMonday, .emp = 11, .hours = 8, .excluded = true});
     addDay({.date = kMonday, .emp = 12, .hours = 8, .rsp = 2});
     addDay({.date = kMonday, .emp = 13, .hours = 8});
-    ExportSelection s = selection(7);
+    chronodex::db::PeriodChoice s = selection(7);
     s.lastDepartment = 5;
     const ExportResult r = PaieEvolutiveExport(db, env).run(s, "52");
     ASSERT_TRUE(r.ok());
@@ -166,7 +166,7 @@ TEST_F(PaieEvolutiveTest, WhatIsLeftOut) {
 TEST_F(PaieEvolutiveTest, LongNumbersAreWrittenWhole) {
     addCard({.succ = 123456, .emp = 1234567890, .rsp = 123456});
     addDay({.date = kMonday, .emp = 1234567890, .hours = 12345.6, .succ = 123456, .rsp = 123456});
-    ExportSelection s = selection(7);
+    chronodex::db::PeriodChoice s = selection(7);
     s.branch = 123456;
     ASSERT_TRUE(PaieEvolutiveExport(db, env).run(s, "52").ok());
     // Overtime 2 is 12295.6 hours: fixed point, never exponent notation.

@@ -47,7 +47,7 @@ TEST_F(SageExportTest, OneRowPerEmployeeAndDateThenItsPremiumRow) {
     addDay({.date = kMonday.addDays(3), .emp = 12, .hours = 7, .blankExcluded = true});
     ASSERT_FALSE(DbaseFile::append(dbf(), {{5, 77, QDate(2020, 1, 1), 1, 1, 0}}));  // an earlier export
 
-    ExportSelection s = selection();
+    chronodex::db::PeriodChoice s = selection();
     s.lastEmployee = 12;
     const ExportResult r = SageExport(db, env).run(s);
     ASSERT_TRUE(r.ok()) << r.error.toStdString() << r.detail.toStdString();

@@ -75,12 +75,12 @@ private slots:
 
         QTest::mouseClick(w->navigator()->button(TDBNavPlus::Insert), Qt::LeftButton);
         QCOMPARE(prompts.errors.size(), 1);
-        QVERIFY2(prompts.errors.first().contains("Key violation"), qPrintable(prompts.errors.first()));
+        QVERIFY2(prompts.errors.first().contains("Violation de clé"), qPrintable(prompts.errors.first()));
         QCOMPARE(w->statusPanel(2), QStringLiteral("5"));
 
         // The window stays usable: give up the second record, fill the first in.
         QTest::mouseClick(w->navigator()->button(TDBNavPlus::Cancel), Qt::LeftButton);
-        w->TblDept().first();
+        QVERIFY(!w->TblDept().first());
         QVERIFY(w->TblDept().value("Num_dep").isBlank());
         w->numberField()->setFocus();
         w->numberField()->selectAll();
@@ -88,7 +88,7 @@ private slots:
         QTest::mouseClick(w->navigator()->button(TDBNavPlus::Post), Qt::LeftButton);
         QCOMPARE(prompts.errors.size(), 1);
         QVERIFY(w->TblDept().findKey({50}));
-        w->TblDept().remove();
+        QVERIFY(!w->TblDept().remove());
     }
 
     void deleteAsksFirst_data() {
@@ -111,8 +111,8 @@ private slots:
             // Put the department back for the other tests.
             db::Table& t = w->TblDept();
             QVERIFY(!t.insert());
-            t.setValue("Num_dep", 40);
-            t.setValue("Nom_dep", "Nuit");
+            QVERIFY(!t.setValue("Num_dep", 40));
+            QVERIFY(!t.setValue("Nom_dep", "Nuit"));
             QVERIFY(!t.post());
         }
     }
@@ -156,7 +156,7 @@ private slots:
         QTest::mouseClick(w->navigator()->button(TDBNavPlus::Next), Qt::LeftButton);
         QCOMPARE(prompts.errors.size(), 1);
         QVERIFY(prompts.errors.first().contains("Num_dep"));
-        w->TblDept().first();
+        QVERIFY(!w->TblDept().first());
         QCOMPARE(w->TblDept().value("Num_dep").toInt(), 10);
     }
 };

@@ -22,7 +22,7 @@ protected:
     punch::Authorisation& authorise(QDate from, QDate to) {
         EXPECT_TRUE(convert(1, from, to, to.addDays(5)));
         m_pass = std::make_unique<punch::Authorisation>(db);
-        m_pass->setPeriod({1, from, to, 0, 999999});
+        m_pass->setPeriod({.branch = 1, .firstDate = from, .lastDate = to, .firstEmployee = 0, .lastEmployee = 999999});
         EXPECT_TRUE(m_pass->Calculate()) << m_pass->lastError().toStdString();
         return *m_pass;
     }
@@ -81,7 +81,7 @@ TEST_F(AuthorisationTest, ExtraMinutesAddToTheDayAndTwoPassesSetThemAgain) {
     EXPECT_EQ(dayField(kMonday, "Min_extra").toInt(), 30);
     EXPECT_DOUBLE_EQ(dayField(kMonday, "Hrs_trav").toDouble(), 8.5);
     punch::Authorisation again(db);
-    again.setPeriod({1, kMonday, kMonday, 0, 0});
+    again.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = kMonday, .firstEmployee = 0, .lastEmployee = 0});
     ASSERT_TRUE(again.Calculate());
     EXPECT_EQ(dayField(kMonday, "Min_extra").toInt(), 30);
     EXPECT_DOUBLE_EQ(dayField(kMonday, "Hrs_trav").toDouble(), 8.5);
@@ -126,7 +126,7 @@ TEST_P(RejectTest, RecordThatCannotBeAppliedIsMarkedAndChangesNothing) {
         return out;
     };
     punch::Authorisation pass(db);
-    pass.setPeriod({1, kMonday, kMonday, 0, 0});
+    pass.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = kMonday, .firstEmployee = 0, .lastEmployee = 0});
     ASSERT_TRUE(pass.Calculate());
     EXPECT_EQ(pass.rejected(), 1);
     EXPECT_EQ(pass.applied(), 0);
@@ -167,7 +167,7 @@ TEST_F(AuthorisationTest, FirstModelOfTheSelectedBranchDecides) {
     } cases[] = {{1, false}, {2, false}, {3, true}, {4, false}};
     for (const auto& c : cases) {
         punch::Authorisation pass(db);
-        pass.setPeriod({c.branch, kMonday, kMonday, 0, 0});
+        pass.setPeriod({.branch = c.branch, .firstDate = kMonday, .lastDate = kMonday, .firstEmployee = 0, .lastEmployee = 0});
         ASSERT_TRUE(pass.Calculate());
         EXPECT_EQ(pass.wanted(), c.wanted) << "branch " << c.branch;
     }

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     punch::ConvertToPunch conversion(db);
-    conversion.setPeriod({1, from, to, 0, 999999});
+    conversion.setPeriod({.branch = 1, .firstDate = from, .lastDate = to, .firstEmployee = 0, .lastEmployee = 999999});
     conversion.setToday(to.addDays(1));
     conversion.setProgress([&](const QDate& date, int days) {
         if (date == killDate && days == killAfter)

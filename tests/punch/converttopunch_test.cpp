@@ -225,7 +225,7 @@ TEST_F(ConversionTest, CancelledRunLeavesTheDateUnderWayAsItWas) {
                             {"Hrs_trav", 1.5},
                             {"Hrs_adj", 1}});
     punch::ConvertToPunch conversion(db);
-    conversion.setPeriod({1, kMonday, kMonday.addDays(2), 0, 999999});
+    conversion.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = kMonday.addDays(2), .firstEmployee = 0, .lastEmployee = 999999});
     conversion.setToday(kMonday.addDays(9));
     conversion.setProgress(
         [](const QDate& date, int days) { return !(date == kMonday.addDays(1) && days == 1); });

@@ -20,7 +20,7 @@ protected:
     }
     int run(int branch) {
         punch::DeletePunch deletion(db);
-        deletion.setPeriod({branch, kFirst, kLast, 0, 0});
+        deletion.setPeriod({.branch = branch, .firstDate = kFirst, .lastDate = kLast, .firstEmployee = 0, .lastEmployee = 0});
         EXPECT_TRUE(deletion.run()) << deletion.lastError().toStdString();
         m_text = deletion.resultText();
         m_imports = deletion.importsDeleted();

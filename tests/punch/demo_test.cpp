@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(convert(1, kMonday, demo.periodEnd(), kToday));
         ASSERT_TRUE(convert(2, kMonday, demo.periodEnd(), kToday));
         punch::Authorisation pass(db);
-        pass.setPeriod({1, kMonday, demo.periodEnd(), 0, 999999});
+        pass.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = demo.periodEnd(), .firstEmployee = 0, .lastEmployee = 999999});
         ASSERT_TRUE(pass.Calculate());
         applied = pass.applied();
         rejectedRecords = pass.rejected();

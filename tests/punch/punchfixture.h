@@ -116,7 +116,7 @@ protected:
 
     bool convert(int branch, QDate from, QDate to, QDate today, int emp1 = 0, int emp2 = 999999) {
         chronodex::punch::ConvertToPunch conversion(db);
-        conversion.setPeriod({branch, from, to, emp1, emp2});
+        conversion.setPeriod({.branch = branch, .firstDate = from, .lastDate = to, .firstEmployee = emp1, .lastEmployee = emp2});
         conversion.setToday(today);
         const bool ok = conversion.Convert();
         lastGroups = conversion.groupsStarted();

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +135,21 @@ private slots:
         QVERIFY(grid.gridModel()->moveTo(2));
         QCOMPARE(codes.value("Code").toInt(), 15);
         QCOMPARE(codes.recNo(), 3);
+    }
+
+    // The grid's model keeps Qt's model rules while the cursor moves, edits and reloads.
+    void theGridModelKeepsTheModelRules() {
+        db::Table codes(m_db, "Code.db");
+        QVERIFY(!codes.open());
+        QVERIFY(!codes.first());
+        ui::TableGridModel model(&codes, {{"Code", "Code"}, {"Desc", "Desc"}});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model.moveTo(1));
+        QVERIFY(!codes.next());
+        QVERIFY(model.setData(model.index(0, 1), QStringLiteral("Début"), Qt::EditRole));
+        model.reload();
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Début"));
     }
 
     void anImageOfTheWindowFillsThePage() {

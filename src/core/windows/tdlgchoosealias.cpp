@@ -12,7 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "aliasediting.h"
+#include "core/aliasediting.h"
 #include "ui/uicolors.h"
 
 namespace chronodex::core {

@@ -178,7 +178,8 @@ bool TDlgEnterDate::run() {
 }
 
 bool TDlgEnterDate::finish(bool ok) {
-    m_sel.close();
+    if (db::DbError e = m_sel.close())
+        ui::showError(this, e.message);
     return ok;
 }
 

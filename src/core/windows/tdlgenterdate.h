@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "periodselection.h"
+#include "core/periodselection.h"
 
 class QCheckBox;
 class QComboBox;

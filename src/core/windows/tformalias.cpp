@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "aliasediting.h"
+#include "core/aliasediting.h"
 #include "core/masterdata.h"
 #include "tdlgchoosealias.h"
 #include "ui/prompts.h"

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -10,11 +11,11 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "core/helpsettings.h"
+#include "core/mainmenuitems.h"
 #include "core/masterdata.h"
 #include "db/installationsettings.h"
 #include "db/table.h"
-#include "helpsettings.h"
-#include "mainmenuitems.h"
 #include "taboutbox.h"
 #include "tdlgenterdate.h"
 #include "tdlglangchange.h"
@@ -52,8 +53,8 @@ using NamePairs = std::initializer_list<std::pair<const char*, const char*>>;
 
 bool systemIsEmpty(TMasterData& md) {
     db::Table& s = md.TblSystem();
-    s.first();
-    return !s.hasRecord();
+    // A system table that cannot be read is not empty: opening the tables says why.
+    return s.first().ok() && !s.hasRecord();
 }
 
 }  // namespace
@@ -329,7 +330,8 @@ void TFormMain::openAddress(const QString& address, bool mail) {
 void TFormMain::MAdmLangClick() {
     TDlgLangChange dialog(m_md, this);
     if (dialog.exec() == QDialog::Accepted) {
-        m_md.MasterReset();
+        if (db::DbError e = m_md.MasterReset())
+            ui::showError(this, e.message);
         UpdateLanguage();
     }
 }
@@ -393,6 +395,13 @@ void TFormMain::showError(const QString& message) {
         m_hostOverride->showError(message);
     else
         ui::showError(this, message);
+}
+
+void TFormMain::setBusy(bool busy) {
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace chronodex::core

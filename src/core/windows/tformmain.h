@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "commandsequences.h"
+#include "core/commandsequences.h"
 
 class QLabel;
 class QMdiArea;
@@ -88,6 +88,7 @@ private:
     bool askOverwrite() override;
     void openWindow(const QString& windowClass) override;
     void showError(const QString& message) override;
+    void setBusy(bool busy) override;
 
     TMasterData& m_md;
     CommandSequences m_sequences;

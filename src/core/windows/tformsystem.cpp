@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "core/masterdata.h"
+#include "core/systemsettings.h"
 #include "db/table.h"
-#include "systemsettings.h"
 #include "ui/dbedit.h"
 #include "ui/prompts.h"
 #include "ui/uicolors.h"
@@ -84,7 +84,8 @@ void TFormSystem::done(int result) {
                 system.cancel();
             }
         }
-        m_md.MasterReset();
+        if (db::DbError e = m_md.MasterReset())
+            ui::showError(this, e.message);
     }
     QDialog::done(result);
 }

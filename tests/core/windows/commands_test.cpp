@@ -2,8 +2,8 @@
 #include <QTest>
 
 #include "../../support/windowtestsupport.h"
+#include "core/commandsequences.h"
 #include "core/masterdata.h"
-#include "core/windows/commandsequences.h"
 #include "db/table.h"
 
 using namespace chronodex;
@@ -19,7 +19,7 @@ public:
     bool askPeriod(const PeriodParts& parts) override {
         asked << parts;
         if (confirm) {
-            m_md.SelSucc = branch;
+            m_md.selection.branch = branch;
         }
         return confirm;
     }
@@ -32,6 +32,13 @@ public:
         busy << (QGuiApplication::overrideCursor() != nullptr);
     }
     void showError(const QString& message) override { errors << message; }
+    // The main window's hourglass.
+    void setBusy(bool on) override {
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    }
 
     bool confirm = true;
     bool overwrite = true;
@@ -55,7 +62,8 @@ private:
     std::unique_ptr<core::TMasterData> m_md;
 
     db::Value system(const char* field) {
-        m_md->TblSystem().refresh();
+        if (db::DbError e = m_md->TblSystem().refresh())
+            qFatal("System.db could not be read again: %s", qPrintable(e.message));
         return m_md->TblSystem().value(field);
     }
 
@@ -76,7 +84,7 @@ private slots:
         core::CommandSequences reset(*m_md, quiet);
         QVERIFY(!reset.writeSystem("Sys_counter", 0));
         QVERIFY(!reset.writeSystem("Type_rap", QString()));
-        m_md->ReportTitle.clear();
+        m_md->selection.title.clear();
         FakeHost host(*m_md);
         host.confirm = false;
         core::CommandSequences s(*m_md, host);
@@ -111,7 +119,7 @@ private slots:
         QCOMPARE(host.overwriteQuestions, 0);
         QCOMPARE(system("Sys_counter").toInt(), 0);
         QVERIFY(system("Type_rap").toText().isEmpty());
-        QVERIFY(m_md->ReportTitle.isEmpty());
+        QVERIFY(m_md->selection.title.isEmpty());
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     }
 
@@ -149,7 +157,7 @@ private slots:
         QVERIFY(host.asked.first().dates && host.asked.first().model && host.asked.first().preview);
         QCOMPARE(host.opened, windows);
         QCOMPARE(system("Sys_counter").toInt(), 1);
-        QCOMPARE(m_md->ReportTitle, QStringLiteral("Heures originales"));
+        QCOMPARE(m_md->selection.title, QStringLiteral("Heures originales"));
         // Only the conversion runs under the hourglass.
         QCOMPARE(host.busy.mid(0, 3), (QList<bool>{false, true, false}));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -183,7 +191,7 @@ private slots:
         s.titledReport("Carte de Poinçon", "TReptPunch");
         QCOMPARE(system("Type_rap").toText(), QStringLiteral("Carte de Poinçon"));
         s.dailyReport("Heures rectifiées");
-        QCOMPARE(m_md->ReportTitle, QStringLiteral("Heures rectifiées"));
+        QCOMPARE(m_md->selection.title, QStringLiteral("Heures rectifiées"));
         s.exportCommand("TFormExportPaieEvol", false, "52");
         QCOMPARE(m_md->ExportKind, QStringLiteral("52"));
         QCOMPARE(host.busy.last(), true);

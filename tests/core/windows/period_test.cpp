@@ -6,7 +6,7 @@
 
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
-#include "core/windows/periodselection.h"
+#include "core/periodselection.h"
 #include "core/windows/tbrdateform.h"
 #include "core/windows/tdlgenterdate.h"
 #include "db/table.h"
@@ -39,7 +39,7 @@ private slots:
         PeriodSelection sel(*m_md);
         QVERIFY(!sel.open(PeriodParts::all()));
         QVERIFY(!sel.chooseBranch(1));
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void flagsOfTheShownParts_data() {
@@ -64,7 +64,7 @@ private slots:
         PeriodSelection sel(*m_md);
         QVERIFY(!sel.open(partsKind == 0 ? PeriodParts::all() : PeriodParts::branchAndModel()));
         QCOMPARE(sel.okEnabled(), okEnabled);
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void anEmptyModelStartsWithOkDisabled() {
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(!sel.okEnabled());
         QVERIFY(!sel.setValue("Model", QStringLiteral("NUIT")));
         QVERIFY(sel.okEnabled());
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void choosingABranchSelectsAllItsEmployeesAndEveryDepartment() {
@@ -95,10 +95,10 @@ private slots:
         QVERIFY(!sel.setValue("Model", QStringLiteral("PERS")));
         QVERIFY(sel.okEnabled());
         QVERIFY(!sel.accept());
-        QCOMPARE(m_md->SelSucc, 2);
-        QCOMPARE(m_md->SelEmp1, 200);
-        QCOMPARE(m_md->SelModel, QStringLiteral("PERS"));
-        sel.close();
+        QCOMPARE(m_md->selection.branch, 2);
+        QCOMPARE(m_md->selection.firstEmployee, 200);
+        QCOMPARE(m_md->selection.model, QStringLiteral("PERS"));
+        QVERIFY(!sel.close());
     }
 
     void theDemosWideRangesShowNothingUntilABranchIsChosen() {
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(!sel.okEnabled());
         QVERIFY(!sel.chooseBranch(1));
         QVERIFY(sel.okEnabled());
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void theBranchListOffersEachBranchOnce() {
@@ -119,12 +119,12 @@ private slots:
         QVERIFY(!sel.open(PeriodParts::all()));
         QCOMPARE(sel.branches().size(), 2);
         QCOMPARE(sel.employees().size(), 28);
-        sel.close();
+        QVERIFY(!sel.close());
     }
 
     void cancelKeepsTheSharedSelectionButNotWhatWasPosted() {
         m_md->loadSelectionFromSystem();
-        const int before = m_md->SelSucc;
+        const int before = m_md->selection.branch;
         core::TDlgEnterDate dialog(*m_md, PeriodParts::all(), nullptr);
         QVERIFY(!dialog.prepare());
         QVERIFY(dialog.okButton()->isEnabled());
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(!dialog.okButton()->isEnabled());  // JOUR is not a model of branch 2
         dialog.reject();
         QVERIFY(!dialog.finish(dialog.result() == QDialog::Accepted));
-        QCOMPARE(m_md->SelSucc, before);
+        QCOMPARE(m_md->selection.branch, before);
         // The next opening shows the branch chosen in the cancelled dialog.
         core::TDlgEnterDate again(*m_md, PeriodParts::all(), nullptr);
         QVERIFY(!again.prepare());
@@ -150,11 +150,11 @@ private slots:
         QVERIFY(dialog.dateField(0)->isHidden() || !dialog.dateField(0)->isVisibleTo(&dialog));
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QVERIFY(dialog.finish(dialog.result() == QDialog::Accepted));
-        QCOMPARE(m_md->SelSucc, 1);
-        QCOMPARE(m_md->SelModel, QStringLiteral("JOUR"));
-        QCOMPARE(m_md->SelDate1, QDate(2026, 11, 30));
-        QCOMPARE(m_md->SelEmp1, 100);
-        QCOMPARE(m_md->SelDep2, 40);
+        QCOMPARE(m_md->selection.branch, 1);
+        QCOMPARE(m_md->selection.model, QStringLiteral("JOUR"));
+        QCOMPARE(m_md->selection.firstDate, QDate(2026, 11, 30));
+        QCOMPARE(m_md->selection.firstEmployee, 100);
+        QCOMPARE(m_md->selection.lastDepartment, 40);
     }
 
     void typedDatesUseTheInstallationsFormat() {

@@ -5,8 +5,8 @@
 
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
-#include "core/windows/aliasediting.h"
-#include "core/windows/systemsettings.h"
+#include "core/aliasediting.h"
+#include "core/systemsettings.h"
 #include "core/windows/taboutbox.h"
 #include "core/windows/tdlgchoosealias.h"
 #include "core/windows/tformalias.h"

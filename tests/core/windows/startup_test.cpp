@@ -4,7 +4,7 @@
 
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
-#include "core/windows/mainmenuitems.h"
+#include "core/mainmenuitems.h"
 #include "core/windows/tdlglangchange.h"
 #include "core/windows/tformmain.h"
 #include "core/windows/tformsystem.h"
@@ -110,7 +110,7 @@ private slots:
         ScriptedStartup user(md);
         QVERIFY(main.FormCreate(&user));
         QCOMPARE(user.systemShown, QList<QColor>{ui::alarmRed()});
-        md.TblSystem().first();
+        QVERIFY(!md.TblSystem().first());
         QCOMPARE(md.TblSystem().value("Lang_id").toText(), QStringLiteral("FR"));
         QCOMPARE(md.TblSystem().value("Date_format").toText(), QStringLiteral("j-m-a"));
         QCOMPARE(md.dateFormat().shortDateFormat(), QStringLiteral("dd-mm-yy"));
@@ -181,7 +181,7 @@ private slots:
             QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
-        md.MasterReset();
+        QVERIFY(!md.MasterReset());
         main.UpdateLanguage();
         QVERIFY(main.menuItem("MTblCard")->text() != frenchCard);
         QCOMPARE(main.menuItem("MAdmUser")->text(), md.caption("MAdmUser"));
@@ -196,7 +196,7 @@ private slots:
         QVERIFY(!lang.edit());
         QVERIFY(!lang.setValue("MTblCard", QString()));
         QVERIFY(!lang.post());
-        md.MasterReset();
+        QVERIFY(!md.MasterReset());
         main.UpdateLanguage();
         QVERIFY(main.menuItem("MTblCard")->text().isEmpty());
     }
@@ -215,7 +215,7 @@ private slots:
                     dialog.languageBox()->choose(i);
             dialog.reject();
         }
-        md.MasterReset();
+        QVERIFY(!md.MasterReset());
         QCOMPARE(md.TblSystem().value("Lang_id").toText(), QStringLiteral("FR"));
         QCOMPARE(main.menuItem("MTblCard")->text(), card);
     }

@@ -2,13 +2,26 @@
 
 #include "core/masterdata.h"
 #include "db/table.h"
-#include "hourglass.h"
 
 namespace chronodex::core {
 
 namespace {
+
 const QString kOriginalHours = QStringLiteral("Heures originales");
-}
+
+// The host's hourglass for a scope: off again however the scope ends.
+class BusyScope {
+public:
+    explicit BusyScope(CommandHost& host) : m_host(host) { m_host.setBusy(true); }
+    ~BusyScope() { m_host.setBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    CommandHost& m_host;
+};
+
+}  // namespace
 
 db::DbError CommandSequences::writeSystem(const QString& field, const db::Value& value) {
     db::Table& system = m_md.TblSystem();
@@ -40,15 +53,15 @@ void CommandSequences::automaticRun() {
         m_host.showError(e.message);
         return;
     }
-    m_md.ReportTitle = kOriginalHours;
+    m_md.selection.title = kOriginalHours;
     m_host.openWindow(QStringLiteral("TFormWinPoll"));
     {
-        Hourglass busy;
+        BusyScope busy(m_host);
         m_host.openWindow(QStringLiteral("TFormConvertToPunch"));
     }
     m_host.openWindow(QStringLiteral("TReptDaily"));
     db::DbError e;
-    if (branchWantsAuthorisation(m_md.SelSucc, &e)) {
+    if (branchWantsAuthorisation(m_md.selection.branch, &e)) {
         m_host.openWindow(QStringLiteral("TFormAuthorisation"));
         m_host.openWindow(QStringLiteral("TReptAuthorisation"));
     } else if (e) {
@@ -69,21 +82,21 @@ void CommandSequences::poll(int sysCounter) {
 void CommandSequences::recalculate() {
     if (!m_host.askPeriod(PeriodParts::ranges(false)) || !m_host.askOverwrite())
         return;
-    Hourglass busy;
+    BusyScope busy(m_host);
     m_host.openWindow(QStringLiteral("TFormConvertToPunch"));
 }
 
 void CommandSequences::reauthorise() {
     if (!m_host.askPeriod(PeriodParts::branchDates(false)) || !m_host.askOverwrite())
         return;
-    Hourglass busy;
+    BusyScope busy(m_host);
     m_host.openWindow(QStringLiteral("TFormAuthorisation"));
 }
 
 void CommandSequences::dailyReport(const QString& title) {
     if (!m_host.askPeriod(PeriodParts::ranges(true)))
         return;
-    m_md.ReportTitle = title;
+    m_md.selection.title = title;
     m_host.openWindow(QStringLiteral("TReptDaily"));
 }
 
@@ -100,7 +113,7 @@ void CommandSequences::titledReport(const QString& typeRap, const QString& windo
 void CommandSequences::exportCommand(const QString& windowClass, bool preview, const QString& exportKind) {
     if (!m_host.askPeriod(PeriodParts::ranges(preview)))
         return;
-    Hourglass busy;
+    BusyScope busy(m_host);
     if (!exportKind.isEmpty())
         m_md.ExportKind = exportKind;
     m_host.openWindow(windowClass);

@@ -173,22 +173,15 @@ db::DbError PeriodSelection::accept() {
         return e;
     if (db::DbError e = post())
         return e;
-    const db::Table& s = *m_system;
-    m_md.SelSucc = int(s.value(QStringLiteral("Num_succ")).toInt());
-    m_md.SelModel = s.value(QStringLiteral("Model")).toText();
-    m_md.SelDate1 = s.value(QStringLiteral("Date1")).toDate();
-    m_md.SelDate2 = s.value(QStringLiteral("Date2")).toDate();
-    m_md.SelEmp1 = int(s.value(QStringLiteral("Num_emp1")).toInt());
-    m_md.SelEmp2 = int(s.value(QStringLiteral("Num_emp2")).toInt());
-    m_md.SelDep1 = int(s.value(QStringLiteral("Num_dep1")).toInt());
-    m_md.SelDep2 = int(s.value(QStringLiteral("Num_dep2")).toInt());
-    m_md.SelPreview = s.value(QStringLiteral("Ok")).toBool();
+    const QString title = m_md.selection.title;
+    m_md.selection = db::PeriodChoice::fromSystemRecord(*m_system);
+    m_md.selection.title = title;
     return {};
 }
 
-void PeriodSelection::close() {
+db::DbError PeriodSelection::close() {
     m_system.reset();
-    m_md.MasterReset();
+    return m_md.MasterReset();
 }
 
 }  // namespace chronodex::core

@@ -161,7 +161,7 @@ TEST_F(ImportRows, InsertedRowIsFoundByItsKeyAndNotTwice) {
     EXPECT_FALSE(exists);
 
     EXPECT_FALSE(store.insertImport(row));
-    EXPECT_TRUE(store.lastError().contains("Key violation")) << qPrintable(store.lastError());
+    EXPECT_TRUE(store.lastError().contains("Violation de clé")) << qPrintable(store.lastError());
     // The cursor stays usable after the refusal.
     EXPECT_TRUE(store.insertImport(punch(1234, QTime(9, 8)))) << qPrintable(store.lastError());
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
+#include "core/periodparts.h"
 #include "db/dberror.h"
 #include "db/value.h"
-#include "periodparts.h"
 
 namespace chronodex::core {
 
@@ -22,6 +22,8 @@ public:
     // Creates the window of that class (TFormWinPoll, TReptDaily ...).
     virtual void openWindow(const QString& windowClass) = 0;
     virtual void showError(const QString& message) = 0;
+    // The hourglass on (true) or off again (false); calls come in pairs.
+    virtual void setBusy(bool busy) = 0;
 };
 
 // The short command sequences of the main menu: the period dialog, the values that pass to the

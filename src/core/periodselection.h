@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <memory>
 
+#include "core/periodparts.h"
 #include "db/dberror.h"
 #include "db/value.h"
-#include "periodparts.h"
 
 namespace chronodex::db {
 class Table;
@@ -69,7 +69,7 @@ public:
     // OK: posts the system record and copies the choice into the shared data module.
     db::DbError accept();
     // Either way: closes the cursors and resets the shared data module.
-    void close();
+    db::DbError close();
 
     // Position in a list of a stored value; -1 when the box would show nothing.
     static int indexOf(const QList<PeriodListEntry>& list, const db::Value& v);

@@ -1,0 +1,232 @@
+#include "enginemessages.h"
+
+#include <sqlite3.h>
+
+namespace chronodex::db::messages {
+
+QString keyViolation(const QString& table) {
+    return QStringLiteral("Violation de clé dans la table %1 : un enregistrement porte déjà cette clé.")
+        .arg(table);
+}
+QString unknownTable(const QString& table) {
+    return QStringLiteral("La table %1 n'existe pas.").arg(table);
+}
+QString unknownTableIn(const QString& table, const QString& folder) {
+    return QStringLiteral("La table %1 n'existe pas dans %2.").arg(table, folder);
+}
+QString unknownField(const QString& field, const QString& table) {
+    return QStringLiteral("Le champ %1 n'existe pas dans la table %2.").arg(field, table);
+}
+QString fieldNotLogical(const QString& field, const QString& table) {
+    return QStringLiteral("Le champ %1 de la table %2 n'est pas un champ logique.").arg(field, table);
+}
+QString unknownIndex(const QString& index, const QString& table) {
+    return QStringLiteral("L'index %1 n'existe pas pour la table %2.").arg(index, table);
+}
+QString noIndexForFields(const QString& fields, const QString& table) {
+    return QStringLiteral("Aucun index de la table %2 ne porte sur les champs %1.").arg(fields, table);
+}
+QString noIndexForKey(const QString& table) {
+    return QStringLiteral("Aucun index de la table %1 ne convient à cette clé.").arg(table);
+}
+QString masterNotOpen(const QString& table) {
+    return QStringLiteral("La table maître de %1 n'est pas ouverte.").arg(table);
+}
+QString linkLongerThanIndex(const QString& table, const QString& master) {
+    return QStringLiteral("L'index de la table %1 a moins de champs que le lien avec %2.").arg(table, master);
+}
+QString tableClosed(const QString& table) {
+    return QStringLiteral("La table %1 est fermée : cette opération est impossible.").arg(table);
+}
+QString notEditing(const QString& table) {
+    return QStringLiteral("La table %1 n'est ni en modification ni en insertion.").arg(table);
+}
+QString noRecordToDelete(const QString& table) {
+    return QStringLiteral("La table %1 n'a aucun enregistrement à supprimer.").arg(table);
+}
+QString recordDeletedByOther(const QString& table) {
+    return QStringLiteral("L'enregistrement a été supprimé par un autre utilisateur dans la table %1.")
+        .arg(table);
+}
+QString heldChangesPending(const QString& table) {
+    return QStringLiteral("Appliquez ou annulez d'abord les modifications en attente de la table %1.")
+        .arg(table);
+}
+QString dbaseOfExportFolder(const QString& table) {
+    return QStringLiteral("%1 est un fichier dBASE du dossier d'exportation.").arg(table);
+}
+QString emptySystemRecord() {
+    return QStringLiteral("La table System.db ne contient aucun enregistrement.");
+}
+
+QString valueDoesNotFit(const QString& field, const QString& table, const QString& why) {
+    return QStringLiteral("La valeur ne convient pas au champ %1 de la table %2 : %3.")
+        .arg(field, table, why);
+}
+QString textTooLong(int length, int size) {
+    return QStringLiteral("un texte de %1 caractères dépasse les %2 permis").arg(length).arg(size);
+}
+QString outsideRange(const QString& value, const QString& low, const QString& high) {
+    return QStringLiteral("%1 n'est pas entre %2 et %3").arg(value, low, high);
+}
+QString notFinite() {
+    return QStringLiteral("le nombre n'est pas fini");
+}
+QString notTimeOfDay(double value) {
+    return QStringLiteral("%1 n'est pas une heure du jour").arg(value);
+}
+QString notDate(const QString& value) {
+    return QStringLiteral("%1 n'est pas une date").arg(value);
+}
+QString wrongKind(const QString& value, const QString& kind) {
+    return QStringLiteral("\"%1\" n'est pas une valeur de type %2").arg(value, kind);
+}
+
+QString filterRefused(const QString& text, const QString& table, const QString& why) {
+    return QStringLiteral("Le filtre \"%1\" sur %2 est refusé : %3.").arg(text, table, why);
+}
+QString filterUnexpected(const QString& rest) {
+    return QStringLiteral("texte inattendu \"%1\"").arg(rest);
+}
+QString filterMissingParenthesis() {
+    return QStringLiteral("il manque \")\"");
+}
+QString filterIncomplete() {
+    return QStringLiteral("expression incomplète");
+}
+QString filterUnknownField(const QString& field, const QString& table) {
+    return QStringLiteral("le champ \"%1\" n'existe pas dans la table %2").arg(field, table);
+}
+QString filterNeedsComparison(const QString& field) {
+    return QStringLiteral("le champ \"%1\" n'est pas logique et demande une comparaison").arg(field);
+}
+QString filterMissingValue() {
+    return QStringLiteral("il manque une valeur");
+}
+QString filterUnterminatedText() {
+    return QStringLiteral("un texte n'est pas fermé par son apostrophe");
+}
+QString filterWrongKind(const QString& value, const QString& kind, const QString& field) {
+    return QStringLiteral("\"%1\" n'est pas une valeur de type %2 pour le champ \"%3\"")
+        .arg(value, kind, field);
+}
+QString filterTextNeedsQuotes(const QString& field) {
+    return QStringLiteral("le texte du champ \"%1\" doit être entre apostrophes").arg(field);
+}
+
+QString noChronodexData(const QString& folder) {
+    return QStringLiteral("Le dossier \"%1\" ne contient pas de données Chronodex.").arg(folder);
+}
+QString unknownAlias(const QString& alias) {
+    return QStringLiteral("L'alias %1 n'existe pas.").arg(alias);
+}
+QString storeNotOpen() {
+    return QStringLiteral("La base de données n'est pas ouverte.");
+}
+QString storeNotOpenFor(const QString& table) {
+    return QStringLiteral("La base de données n'est pas ouverte pour la table %1.").arg(table);
+}
+QString noTransactionToCommit() {
+    return QStringLiteral("Aucune transaction à valider.");
+}
+QString transactionRolledBack() {
+    return QStringLiteral("La transaction a été annulée.");
+}
+QString cannotCreateFolder(const QString& folder) {
+    return QStringLiteral("Impossible de créer le dossier %1.").arg(folder);
+}
+QString cannotCreateFile(const QString& file) {
+    return QStringLiteral("Impossible de créer le fichier %1.").arg(file);
+}
+QString cannotCopyStore(const QString& file, const QString& why) {
+    return QStringLiteral("Impossible de copier la base de données vers %1 : %2").arg(file, why);
+}
+QString cannotOpenStore(const QString& file, const QString& why) {
+    return QStringLiteral("Impossible d'ouvrir la base de données %1 : %2").arg(file, why);
+}
+QString storeFailure(const QString& doing, const QString& why) {
+    return QStringLiteral("Erreur de la base de données pendant %1 : %2").arg(doing, why);
+}
+QString reading(const QString& table) {
+    return QStringLiteral("la lecture de %1").arg(table);
+}
+QString counting(const QString& table) {
+    return QStringLiteral("le comptage de %1").arg(table);
+}
+QString writing(const QString& table) {
+    return QStringLiteral("l'écriture de %1").arg(table);
+}
+QString deletingFrom(const QString& table) {
+    return QStringLiteral("une suppression dans %1").arg(table);
+}
+QString preparingStatement() {
+    return QStringLiteral("la préparation d'une requête");
+}
+QString startingTransaction() {
+    return QStringLiteral("le début d'une transaction");
+}
+QString settingUpStore(const QString& file) {
+    return QStringLiteral("l'ouverture de %1").arg(file);
+}
+
+QString storeReason(int sqliteResult, const QString& detail) {
+    switch (sqliteResult & 0xff) {
+        case SQLITE_NOTADB:
+            return QStringLiteral("ce fichier n'est pas une base de données");
+        case SQLITE_CORRUPT:
+            return QStringLiteral("le fichier est endommagé");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("un autre programme l'utilise en ce moment");
+        case SQLITE_FULL:
+            return QStringLiteral("le disque est plein");
+        case SQLITE_READONLY:
+            return QStringLiteral("le fichier est en lecture seule");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("le fichier ne peut pas être ouvert");
+        case SQLITE_PERM:
+            return QStringLiteral("l'accès au fichier est refusé");
+        case SQLITE_IOERR:
+            return QStringLiteral("erreur de lecture ou d'écriture sur le disque");
+        default:
+            return detail;
+    }
+}
+
+QString cannotReadSettings(const QString& file) {
+    return QStringLiteral("Impossible de lire le fichier de configuration %1.").arg(file);
+}
+QString cannotWriteSettings(const QString& file) {
+    return QStringLiteral("Impossible d'écrire le fichier de configuration %1.").arg(file);
+}
+QString cannotCreateSettingsFolder(const QString& file) {
+    return QStringLiteral("Impossible de créer le dossier du fichier de configuration %1.").arg(file);
+}
+
+QString dbaseFileError(const QString& doing, const QString& file) {
+    return QStringLiteral("Impossible %1 le fichier %2.").arg(doing, file);
+}
+QString dbaseCreate() {
+    return QStringLiteral("de créer");
+}
+QString dbaseDefineFields() {
+    return QStringLiteral("de définir les champs dans");
+}
+QString dbaseOpen() {
+    return QStringLiteral("d'ouvrir");
+}
+QString dbaseEmpty() {
+    return QStringLiteral("de vider");
+}
+QString dbaseReplace() {
+    return QStringLiteral("de remplacer");
+}
+QString dbaseWrite() {
+    return QStringLiteral("d'écrire");
+}
+QString dbaseValueOutside(const QString& field, const QString& value, const QString& low,
+                          const QString& high) {
+    return valueDoesNotFit(field, QStringLiteral("poin01.dbf"), outsideRange(value, low, high));
+}
+
+}  // namespace chronodex::db::messages

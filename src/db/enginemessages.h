@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+
+namespace chronodex::db::messages {
+
+// Every message of the data engine in one place, in French as the rest of the system's texts:
+// each keeps its details (table, field, value, file) inside a sentence a clerk understands.
+
+QString keyViolation(const QString& table);
+QString unknownTable(const QString& table);
+QString unknownTableIn(const QString& table, const QString& folder);
+QString unknownField(const QString& field, const QString& table);
+QString fieldNotLogical(const QString& field, const QString& table);
+QString unknownIndex(const QString& index, const QString& table);
+QString noIndexForFields(const QString& fields, const QString& table);
+QString noIndexForKey(const QString& table);
+QString masterNotOpen(const QString& table);
+QString linkLongerThanIndex(const QString& table, const QString& master);
+QString tableClosed(const QString& table);
+QString notEditing(const QString& table);
+QString noRecordToDelete(const QString& table);
+QString recordDeletedByOther(const QString& table);
+QString heldChangesPending(const QString& table);
+QString dbaseOfExportFolder(const QString& table);
+QString emptySystemRecord();
+
+QString valueDoesNotFit(const QString& field, const QString& table, const QString& why);
+QString textTooLong(int length, int size);
+QString outsideRange(const QString& value, const QString& low, const QString& high);
+QString notFinite();
+QString notTimeOfDay(double value);
+QString notDate(const QString& value);
+QString wrongKind(const QString& value, const QString& kind);
+
+// Filter texts.
+QString filterRefused(const QString& text, const QString& table, const QString& why);
+QString filterUnexpected(const QString& rest);
+QString filterMissingParenthesis();
+QString filterIncomplete();
+QString filterUnknownField(const QString& field, const QString& table);
+QString filterNeedsComparison(const QString& field);
+QString filterMissingValue();
+QString filterUnterminatedText();
+QString filterWrongKind(const QString& value, const QString& kind, const QString& field);
+QString filterTextNeedsQuotes(const QString& field);
+
+QString noChronodexData(const QString& folder);
+QString unknownAlias(const QString& alias);
+QString storeNotOpen();
+QString storeNotOpenFor(const QString& table);
+QString noTransactionToCommit();
+QString transactionRolledBack();
+QString cannotCreateFolder(const QString& folder);
+QString cannotCreateFile(const QString& file);
+QString cannotCopyStore(const QString& file, const QString& why);
+QString cannotOpenStore(const QString& file, const QString& why);
+QString storeFailure(const QString& doing, const QString& why);
+// What the store was doing when it failed, for storeFailure().
+QString reading(const QString& table);
+QString counting(const QString& table);
+QString writing(const QString& table);
+QString deletingFrom(const QString& table);
+QString preparingStatement();
+QString startingTransaction();
+QString settingUpStore(const QString& file);
+// The reason of an SQLite result code in words; `detail` (SQLite's own text) for the rest.
+QString storeReason(int sqliteResult, const QString& detail);
+
+QString cannotReadSettings(const QString& file);
+QString cannotWriteSettings(const QString& file);
+QString cannotCreateSettingsFolder(const QString& file);
+
+// The dBASE file poin01.dbf.
+QString dbaseFileError(const QString& doing, const QString& file);
+QString dbaseCreate();
+QString dbaseDefineFields();
+QString dbaseOpen();
+QString dbaseEmpty();
+QString dbaseReplace();
+QString dbaseWrite();
+QString dbaseValueOutside(const QString& field, const QString& value, const QString& low,
+                          const QString& high);
+
+}  // namespace chronodex::db::messages
