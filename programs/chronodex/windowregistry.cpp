@@ -1,10 +1,35 @@
 #include "windowregistry.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+#include "backup/windows/tbackupdialog.h"
+#include "core/masterdata.h"
 #include "core/windows/tformmain.h"
 #include "maintenance/windows/tformreindex.h"
 #include "masterdata/tformdept.h"
 #include "tools/windows/tformcalculator.h"
 #include "tools/windows/tformcalendar.h"
+
+namespace {
+
+// The backup window closes the shared tables of the data module for a restore.
+class MasterDataTables : public chronodex::backup::SharedTables {
+public:
+    explicit MasterDataTables(chronodex::core::TMasterData& md) : m_md(md) {}
+    void closeTables() override { m_md.CloseTables(); }
+    QString reopenTables() override {
+        const chronodex::db::DbError e = m_md.OpenTables();
+        return e ? e.message : QString();
+    }
+
+private:
+    chronodex::core::TMasterData& m_md;
+};
+
+}  // namespace
 
 void registerChronodexWindows(chronodex::core::TFormMain& main) {
     using namespace chronodex;
@@ -22,4 +47,15 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
         main.registerWindow(QString::fromLatin1(name), [&main, kind] {
             tools::TFormCalendar::open(kind, main.masterData(), main.frame());
         });
+    auto tables = std::make_shared<MasterDataTables>(main.masterData());
+    main.registerWindow(QStringLiteral("TBackupDialog"), [&main, tables] {
+        core::TMasterData& md = main.masterData();
+        backup::TBackupDialog::Options options;
+        options.shortDate = [&md](const QDate& d) { return md.dateFormat().formatDate(d); };
+        options.tables = tables.get();
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        options.startFolder = QFileInfo(programFolder).isWritable() ? programFolder : QDir::homePath();
+        md.AliasQTAExist();
+        backup::TBackupDialog::open(md.DataFolder, options, main.frame());
+    });
 }

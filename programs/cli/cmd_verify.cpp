@@ -72,7 +72,7 @@ int runVerifyCommand(const QStringList& args) {
     repair.OnCheckTable = [&](const QString& table, maintenance::CheckStatus status,
                               maintenance::CheckAction& action) {
         checked(table, status, action);
-        if (status == maintenance::CheckStatus::Damaged && details)
+        if (status != maintenance::CheckStatus::Good && details)
             for (const QString& finding : repair.lastCheck().findings)
                 cliErr() << table << ": " << finding << "\n";
         if (status == maintenance::CheckStatus::NotVerifiable ||

@@ -158,12 +158,13 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
 
         // The layout the catalogue gives, made in a store of its own for comparison.
         SqliteBackend reference;
+        // Ending a read snapshot writes nothing; the reference's error is the one to report.
         if (DbError e = reference.open(QStringLiteral(":memory:"), true)) {
-            exec("COMMIT");
+            static_cast<void>(exec("COMMIT"));
             return e;
         }
         if (DbError e = reference.createTable(t)) {
-            exec("COMMIT");
+            static_cast<void>(exec("COMMIT"));
             return e;
         }
         const QStringList expected = describeLayout(reference.handle(), t.sqlName);
@@ -192,7 +193,9 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
             }
         }
     }
-    exec("COMMIT");
+    // The snapshot wrote nothing; after the store reported damage, ending it can fail too.
+    if (exec("COMMIT"))
+        static_cast<void>(exec("ROLLBACK"));
     out->status = out->findings.isEmpty() ? TableCheck::Status::Good : TableCheck::Status::Damaged;
     return {};
 }
@@ -202,7 +205,8 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
     if (DbError e = begin())
         return e;
     const auto fail = [this](DbError e) {
-        rollback();
+        if (DbError r = rollback())
+            e.message += QLatin1Char(' ') + r.message;
         return e;
     };
 
@@ -294,7 +298,8 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
             if (forget.ok())
                 forget.bindText(1, t.sqlName);
             const bool forgotten = forget.ok() && forget.step() == SQLITE_DONE;
-            exec("PRAGMA writable_schema=RESET");
+            if (DbError e = exec("PRAGMA writable_schema=RESET"))
+                return fail(e);
             if (!forgotten)
                 return fail(failure(QStringLiteral("removing the damaged %1").arg(t.fileName)));
         }
@@ -334,7 +339,7 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
     if (DbError e = commit())
         return fail(e);
     if (check.storageDamaged)
-        exec("VACUUM");  // only gives space back: the table is sound without it
+        static_cast<void>(exec("VACUUM"));  // only gives space back: the table is sound without it
     return {};
 }
 

@@ -133,8 +133,8 @@ void TFormCalendar::turn(int direction) {
 }
 
 void TFormCalendar::open(CalendarKind kind, core::TMasterData& md, QMdiArea* frame) {
-    QDate start = md.SelDate1;
-    QDate end = md.SelDate2;
+    QDate start = md.selection.firstDate;
+    QDate end = md.selection.lastDate;
     if ((!start.isValid() || !end.isValid()) && md.tablesOpen()) {
         start = md.TblSystem().value(QStringLiteral("Date1")).toDate();
         end = md.TblSystem().value(QStringLiteral("Date2")).toDate();
