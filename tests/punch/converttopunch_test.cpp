@@ -76,8 +76,9 @@ TEST_P(PunchCountTest, WritesTheDayWithItsEndAndHours) {
     EXPECT_EQ(field(*day, "punch.DB", "Deb_arrond").toText(), "Q");
     // A day with a missing punch always has a tardiness record.
     const bool late = !rows("Retard.DB", Condition::eq("Num_emp", 101)).isEmpty();
-    if (GetParam().Pcn_manque)
+    if (GetParam().Pcn_manque) {
         EXPECT_TRUE(late);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -77,10 +77,11 @@ TEST_P(DemoDayTest, PunchDayTardinessAndHoursAreAsWorkedOutByHand) {
     ASSERT_TRUE(day);
     const auto time = [&](const char* name, double expected) {
         const db::Value v = field(*day, "punch.DB", name);
-        if (expected < 0)
+        if (expected < 0) {
             EXPECT_TRUE(v.isBlank()) << name;
-        else
+        } else {
             EXPECT_EQ(std::llround(v.toDouble() * 1440), std::llround(expected * 1440)) << name;
+        }
     };
     time("Deb_jour", c.Deb_jour);
     time("Out1", c.Out1);
@@ -91,10 +92,11 @@ TEST_P(DemoDayTest, PunchDayTardinessAndHoursAreAsWorkedOutByHand) {
     EXPECT_EQ(field(*day, "punch.DB", "Pcn_manque").toInt(), c.Pcn_manque);
     const auto hours = [&](const char* name, double expected) {
         const db::Value v = field(*day, "punch.DB", name);
-        if (expected < 0)
+        if (expected < 0) {
             EXPECT_TRUE(v.isBlank()) << name;
-        else
+        } else {
             EXPECT_NEAR(v.toDouble(), expected, 1e-9) << name;
+        }
     };
     hours("Hrs_trav", c.Hrs_trav);
     hours("Hrs_prime", c.Hrs_prime);
