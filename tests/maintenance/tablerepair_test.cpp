@@ -82,10 +82,11 @@ class DamagedTable : public TableRepairTest, public ::testing::WithParamInterfac
 
 TEST_P(DamagedTable, IsFoundRepairedAndSoundAfterwards) {
     const Damage d = GetParam();
-    if (d.sql)
+    if (d.sql) {
         ASSERT_TRUE(store::onStore(folder(), d.sql));
-    else
+    } else {
         ASSERT_TRUE(store::corruptTree(folder(), d.tree));
+    }
 
     const QStringList lines = run();
     const QString damagedLine =

@@ -60,10 +60,11 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(QString, expectedLine);
         testing::StoreWriter writer;
-        if (damage == QLatin1String("writer"))
+        if (damage == QLatin1String("writer")) {
             QVERIFY(writer.start(m_demo->dataFolder()));
-        else if (!damage.isEmpty())
+        } else if (!damage.isEmpty()) {
             QVERIFY(testing::corruptTree(m_demo->dataFolder(), qPrintable(damage)));
+        }
         maintenance::TFormReIndex w(*m_md);
         w.setBusyWaitMs(200);
         w.show();
