@@ -68,6 +68,8 @@ public:
 
     virtual DbError createTable(const TableDef& table) = 0;
     virtual bool hasTable(const TableDef& table) = 0;
+    // Whether the stored table has every field of its layout; the error names the missing ones.
+    virtual DbError checkFields(const TableDef& table) = 0;
     // Checks the condition's fields and values against the table and prepares the statements.
     virtual DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) = 0;
     virtual DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) = 0;
@@ -86,6 +88,10 @@ public:
     virtual void releaseReadSnapshot() {}
     virtual DbError commit() = 0;
     virtual DbError rollback() = 0;
+
+    // A consistent copy of the whole store, as of one moment, into the new file `file`, taken
+    // while other programs may be writing (the backup archives this copy).
+    virtual DbError snapshotTo(const QString& file) = 0;
 
     // Maintenance: finding damaged tables and rebuilding them.
     //
