@@ -44,7 +44,7 @@ TFormCalculator::TFormCalculator(const QLocale& locale, QWidget* parent) : QWidg
     });
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Calcul :"), m_entry);
+    form->addRow(QStringLiteral("Calcul :"), m_entry);
     form->addRow(QStringLiteral("Heures décimales :"), m_decimal);
     form->addRow(QStringLiteral("Heures (h:mm) :"), m_hours);
     form->addRow(QString(), m_error);
