@@ -24,9 +24,9 @@ namespace chronodex::db {
 
 namespace {
 
-constexpr std::int64_t kBlankInteger = std::numeric_limits<std::int64_t>::min();
-constexpr double kBlankReal = -std::numeric_limits<double>::max();
-constexpr int kBusyTimeoutMs = 30000;
+constexpr std::int64_t kBlankInteger = SqliteBackend::kBlankInteger;
+constexpr double kBlankReal = SqliteBackend::kBlankReal;
+constexpr int kBusyTimeoutMs = SqliteBackend::kBusyTimeoutMs;
 constexpr int kReadSnapshotMs = 20;
 constexpr int kInUseBusyMs = 300;
 const QStringList kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QTimer>
+#include <limits>
 
 #include "storebackend.h"
 #include "storelock.h"
@@ -84,6 +85,15 @@ public:
     DbError commit() override;
     DbError rollback() override;
     void releaseReadSnapshot() override;
+    // sqlitemaintenance.cpp
+    DbError checkTable(const TableDef& table, int waitMs, TableCheck* out) override;
+    DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) override;
+
+    // How a blank is stored in an integer and a real column (texts: the empty text).
+    static constexpr std::int64_t kBlankInteger = std::numeric_limits<std::int64_t>::min();
+    static constexpr double kBlankReal = -std::numeric_limits<double>::max();
+    // How long a statement waits for another program's write transaction.
+    static constexpr int kBusyTimeoutMs = 30000;
 
     DbError snapshotTo(const QString& file) override;
 
