@@ -648,8 +648,9 @@ DbError SqliteBackend::indexColumns(const QByteArray& name, QStringList* columns
     return rc == SQLITE_DONE ? DbError() : failure(messages::readingIndex(QString::fromUtf8(name)));
 }
 
-// The indexes of the stored tables that lack a field of their order (or are missing): made by an
-// older version, whose secondary indexes ordered equal values as stored.
+// The indexes of the stored tables that lack a field of their order: made by an older version,
+// whose secondary indexes ordered equal values as stored. A missing index is damage, not an older
+// layout: it is left for the table verification to report and rebuild.
 DbError SqliteBackend::outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>>* out) {
     out->clear();
     for (const TableDef& t : Catalogue::tables()) {
@@ -659,6 +660,8 @@ DbError SqliteBackend::outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>
             QStringList columns;
             if (DbError e = indexColumns(ix.name, &columns))
                 return e;
+            if (columns.isEmpty())
+                continue;
             QStringList wanted;
             for (int f : ix.def->order)
                 wanted.append(t.fields[f].name);
