@@ -3,8 +3,10 @@
 #include "enginemessages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include "installationsettings.h"
 
@@ -25,7 +27,14 @@ DbError AliasStore::load() {
 
 DbError AliasStore::read() {
     m_aliases.clear();
-    QSettings ini(m_file, QSettings::IniFormat);
+    // QSettings keeps a copy of a file it has read and trusts it while the file's size and
+    // millisecond time stay the same, which two quick writers can both leave unchanged. The file
+    // is therefore read through a copy of its own, so what is read is what the file holds now.
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath(QStringLiteral("settings.ini"));
+    if (QFileInfo::exists(m_file) && (!copyDir.isValid() || !QFile::copy(m_file, copy)))
+        return {DbError::Code::StoreFailure, messages::cannotReadSettings(m_file)};
+    QSettings ini(QFileInfo::exists(copy) ? copy : m_file, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         return {DbError::Code::StoreFailure, messages::cannotReadSettings(m_file)};
     const int n = ini.beginReadArray(QStringLiteral("Aliases"));
