@@ -7,7 +7,7 @@ packages=(
   libqt6opengl6-dev libgl-dev
   libsqlite3-dev sqlite3 zlib1g-dev libshp-dev pxlib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  dbview xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils socat
+  dbview xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils socat openbox
   qt6-translations-l10n
 )
 missing=()

@@ -8,7 +8,6 @@
 #include "core/windows/tformmain.h"
 #include "db/installationsettings.h"
 #include "screenshots.h"
-#include "ui/prompts.h"
 #include "windowregistry.h"
 
 int runChronodex(QApplication& app) {
@@ -28,10 +27,12 @@ int runChronodex(QApplication& app) {
     options.process(app);
 
     db::AliasStore aliases(db::installationSettingsPath());
-    if (db::DbError e = aliases.load())
-        ui::showError(nullptr, e.message);
+    // An unreadable settings file is named in the alias window, which would otherwise open empty.
+    const bool settingsRead = !aliases.load();
     core::TMasterData md(aliases);
     core::TFormMain main(md);
+    if (!settingsRead)
+        main.setUnreadableSettingsFile(aliases.settingsFile());
     registerChronodexWindows(main);
     if (!main.FormCreate())
         return 0;

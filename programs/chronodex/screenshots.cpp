@@ -7,72 +7,81 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "core/windows/tdlgenterdate.h"
 #include "core/windows/tformmain.h"
 
 namespace {
 
-void save(const QPixmap& image, const QString& file) {
+// What the screen shows over a window, its frame and any menu open over it included: taken
+// under a window manager, the picture is what a user sees.
+void saveScreenOf(QWidget* window, const QString& file) {
+    const QRect area = window->frameGeometry();
+    const QPixmap image = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     if (!image.save(file))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
 }
 
-// The main window with its first menu open over it (a menu is a window of its own).
-QPixmap mainWindowImage(chronodex::core::TFormMain& main) {
-    QPixmap image = main.grab();
-    QAction* first = main.menuBar()->actions().value(0);
-    if (QMenu* menu = first ? first->menu() : nullptr) {
-        const QPoint at = main.menuBar()->actionGeometry(first).bottomLeft();
-        menu->popup(main.menuBar()->mapToGlobal(at));
-        QApplication::processEvents();
-        QPainter painter(&image);
-        painter.drawPixmap(main.menuBar()->mapTo(&main, at), menu->grab());
-        menu->hide();
+// Lets the window system draw what was just shown before the picture is taken.
+void afterDrawing(QObject* context, std::function<void()> then) {
+    QTimer::singleShot(400, context, std::move(then));
+}
+
+void shootPeriodDialog(chronodex::core::TFormMain& main, const QString& periodFile) {
+    using namespace chronodex;
+    auto* dialog =
+        new core::TDlgEnterDate(main.masterData(), core::PeriodParts::all(), main.datePicker(), &main);
+    if (db::DbError e = dialog->prepare()) {
+        // No picture of a dialog that could not open; the program says why.
+        qCritical("%s", qPrintable(e.message));
+        delete dialog;
+        QApplication::exit(1);
+        return;
     }
-    return image;
+    // As a user would first do: choose the branch, which selects its employees.
+    emit dialog->branchBox()->activated(dialog->branchBox()->currentIndex());
+    dialog->show();
+    afterDrawing(&main, [dialog, periodFile] {
+        saveScreenOf(dialog, periodFile);
+        dialog->finish(false);
+        delete dialog;
+        QApplication::quit();
+    });
 }
 
 }  // namespace
 
 void scheduleScreenshots(chronodex::core::TFormMain& main, const QString& mainFile, const QString& periodFile,
                          const QString& menuItem) {
-    using namespace chronodex;
-    // Without a window manager "maximized" does not size the window: give it a screen's size.
-    main.resize(1100, 700);
-    QTimer::singleShot(300, &main, [&main, mainFile, periodFile, menuItem] {
+    afterDrawing(&main, [&main, mainFile, periodFile, menuItem] {
         if (QAction* item = main.menuItem(menuItem); item && item->isEnabled()) {
             item->trigger();
-            // A child window shown beside the frame rather than over all of it.
+            // A child window shown over part of the frame, so that the frame shows too.
             if (QMdiSubWindow* child = main.frame()->activeSubWindow()) {
                 child->showNormal();
-                child->setGeometry(240, 40, 760, 330);
+                child->setGeometry(260, 40, 720, 320);
             }
         }
-        QTimer::singleShot(300, &main, [&main, mainFile, periodFile] {
+        // The first menu opened as a user opens it (Alt and its letter), so that the window
+        // manager places it where it belongs.
+        QMenu* menu = nullptr;
+        if (QAction* first = main.menuBar()->actions().value(0); first && !mainFile.isEmpty()) {
+            menu = first->menu();
+            main.menuBar()->setActiveAction(first);
+        }
+        afterDrawing(&main, [&main, menu, mainFile, periodFile] {
             if (!mainFile.isEmpty())
-                save(mainWindowImage(main), mainFile);
-            if (!periodFile.isEmpty()) {
-                core::TDlgEnterDate dialog(main.masterData(), core::PeriodParts::all(), main.datePicker(),
-                                           &main);
-                if (db::DbError e = dialog.prepare()) {
-                    // No picture of a dialog that could not open; the program says why.
-                    qCritical("%s", qPrintable(e.message));
-                    QApplication::exit(1);
-                    return;
-                }
-                // As a user would first do: choose the branch, which selects its employees.
-                emit dialog.branchBox()->activated(dialog.branchBox()->currentIndex());
-                dialog.show();
-                dialog.adjustSize();
-                QApplication::processEvents();
-                save(dialog.grab(), periodFile);
-                dialog.finish(false);
-            }
-            QApplication::quit();
+                saveScreenOf(&main, mainFile);
+            if (menu)
+                menu->hide();
+            if (periodFile.isEmpty())
+                QApplication::quit();
+            else
+                shootPeriodDialog(main, periodFile);
         });
     });
 }

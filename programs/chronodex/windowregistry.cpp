@@ -1,13 +1,68 @@
 #include "windowregistry.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+#include "backup/windows/tbackupdialog.h"
+#include "core/masterdata.h"
 #include "core/windows/tformmain.h"
+#include "maintenance/windows/tformreindex.h"
 #include "masterdata/tformdept.h"
+#include "punch/windows/tformpunch.h"
 #include "reports/windows/reportwindows.h"
+#include "tools/windows/tformcalculator.h"
+#include "tools/windows/tformcalendar.h"
+
+namespace {
+
+// The backup window closes the shared tables of the data module for a restore.
+class MasterDataTables : public chronodex::backup::SharedTables {
+public:
+    explicit MasterDataTables(chronodex::core::TMasterData& md) : m_md(md) {}
+    void closeTables() override { m_md.CloseTables(); }
+    QString reopenTables() override {
+        const chronodex::db::DbError e = m_md.OpenTables();
+        return e ? e.message : QString();
+    }
+
+private:
+    chronodex::core::TMasterData& m_md;
+};
+
+}  // namespace
 
 void registerChronodexWindows(chronodex::core::TFormMain& main) {
     using namespace chronodex;
     main.registerWindow(QStringLiteral("TFormDept"),
                         [&main] { masterdata::TFormDept::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormPunch"), [&main] {
+        punch::TFormPunch::open(main.masterData(), main.frame(), main.datePicker());
+    });
+    main.registerWindow(QStringLiteral("TFormReIndex"),
+                        [&main] { maintenance::TFormReIndex::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormCalculator"),
+                        [&main] { tools::TFormCalculator::open(main.frame()); });
+    const std::pair<const char*, tools::CalendarKind> calendars[] = {
+        {"TFormCalendarMonth", tools::CalendarKind::Month},
+        {"TFormCalendarQuarter", tools::CalendarKind::Quarter},
+        {"TFormCalendarYear", tools::CalendarKind::Year}};
+    for (const auto& [name, kind] : calendars)
+        main.registerWindow(QString::fromLatin1(name), [&main, kind] {
+            tools::TFormCalendar::open(kind, main.masterData(), main.frame());
+        });
+    auto tables = std::make_shared<MasterDataTables>(main.masterData());
+    main.registerWindow(QStringLiteral("TBackupDialog"), [&main, tables] {
+        core::TMasterData& md = main.masterData();
+        backup::TBackupDialog::Options options;
+        options.shortDate = [&md](const QDate& d) { return md.dateFormat().formatDate(d); };
+        options.tables = tables.get();
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        options.startFolder = QFileInfo(programFolder).isWritable() ? programFolder : QDir::homePath();
+        md.AliasQTAExist();
+        backup::TBackupDialog::open(md.DataFolder, options, main.frame());
+    });
     main.registerWindow(QStringLiteral("TReptDaily"),
                         [&main] { reports::TReptDaily::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptWeekly"),

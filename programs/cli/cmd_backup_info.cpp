@@ -25,11 +25,10 @@ int runBackupInfo(const QStringList& args) {
              << "Files: " << engine.FileCount() << "\n"
              << "Total size: " << engine.TotalSize() << " bytes (" << qRound64(engine.TotalSize() / 1024.0)
              << " KB)\n";
-    if (lines.isEmpty()) {
+    if (lines.isEmpty())
         cliOut() << "No file-ID list\n";
-        return 0;
-    }
-    cliOut() << "File-ID list:\n";
+    else
+        cliOut() << "File-ID list:\n";
     for (const QString& line : lines) {
         FileIdEntry entry;
         if (!FileIdList::parse(line, entry)) {
@@ -40,5 +39,6 @@ int runBackupInfo(const QStringList& args) {
         cliOut() << "  " << entry.path << "  " << when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << "  "
                  << entry.size << " bytes\n";
     }
-    return 0;
+    // An archive cut short (a backup that failed, a volume lost) cannot be restored whole.
+    return engine.CheckArchiveComplete(archive) ? 0 : 1;
 }

@@ -70,9 +70,9 @@ int runBackupRestore(const QStringList& args) {
             cliFailure(kCommand, QStringLiteral("volume %1 is missing: %2").arg(disk).arg(volume));
     });
     const bool ok = engine.Restore(archive, folder);
-    for (const QString& name : engine.UnsafeNamesSkipped())
-        cliErr() << "chronodex-cli " << kCommand << ": skipped '" << name
-                 << "': the name leads outside the target\n";
+    for (const TBackupFile::SkippedEntry& skipped : engine.SkippedEntries())
+        cliErr() << "chronodex-cli " << kCommand << ": skipped '" << skipped.storedName
+                 << "': " << skipped.reason << "\n";
     cliOut() << engine.FilesProcessed() << " files restored\n";
     return ok ? 0 : 1;
 }

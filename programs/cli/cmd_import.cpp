@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +15,9 @@ int runImportCommand(const QStringList& args) {
                     "Reads punch data files into Import.DB. A line whose key is already there is refused\n"
                     "and written to the reject file (Reject.dat in the current directory unless --reject\n"
                     "names another), which is made anew at the first refused line of each file. A line\n"
-                    "whose key fields cannot be read stops the import with an error naming the line.\n";
+                    "that is not a punch data line, or whose key fields cannot be read, stops the import\n"
+                    "with an error naming the line; the rows before it are kept. The reject file may not\n"
+                    "be one of the files to import.\n";
         return args.isEmpty() ? 2 : 0;
     }
     QStringList files;
@@ -35,6 +38,13 @@ int runImportCommand(const QStringList& args) {
     }
     if (files.isEmpty())
         return cliUsageError("import", "no file to import");
+    // Refused before anything is imported: the reject lines would overwrite the punches.
+    const QString reject =
+        rejectPath.isEmpty() ? QDir::current().filePath(QStringLiteral("Reject.dat")) : rejectPath;
+    for (const QString& file : std::as_const(files))
+        if (import::ImportDataFile::sameFile(file, reject))
+            return cliUsageError(
+                "import", QStringLiteral("the reject file %1 is the file to import %2").arg(reject, file));
     db::Database database;
     db::DateFormat dateFormat;
     if (!openInstallation("import", database, &dateFormat))

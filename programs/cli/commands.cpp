@@ -12,6 +12,7 @@ int runImportCommand(const QStringList& args);
 int runConvertCommand(const QStringList& args);
 int runAuthoriseCommand(const QStringList& args);
 int runDeleteCommand(const QStringList& args);
+int runVerifyCommand(const QStringList& args);
 int runReportCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
@@ -28,6 +29,7 @@ const QList<CliCommand>& cliCommands() {
         {"authorise", "apply the supervisors' clock transactions to a period's punch days",
          &runAuthoriseCommand},
         {"delete", "delete a period's punch days and imported records", &runDeleteCommand},
+        {"verify", "check every table of the data folder and rebuild the damaged ones", &runVerifyCommand},
         {"report", "lay out a report and write it as PDF or as text", &runReportCommand},
     };
     return commands;

@@ -2,27 +2,82 @@
 
 #include "archiveformat.h"
 
+#include <QRandomGenerator>
 #include <QtEndian>
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 ArchiveWriter::ArchiveWriter(const QString& archiveName) : m_archiveName(archiveName) {}
 
+ArchiveWriter::~ArchiveWriter() {
+    discard();
+}
+
+void ArchiveWriter::failWith(const QString& why) {
+    if (m_ok)
+        m_error = why;
+    m_ok = false;
+}
+
 bool ArchiveWriter::openVolume(int volume) {
     close();
+    if (!m_ok)
+        return false;
     m_volume = volume;
     m_position = 0;
-    m_file.setFileName(ArchiveFormat::volumeFileName(m_archiveName, volume));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        m_ok = false;
-    return m_ok;
+    m_volumeName = ArchiveFormat::volumeFileName(m_archiveName, volume);
+    for (int attempt = 0;; ++attempt) {
+        m_file.setFileName(
+            m_volumeName +
+            QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        // Unbuffered: a failed write is seen at once, with the system's reason (a full disk).
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            break;
+        if (m_file.error() != QFileDevice::OpenError || attempt == 10 || !m_file.exists()) {
+            failWith(m_file.errorString());
+            return false;
+        }
+    }
+    m_written.append({m_file.fileName(), m_volumeName});
+    return true;
 }
 
 bool ArchiveWriter::close() {
     if (m_file.isOpen()) {
-        if (!m_file.flush())
-            m_ok = false;
+        if (::fsync(m_file.handle()) != 0)
+            failWith(QString::fromLocal8Bit(std::strerror(errno)));
         m_file.close();
     }
     return m_ok;
+}
+
+bool ArchiveWriter::commit() {
+    if (!close())
+        return false;
+    // The first volume last: whoever picks the archive by its name finds the new one complete.
+    for (qsizetype i = m_written.size() - 1; i >= 0; --i) {
+        const Written& volume = m_written.at(i);
+        if (std::rename(QFile::encodeName(volume.temporary).constData(),
+                        QFile::encodeName(volume.final).constData()) != 0) {
+            m_volumeName = volume.final;
+            failWith(QString::fromLocal8Bit(std::strerror(errno)));
+            discard();
+            return false;
+        }
+        m_written.removeAt(i);
+    }
+    return true;
+}
+
+void ArchiveWriter::discard() {
+    if (m_file.isOpen())
+        m_file.close();
+    for (const Written& volume : std::as_const(m_written))
+        QFile::remove(volume.temporary);
+    m_written.clear();
 }
 
 void ArchiveWriter::writeInt32(qint32 value) {
@@ -36,8 +91,9 @@ void ArchiveWriter::writeBytes(const QByteArray& bytes) {
         m_ok = false;
         return;
     }
+    errno = 0;
     if (m_file.write(bytes) != bytes.size())
-        m_ok = false;
+        failWith(errno ? QString::fromLocal8Bit(std::strerror(errno)) : m_file.errorString());
     m_position += bytes.size();
 }
 

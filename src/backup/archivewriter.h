@@ -2,17 +2,29 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 // Writes the bytes of an archive into its chain of volume files and keeps the position in the
 // current volume, which decides when a volume is full. Any failed write leaves ok() false.
+// Every volume is written under a temporary name beside its own; commit() gives the volumes
+// their names once the whole archive is written, so that a failed or stopped backup leaves an
+// earlier archive of the same name as it was. Without commit() the volumes are removed.
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(const QString& archiveName);
+    ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
-    // Creates (or replaces) the file of volume k and makes it current.
+    // Creates the (temporary) file of volume k and makes it current.
     bool openVolume(int volume);
+    // Ends the current volume: its bytes are on the disk when this returns true.
     bool close();
+    // Renames every written volume to its name; the run's volumes are complete.
+    bool commit();
+    // Removes the volumes written so far.
+    void discard();
 
     void writeInt32(qint32 value);
     void writeBytes(const QByteArray& bytes);
@@ -21,13 +33,24 @@ public:
 
     qint64 position() const { return m_position; }
     int volume() const { return m_volume; }
-    QString currentFileName() const { return m_file.fileName(); }
+    // The volume's own name, for messages.
+    QString currentFileName() const { return m_volumeName; }
+    QString errorString() const { return m_error; }
     bool ok() const { return m_ok; }
 
 private:
+    struct Written {
+        QString temporary;
+        QString final;
+    };
+    void failWith(const QString& why);
+
     QString m_archiveName;
+    QString m_volumeName;
     QFile m_file;
+    QList<Written> m_written;
     qint64 m_position = 0;
     int m_volume = 0;
     bool m_ok = true;
+    QString m_error;
 };

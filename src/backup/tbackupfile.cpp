@@ -9,8 +9,10 @@
 #include "blockpipeline.h"
 #include "dosdatetime.h"
 #include "fileidlist.h"
+#include "restoredfile.h"
 #include "restoretarget.h"
-#include "storesnapshot.h"
+
+#include "db/database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,8 +38,23 @@ TPercentage percentOf(qint64 done, qint64 total) {
     return TPercentage(qBound(qint64(0), qRound64(100.0 * double(done) / double(total)), qint64(100)));
 }
 
-quint32 fileDate(const QString& path) {
-    return quint32(DosDateTime::pack(QFileInfo(path).lastModified()));
+using chronodex::db::Database;
+using chronodex::db::DbError;
+
+// A consistent copy of a data folder's store, taken through the data engine.
+bool snapshotStore(const QString& storePath, const QString& copyPath, QString* why) {
+    Database db;
+    DbError e = db.open(QFileInfo(storePath).absolutePath());
+    if (!e)
+        e = db.snapshotStore(copyPath);
+    if (e)
+        *why = e.message;
+    return !e;
+}
+
+QString inUseDetail(const QString& storePath) {
+    return storePath +
+           QStringLiteral(": close every Chronodex program that uses this data folder and restore again");
 }
 
 }  // namespace
@@ -56,10 +73,9 @@ struct TBackupFile::Source {
 struct TBackupFile::RestoreEntry {
     bool active = false;
     bool restoring = false;
-    QString target;     // where the file ends up
-    QString writePath;  // where its bytes are written (a temporary file for the data store)
+    bool isStore = false;
     qint32 date = 0;
-    QFile out;
+    RestoredFile out;
 };
 
 QString TBackupFile::errorText(int code) {
@@ -80,6 +96,8 @@ QString TBackupFile::errorText(int code) {
             return QStringLiteral("Cannot create temporary file to save the file IDs");
         case StoreInUse:
             return QStringLiteral("The data store is open in another program");
+        case IncompleteArchive:
+            return QStringLiteral("The archive is incomplete");
         default:
             return {};
     }
@@ -92,6 +110,13 @@ QString TBackupFile::needDiskText(int disk) {
 TBackupFile::TBackupFile() : m_compressionThreads(int(qMax(1u, std::thread::hardware_concurrency()))) {}
 
 TBackupFile::~TBackupFile() = default;
+
+QStringList TBackupFile::UnsafeNamesSkipped() const {
+    QStringList names;
+    for (const SkippedEntry& entry : m_skipped)
+        names.append(entry.storedName);
+    return names;
+}
 
 void TBackupFile::setBackupMode(TBackupMode mode) {
     m_backupMode = mode;
@@ -121,7 +146,7 @@ void TBackupFile::beginRun() {
     m_currentFile.clear();
     m_diskNumber = 1;
     m_blocksInVolume = 0;
-    m_unsafeNames.clear();
+    m_skipped.clear();
 }
 
 void TBackupFile::endRun() {
@@ -191,22 +216,22 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
     for (const BackupListEntry& entry : list.entries()) {
         if (!m_continue)
             break;
-        if (m_storeSnapshot && StoreSnapshot::isStoreCompanion(entry.path))
+        if (m_storeSnapshot && Database::isStoreCompanion(entry.path))
             continue;
         const QFileInfo info(entry.path);
         if (!info.exists())
             continue;
         Source source{entry.path, ArchiveText::encode(entry.storedName),  entry.path,
                       0,          DosDateTime::pack(info.lastModified()), false};
-        if (m_storeSnapshot && StoreSnapshot::isStoreFile(entry.path)) {
+        if (m_storeSnapshot && Database::isStoreFile(entry.path)) {
             QTemporaryFile* copy = temporary(QStringLiteral("chronodex-store-"));
-            QString why;
-            if (!copy || !StoreSnapshot::copyConsistent(entry.path, copy->fileName(), &why)) {
+            QString why = copy ? QString() : QStringLiteral("cannot create a temporary copy");
+            if (!copy || !snapshotStore(entry.path, copy->fileName(), &why)) {
                 fail(CannotReadFile, entry.path + QStringLiteral(": ") + why);
                 break;
             }
             source.path = copy->fileName();
-            source.date = DosDateTime::pack(StoreSnapshot::lastChange(entry.path));
+            source.date = DosDateTime::pack(Database::storeLastChange(QFileInfo(entry.path).absolutePath()));
         }
         QFile probe(source.path);
         if (!probe.open(QIODevice::ReadOnly)) {
@@ -235,8 +260,10 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
 
     ArchiveWriter writer(archiveName);
     bool endWritten = false;
-    if (!writer.openVolume(1)) {
-        fail(CannotWriteArchive, writer.currentFileName());
+    if (!m_continue) {
+        // Nothing is written: an earlier archive of the same name stays as it is.
+    } else if (!writer.openVolume(1)) {
+        fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
     } else {
         writer.writeText(ArchiveText::encode(m_backupTitle));
         writer.writeInt32(qint32(qMin<qint64>(m_totalSize, std::numeric_limits<qint32>::max())));
@@ -253,10 +280,13 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
             writer.writeInt32(0);
             endWritten = true;
         }
-        if (!writer.close()) {
-            fail(CannotWriteArchive, writer.currentFileName());
+        // Only a whole archive takes the archive's name; a failed or stopped run leaves none.
+        if (endWritten && !writer.commit()) {
+            fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
             endWritten = false;
         }
+        if (!endWritten)
+            writer.discard();
     }
     temporaries.clear();
     endRun();
@@ -302,7 +332,7 @@ void TBackupFile::storeFile(const Source& source, ArchiveWriter& writer, BlockPi
         writer.writeInt32(block.length);
         writer.writeBytes(block.bytes);
         if (!writer.ok()) {
-            fail(CannotWriteArchive, writer.currentFileName());
+            fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
             break;
         }
         ++m_blocksInVolume;
@@ -337,7 +367,7 @@ bool TBackupFile::nextVolume(ArchiveWriter& writer) {
     writer.writeInt32(0);
     writer.writeText(ArchiveFormat::volumeRecord(next));
     if (!writer.close()) {
-        fail(CannotWriteArchive, writer.currentFileName());
+        fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
         return false;
     }
     m_diskNumber = next;
@@ -349,7 +379,7 @@ bool TBackupFile::nextVolume(ArchiveWriter& writer) {
         return false;
     }
     if (!writer.openVolume(next)) {
-        fail(CannotWriteArchive, writer.currentFileName());
+        fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
         return false;
     }
     writer.writeBytes(ArchiveFormat::kSegmentMark);
@@ -420,13 +450,6 @@ bool TBackupFile::Restore(const QString& archiveName, const QString& restoreFold
             }
             if (!openVolume(reader, archiveName, volume))
                 break;
-            if (entry.restoring) {
-                entry.out.setFileName(entry.writePath);
-                if (!entry.out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                    fail(CannotReadFile, entry.target + QStringLiteral(": ") + entry.out.errorString());
-                    break;
-                }
-            }
             finishSegment(entry, readSegment(reader, entry, inflater));
             continue;
         }
@@ -476,18 +499,31 @@ void TBackupFile::beginEntry(const QByteArray& name, qint32 date, const QString&
                              RestoreEntry& entry) {
     entry.active = true;
     entry.restoring = false;
+    entry.isStore = false;
     entry.date = date;
     if (name == ArchiveFormat::kFileListName)
         return;
     const QString stored = ArchiveText::decode(name);
     QString target = RestoreTarget::targetFor(stored, restoreFolder, m_restoreFullPath);
     if (target.isEmpty()) {
-        m_unsafeNames.append(stored);
+        m_skipped.append({stored, QStringLiteral("the name leads outside the target")});
         return;
     }
-    const QFileInfo existing(target);
-    const bool exists = existing.exists();
-    const bool older = exists && fileDate(target) < quint32(date);
+    if (m_storeSnapshot && Database::isStoreCompanion(target)) {
+        m_skipped.append(
+            {stored, QStringLiteral("it belongs to the data store and is never restored on its own")});
+        return;
+    }
+    // No link is followed, for the decision as for the writing.
+    bool exists = false;
+    QDateTime modified;
+    QString why;
+    if (RestoredFile::inspect(restoreFolder, target, &exists, &modified, &why) ==
+        RestoredFile::Status::Refused) {
+        m_skipped.append({stored, why});
+        return;
+    }
+    const bool older = exists && quint32(DosDateTime::pack(modified)) < quint32(date);
     bool doRestore = false;
     switch (m_restoreMode) {
         case rmAll:
@@ -510,38 +546,30 @@ void TBackupFile::beginEntry(const QByteArray& name, qint32 date, const QString&
         m_onRestoreFile(this, target, date, doRestore);
     if (!doRestore || target.isEmpty())
         return;
-    const QString folder = QFileInfo(target).absolutePath();
-    QDir().mkpath(folder);
-    if (!QFileInfo(folder).isDir())
-        return;
-    entry.target = target;
-    entry.writePath = target;
-    if (m_storeSnapshot && StoreSnapshot::isStoreFile(target)) {
-        if (StoreSnapshot::isInUse(target)) {
-            fail(StoreInUse, StoreSnapshot::inUseMessage(target));
-            return;
-        }
-        // The store is written beside itself and put in place in one step once complete.
-        QTemporaryFile temporary(folder + QStringLiteral("/.chronodex-restore-XXXXXX"));
-        temporary.setAutoRemove(false);
-        if (!temporary.open()) {
-            fail(CannotReadFile, target + QStringLiteral(": ") + temporary.errorString());
-            return;
-        }
-        entry.writePath = temporary.fileName();
-        // The restored store gets the usual permissions, not the private ones of a temporary file.
-        temporary.setPermissions(existing.exists() ? existing.permissions()
-                                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                         QFile::ReadOther);
-    }
-    entry.out.setFileName(entry.writePath);
-    if (!entry.out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(CannotReadFile, target + QStringLiteral(": ") + entry.out.errorString());
+    const QString storeFolder = QFileInfo(target).absolutePath();
+    entry.isStore = m_storeSnapshot && Database::isStoreFile(target);
+    if (entry.isStore && Database::storeInUse(storeFolder)) {
+        fail(StoreInUse, inUseDetail(Database::storeFile(storeFolder)));
         return;
     }
+    switch (entry.out.create(restoreFolder, target, &why)) {
+        case RestoredFile::Status::Ok:
+            break;
+        case RestoredFile::Status::Refused:
+            m_skipped.append({stored, why});
+            return;
+        case RestoredFile::Status::NoFolder:
+            return;  // a folder that cannot be made: the file is skipped
+        case RestoredFile::Status::Failed:
+            fail(CannotReadFile, why);
+            return;
+    }
+    // The restored store gets the usual permissions, not the private ones of a temporary file.
+    if (entry.isStore && !exists)
+        QFile::setPermissions(entry.out.temporaryPath(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     entry.restoring = true;
     m_currentFile = target;
-    ++m_filesProcessed;
 }
 
 bool TBackupFile::readSegment(ArchiveReader& reader, RestoreEntry& entry, BlockInflater& inflater) {
@@ -592,8 +620,9 @@ bool TBackupFile::readSegment(ArchiveReader& reader, RestoreEntry& entry, BlockI
         } else {
             plain = data;
         }
-        if (entry.out.write(plain) != plain.size()) {
-            fail(CannotReadFile, entry.target + QStringLiteral(": ") + entry.out.errorString());
+        QString why;
+        if (!entry.out.write(plain.constData(), plain.size(), &why)) {
+            fail(CannotReadFile, why);
             return false;
         }
         m_bytesProcessed += plain.size();
@@ -604,36 +633,58 @@ bool TBackupFile::readSegment(ArchiveReader& reader, RestoreEntry& entry, BlockI
 }
 
 void TBackupFile::finishSegment(RestoreEntry& entry, bool complete) {
-    if (!entry.restoring || !entry.out.isOpen())
-        return;
-    if (!entry.out.flush()) {
-        fail(CannotReadFile, entry.target + QStringLiteral(": ") + entry.out.errorString());
-        complete = false;
-    }
-    if (complete) {
-        if (m_onFileRestored)
-            m_onFileRestored(this, entry.target, entry.out);
-        const QDateTime when = DosDateTime::unpack(entry.date);
-        if (when.isValid())
-            entry.out.setFileTime(when, QFileDevice::FileModificationTime);
-    }
-    entry.out.close();
+    // A segment that ended cleanly may still go on in the next volume; the entry is known to
+    // be whole only when the next entry or the end mark follows (completeEntry).
+    if (!complete && entry.restoring)
+        entry.out.discard();
 }
 
 void TBackupFile::completeEntry(RestoreEntry& entry, bool complete) {
-    if (entry.restoring && entry.writePath != entry.target) {
+    if (entry.restoring) {
         QString why;
-        if (!complete)
-            QFile::remove(entry.writePath);
-        else if (!StoreSnapshot::replaceWith(entry.target, entry.writePath, &why)) {
-            QFile::remove(entry.writePath);
-            fail(StoreInUse, why);
+        if (complete && m_continue && m_onFileRestored) {
+            QFile stream;
+            stream.open(entry.out.handle(), QIODevice::WriteOnly | QIODevice::Append,
+                        QFileDevice::DontCloseHandle);
+            QString target = entry.out.target();
+            m_onFileRestored(this, target, stream);
+        }
+        if (!complete || !m_continue) {
+            entry.out.discard();
+        } else if (!entry.out.finish(DosDateTime::unpack(entry.date), &why)) {
+            entry.out.discard();
+            fail(CannotReadFile, why);
+        } else {
+            if (entry.isStore ? replaceStore(entry) : entry.out.commit(&why)) {
+                ++m_filesProcessed;
+            } else if (!entry.isStore) {
+                fail(CannotReadFile, why);
+            }
         }
     }
     entry.active = false;
     entry.restoring = false;
-    entry.target.clear();
-    entry.writePath.clear();
+    entry.isStore = false;
+}
+
+bool TBackupFile::replaceStore(RestoreEntry& entry) {
+    // The claim keeps every program of ours from opening the store from the check to the
+    // replacement: none can slip in between and write old pages into the restored store.
+    const QString folder = QFileInfo(entry.out.target()).absolutePath();
+    std::unique_ptr<chronodex::db::StoreClaim> claim;
+    DbError e = Database::claimStore(folder, &claim);
+    if (!e)
+        e = claim->replaceWith(entry.out.temporaryPath());
+    if (e) {
+        entry.out.discard();
+        if (e.code == DbError::Code::StoreInUse)
+            fail(StoreInUse, inUseDetail(Database::storeFile(folder)));
+        else
+            fail(CannotReadFile, e.message);
+        return false;
+    }
+    entry.out.detach();
+    return true;
 }
 
 // ---------------------------------------------------------------- archive information
@@ -697,4 +748,74 @@ bool TBackupFile::ReadArchiveInfo(const QString& archiveName, QStringList* fileL
     }
     *fileList = FileIdList::lines(text);
     return true;
+}
+
+bool TBackupFile::CheckArchiveComplete(const QString& archiveName) {
+    m_errorCode = NoError;
+    m_errorDetail.clear();
+    m_continue = true;
+    ArchiveReader reader;
+    QString title;
+    if (!reader.open(archiveName)) {
+        fail(CannotReadArchive, archiveName);
+    } else if (readHeader(reader, title, IncompleteArchive)) {
+        const auto incomplete = [&](const QString& what) {
+            fail(IncompleteArchive, reader.fileName() + what);
+        };
+        int volume = 1;
+        bool inEntry = false;
+        while (m_continue) {
+            qint32 nameLength = 0;
+            QByteArray name;
+            qint32 date = 0;
+            if (reader.readInt32(nameLength) != ArchiveReader::Status::Ok) {
+                incomplete(QStringLiteral(": ends before its end mark"));
+                break;
+            }
+            if (nameLength == 0)
+                break;
+            if (nameLength < 0 || nameLength > ArchiveFormat::kMaxNameLength ||
+                reader.readBytes(nameLength, name) != ArchiveReader::Status::Ok) {
+                incomplete(QStringLiteral(": damaged entry name"));
+                break;
+            }
+            if (name.startsWith(ArchiveFormat::kVolumeRecordPrefix)) {
+                const int next = ArchiveFormat::volumeOfRecord(name);
+                if (next <= volume || !inEntry) {
+                    incomplete(QStringLiteral(": bad volume record"));
+                    break;
+                }
+                volume = next;
+                const QString path = ArchiveFormat::volumeFileName(archiveName, volume);
+                if (!reader.open(path)) {
+                    fail(IncompleteArchive, QStringLiteral("volume %1 is missing: %2").arg(volume).arg(path));
+                    break;
+                }
+            } else if (reader.readInt32(date) != ArchiveReader::Status::Ok) {
+                incomplete(QStringLiteral(": ends before its end mark"));
+                break;
+            }
+            inEntry = true;
+            QByteArray mark;
+            if (reader.readBytes(ArchiveFormat::kSegmentMark.size(), mark) != ArchiveReader::Status::Ok ||
+                mark != ArchiveFormat::kSegmentMark) {
+                incomplete(QStringLiteral(": damaged segment"));
+                break;
+            }
+            qint32 length = 0;
+            bool ok = true;
+            while ((ok = reader.readInt32(length) == ArchiveReader::Status::Ok) && length != 0) {
+                ok = length >= -ArchiveFormat::kBlockSize && length <= ArchiveFormat::kBlockSize &&
+                     reader.skip(length < 0 ? -qint64(length) : length) == ArchiveReader::Status::Ok;
+                if (!ok)
+                    break;
+            }
+            if (!ok)
+                incomplete(QStringLiteral(": ends before its end mark"));
+        }
+    }
+    reader.close();
+    if (m_errorCode != NoError)
+        ShowError(m_errorCode);
+    return m_errorCode == NoError;
 }

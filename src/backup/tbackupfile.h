@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,7 @@ public:
         CompressionError = 6,
         CannotCreateTempFile = 7,
         StoreInUse = 8,
+        IncompleteArchive = 9,
     };
     static QString errorText(int code);
     // The built-in prompt for the next volume, for a host that shows one.
@@ -79,8 +81,8 @@ public:
     // Threads that compress blocks; the archive's bytes are the same for any number.
     int compressionThreads() const { return m_compressionThreads; }
     void setCompressionThreads(int threads) { m_compressionThreads = threads; }
-    // Take the data store ("chronodex.sqlite") through SQLite's online backup and refuse to
-    // replace it while it is open (on by default).
+    // Take the data store of a data folder as one consistent copy through the data engine, and
+    // replace it on restore only while no program has it open (on by default).
     bool storeSnapshot() const { return m_storeSnapshot; }
     void setStoreSnapshot(bool on) { m_storeSnapshot = on; }
 
@@ -99,6 +101,9 @@ public:
     bool Restore(const QString& archiveName, const QString& restoreFolder);
     // Reads the title, the file count and the total size and, given a list, the file-ID lines.
     bool ReadArchiveInfo(const QString& archiveName, QStringList* fileList, QString& title);
+    // Reads the whole archive, its further volumes beside it included, without writing anything:
+    // false (IncompleteArchive, what is missing in ErrorDetail) when it ends before its end mark.
+    bool CheckArchiveComplete(const QString& archiveName);
     bool IsBusy() const { return m_busy; }
     // The run ends at the next block.
     void Stop() { m_continue = false; }
@@ -114,8 +119,14 @@ public:
     // What the error was about: the file, the volume or the reason.
     QString ErrorDetail() const { return m_errorDetail; }
     int DiskNumber() const { return m_diskNumber; }
-    // Entries of the last restore whose names could not be placed safely and were read over.
-    QStringList UnsafeNamesSkipped() const { return m_unsafeNames; }
+    // Entries of the last restore that were refused and read over, with the reason: a name that
+    // leads outside the target, a symbolic link on the way, a file of the store's own.
+    struct SkippedEntry {
+        QString storedName;
+        QString reason;
+    };
+    QList<SkippedEntry> SkippedEntries() const { return m_skipped; }
+    QStringList UnsafeNamesSkipped() const;
 
 private:
     struct Source;
@@ -139,6 +150,7 @@ private:
     bool readSegment(ArchiveReader& reader, RestoreEntry& entry, BlockInflater& inflater);
     void finishSegment(RestoreEntry& entry, bool complete);
     void completeEntry(RestoreEntry& entry, bool complete);
+    bool replaceStore(RestoreEntry& entry);
 
     QString m_backupTitle;
     TBackupMode m_backupMode = bmAll;
@@ -168,5 +180,5 @@ private:
     QString m_errorDetail;
     int m_diskNumber = 1;
     int m_blocksInVolume = 0;
-    QStringList m_unsafeNames;
+    QList<SkippedEntry> m_skipped;
 };

@@ -41,9 +41,26 @@ void PollSession::errorBox(const QString& text) {
         ShowLine(m_link.memo(), text);
 }
 
-void PollSession::showStoreError() {
+void PollSession::recordNotStored(const QByteArray& line) {
     startLine();
-    ShowLine(m_link.memo(), m_store.lastError());
+    ShowLine(m_link.memo(), QStringLiteral("Poinçon non enregistré (") + m_store.lastError() +
+                                QStringLiteral(") : ") + QString::fromLatin1(line.chopped(2)));
+    m_notStored.append(line);
+}
+
+void PollSession::showRecordsNotStored() {
+    const qsizetype n = m_notStored.size();
+    if (n == 0)
+        return;
+    const QString text =
+        n == 1 ? QStringLiteral(
+                     "1 poinçon reçu du poinçon %1 n'est pas dans Import.DB : il reste dans les "
+                     "fichiers de données %2 et %3")
+               : QStringLiteral(
+                     "%4 poinçons reçus du poinçon %1 ne sont pas dans Import.DB : ils restent dans "
+                     "les fichiers de données %2 et %3");
+    ShowLine(m_link.memo(),
+             text.arg(m_clock.Desc, m_files.currentPath(), m_files.archivePath(), QString::number(n)));
 }
 
 // Messages met in the middle of the "+" run of a fetch begin on a line of their own.
@@ -63,7 +80,7 @@ bool PollSession::Poll_specific_clock(const ClockRecord& clock) {
     if (refuseSecondOperation())
         return false;
     RunningFlag running(m_running);
-    return serveClock(clock);
+    return serveClock(clock) && m_notStored.isEmpty();
 }
 
 bool PollSession::Poll_all_clocks() {
@@ -79,7 +96,7 @@ bool PollSession::Poll_all_clocks() {
     for (qsizetype i = 0; i < clocks.size(); ++i) {
         if (i > 0)
             m_link.time().wait(kRetryWaitMs);
-        if (!serveClock(clocks.at(i)))
+        if (!serveClock(clocks.at(i)) || !m_notStored.isEmpty())
             ++m_clocksNotDone;
     }
     return true;
@@ -87,9 +104,18 @@ bool PollSession::Poll_all_clocks() {
 
 bool PollSession::serveClock(const ClockRecord& clock) {
     m_clock = clock;
+    m_notStored.clear();
+    const bool done = tryClock();
+    // The clock forgets what it handed over, so a record the store refused is reported however
+    // the service ended.
+    showRecordsNotStored();
+    return done;
+}
+
+bool PollSession::tryClock() {
     m_filesReady = Initialize_DataFile();
     for (int attempt = 1; attempt <= kAttempts && m_filesReady; ++attempt) {
-        const bool linkUp = m_link.Initialize_Clock(clock, attempt);
+        const bool linkUp = m_link.Initialize_Clock(m_clock, attempt);
         if (linkUp && AutoMenu(m_operation)) {
             m_link.close();
             return true;
@@ -206,11 +232,11 @@ void PollSession::Write_data(const QByteArray& packet) {
     }
     bool exists = false;
     if (!m_store.importExists(row.key(), exists)) {
-        showStoreError();
+        recordNotStored(line);
         return;
     }
     if (!exists && !m_store.insertImport(row))
-        showStoreError();
+        recordNotStored(line);
 }
 
 bool PollSession::UploadSuper() {

@@ -49,10 +49,12 @@ public:
 
     // Serves one clock with the current operation: at most three attempts, a failed link
     // set-up retried at once, a failed operation after 12 seconds. True when the clock is
-    // done with; false when it was not, or when an operation already runs.
+    // done with and every record it handed over is stored; false when it was not, when the
+    // store refused a record (it stays in the data files), or when an operation already runs.
     bool Poll_specific_clock(const ClockRecord& clock);
     // Serves every active clock in table order, 12 seconds apart. False when the store
-    // failed or an operation already runs; clocksNotDone() then tells how many clocks failed.
+    // failed or an operation already runs; clocksNotDone() then tells how many clocks failed,
+    // a clock whose records the store refused among them.
     bool Poll_all_clocks();
     int clocksNotDone() const { return m_clocksNotDone; }
 
@@ -70,12 +72,16 @@ public:
     ClockLink& link() { return m_link; }
     const PunchDataFiles& dataFiles() const { return m_files; }
     int recordsReceived() const { return m_recordsReceived; }
+    // Data file lines of the current clock's records that the store did not take.
+    const QList<QByteArray>& recordsNotStored() const { return m_notStored; }
 
 private:
     bool serveClock(const ClockRecord& clock);
+    bool tryClock();
     bool refuseSecondOperation();
     void showTotals();
-    void showStoreError();
+    void recordNotStored(const QByteArray& line);
+    void showRecordsNotStored();
     void errorBox(const QString& text);
     void startLine();
 
@@ -90,6 +96,7 @@ private:
     PunchDataFiles m_files;
     bool m_filesReady = false;
     int m_recordsReceived = 0;
+    QList<QByteArray> m_notStored;
     int m_errorCounter = 0;
     qint64 m_totalMs = 0;
 };

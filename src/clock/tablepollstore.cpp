@@ -91,6 +91,9 @@ bool TablePollStore::fail(const QString& message) {
 
 bool TablePollStore::checkTables() {
     for (const QString& fileName : {kPollSetup, kCard, kImport, kSystem, kLang}) {
+        // A missing field would only show when a record the clock has handed over is stored.
+        if (DbError e = m_db.checkTable(fileName))
+            return fail(e);
         Table t(m_db, fileName);
         if (DbError e = t.open())
             return fail(e);

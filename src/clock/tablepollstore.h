@@ -18,8 +18,9 @@ public:
     explicit TablePollStore(chronodex::db::Database& db);
     ~TablePollStore() override;
 
-    // Opens every table the session reads or writes, so that an unreadable data folder is
-    // found before any clock is called; false with lastError() naming the table.
+    // Checks the fields of every table the session reads or writes and opens it, so that an
+    // unreadable data folder or a table lacking a field is found before any clock is called;
+    // false with lastError() naming the table.
     bool checkTables();
 
     bool activeClocks(QList<ClockRecord>& clocks) override;

@@ -50,11 +50,15 @@ db::DbError TMasterData::OpenTables() {
         CloseTables();
         m_aliasWindowWanted = true;
         emit tablesUnavailable(m_lastError.message);
+    } else {
+        emit storeReopened();
     }
     return m_lastError;
 }
 
 void TMasterData::CloseTables() {
+    if (m_db.isOpen())
+        emit storeClosing();
     m_lang.reset();
     m_system.reset();
     m_db.close();

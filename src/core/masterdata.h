@@ -69,6 +69,11 @@ public:
 signals:
     // The shared tables could not be opened: the alias window should be offered.
     void tablesUnavailable(const QString& message);
+    // The store behind database() is about to close (alias change, backup, repair): every cursor
+    // opened on it must be closed now, for its statements die with the connection.
+    void storeClosing();
+    // database() is open again, perhaps on another data folder: cursors may be opened anew.
+    void storeReopened();
 
 private:
     db::AliasStore& m_aliases;

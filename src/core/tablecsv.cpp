@@ -105,24 +105,26 @@ QString csvField(const QString& text) {
     return '"' + quoted + '"';
 }
 
-QList<CsvRecord> parseCsv(const QString& text) {
-    QList<CsvRecord> records;
+db::DbError parseCsv(const QString& text, QList<CsvRecord>* records) {
+    records->clear();
     CsvRecord current{1, {}};
     QString field;
     bool quoted = false, fieldStarted = false;
-    int line = 1;
+    int line = 1, quoteLine = 0;
     const auto endRecord = [&] {
         current.fields.append(field);
         const bool blankLine =
             current.fields.size() == 1 && current.fields.first().isEmpty() && !fieldStarted;
         if (!blankLine)
-            records.append(current);
+            records->append(current);
         field.clear();
         fieldStarted = false;
         current = CsvRecord{line, {}};
     };
-    for (int i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        // A line ends with LF, CR LF or a CR alone.
+        const bool lineEnd = c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
         if (quoted) {
             if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
                 field += '"';
@@ -130,30 +132,34 @@ QList<CsvRecord> parseCsv(const QString& text) {
             } else if (c == '"') {
                 quoted = false;
             } else {
-                if (c == '\n')
+                if (lineEnd)
                     ++line;
                 field += c;
             }
-        } else if (c == '"') {
+        } else if (c == '"' && !fieldStarted) {
+            // Only a quote that opens a field quotes it; one inside a field is a character of it.
             quoted = true;
             fieldStarted = true;
+            quoteLine = line;
         } else if (c == ',') {
             current.fields.append(field);
             field.clear();
-            fieldStarted = true;
-        } else if (c == '\r') {
-            continue;
-        } else if (c == '\n') {
+            fieldStarted = false;
+        } else if (lineEnd) {
             ++line;
             endRecord();
-        } else {
+        } else if (c != '\r') {
             field += c;
             fieldStarted = true;
         }
     }
+    // A quote never closed would have swallowed every following row into one field.
+    if (quoted)
+        return {db::DbError::Code::BadFilter,
+                QStringLiteral("the double quote opened on line %1 is never closed").arg(quoteLine)};
     if (fieldStarted || !field.isEmpty() || !current.fields.isEmpty())
         endRecord();
-    return records;
+    return {};
 }
 
 db::DbError conditionFromAssignments(const db::TableDef& table, const QStringList& assignments,
@@ -191,7 +197,9 @@ db::DbError loadCsvFile(db::Database& db, const QString& tableName, const QStrin
         text = QString::fromLatin1(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const QList<CsvRecord> records = parseCsv(text);
+    QList<CsvRecord> records;
+    if (db::DbError e = parseCsv(text, &records))
+        return {e.code, QStringLiteral("%1: %2").arg(file, e.message)};
     if (records.isEmpty())
         return {db::DbError::Code::BadFilter, QStringLiteral("%1 has no header line").arg(file)};
 

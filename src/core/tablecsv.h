@@ -25,12 +25,14 @@ db::DbError readExchangeText(const db::TableDef& table, int field, const QString
 // Comma-separated values as spreadsheets write them: fields with commas, quotes or line breaks
 // are quoted, quotes doubled.
 QString csvField(const QString& text);
-// Splits CSV text into records; each record keeps the line number on which it starts.
+// Splits CSV text into records; each record keeps the line number on which it starts. Lines end
+// with LF, CR LF or a CR alone; a quote opens a quoted field only at the start of the field. A
+// quote never closed is an error naming the line where it opened.
 struct CsvRecord {
     int line;
     QStringList fields;
 };
-QList<CsvRecord> parseCsv(const QString& text);
+db::DbError parseCsv(const QString& text, QList<CsvRecord>* records);
 
 // "FIELD=VALUE" selections of the command line as one typed condition.
 db::DbError conditionFromAssignments(const db::TableDef& table, const QStringList& assignments,

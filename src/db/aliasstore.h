@@ -15,15 +15,17 @@ struct Alias {
 };
 
 // The aliases of an installation, kept in its settings file. Names are compared exactly:
-// "qta" is not "QTA". Changes stay in memory until save().
+// "qta" is not "QTA". Changes stay in memory until save(), which applies them to the file as it
+// stands then, so that programs changing aliases at the same time keep each other's changes.
 class AliasStore {
 public:
     explicit AliasStore(QString settingsFile);
 
     // Reads the aliases from the settings file; a missing file holds none.
     DbError load();
-    // Writes them back: the file is replaced atomically under a lock, so that two programs
-    // saving at once never leave a broken file.
+    // Applies the changes made since the last load or save to the file: under the settings
+    // file's write lock it reads the aliases again, makes the changes on what it read and
+    // replaces the file atomically. Afterwards the store holds what the file holds.
     DbError save();
 
     QStringList names() const;
@@ -33,6 +35,8 @@ public:
     // The folder of an alias: its first parameter line with every "PATH=" removed, in any case.
     QString path(const QString& name) const;
 
+    // Adds an alias; one of that name that another program added meanwhile takes its driver and
+    // folder when saved.
     void addStandardAlias(const QString& name, const QString& folder, const QString& driver);
     // Changes an existing alias's parameter lines; false when there is no such alias.
     bool modifyAlias(const QString& name, const QStringList& params);
@@ -41,9 +45,18 @@ public:
 
 private:
     const Alias* find(const QString& name) const;
+    Alias* find(const QString& name);
+    DbError read();
+    struct Change {
+        Alias alias;
+        bool add = false;  // false: a change of an existing alias's parameter lines
+    };
+    void apply(const Change& change);
 
     QString m_file;
     QList<Alias> m_aliases;
+    // The aliases added or changed since the last load or save, in order.
+    QList<Change> m_changes;
 };
 
 // "PATH=/data" -> "/data": every "PATH=" removed without regard to case.

@@ -44,10 +44,15 @@ TableDef makeTable(const char* fileName, std::initializer_list<const char*> fiel
     for (int i = 0; i < keyFields; ++i)
         t.primary.fields.append(i);
     t.primary.unique = uniqueKey;
+    t.primary.order = t.primary.fields;
     for (const IndexSpec& spec : indexes) {
-        IndexDef ix{QString::fromLatin1(spec.name), {}, spec.unique};
+        IndexDef ix{QString::fromLatin1(spec.name), {}, {}, spec.unique};
         for (const QString& f : spec.fields)
             ix.fields.append(t.fieldIndex(f));
+        ix.order = ix.fields;
+        for (int f : std::as_const(t.primary.fields))
+            if (!ix.order.contains(f))
+                ix.order.append(f);
         ix.keptByPrimary = uniqueKey && ix.fields == t.primary.fields.mid(0, ix.fields.size());
         t.indexes.append(ix);
     }

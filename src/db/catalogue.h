@@ -17,6 +17,10 @@ struct FieldDef {
 struct IndexDef {
     QString name;       // empty for the primary key
     QList<int> fields;  // positions in the record
+    // The fields that order the index's records: its own fields, then those of the primary key
+    // that it lacks, so that records with equal values come in key order whatever order they
+    // were stored in. The store's index holds them all.
+    QList<int> order;
     bool unique = false;
     // The leading fields of a unique primary key: the primary index serves it, in the primary
     // order (ties of a secondary index come in primary key order), so the store keeps no copy.

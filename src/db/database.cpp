@@ -2,6 +2,7 @@
 
 #include "enginemessages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -40,6 +41,13 @@ DbError Database::open(const QString& dataFolder) {
     auto backend = std::make_unique<SqliteBackend>();
     if (DbError e = backend->open(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)), false))
         return e;
+    m_readOnly = backend->isReadOnly();
+    // A store that cannot be written is read as it stands; its indexes are made again by the
+    // first program that opens it for writing.
+    if (!m_readOnly) {
+        if (DbError e = backend->upgradeIndexes())
+            return e;
+    }
     m_backend = std::move(backend);
     m_folder = QDir::cleanPath(dataFolder);
     return {};
@@ -58,6 +66,16 @@ void Database::close() {
     m_backend.reset();
     m_depth = 0;
     m_rollbackOnly = false;
+    m_readOnly = false;
+}
+
+DbError Database::checkTable(const QString& fileName) {
+    const TableDef* def = nullptr;
+    if (DbError e = tableDef(fileName, &def))
+        return e;
+    if (!m_backend)
+        return {DbError::Code::StoreFailure, messages::storeNotOpenFor(fileName)};
+    return m_backend->checkFields(*def);
 }
 
 DbError Database::tableDef(const QString& fileName, const TableDef** out) {
@@ -85,6 +103,8 @@ DbError Database::createDataFolder(const QString& dataFolder, const QString& exp
     }
     if (DbError e = store.commit())
         return e;
+    if (DbError e = store.upgradeIndexes())
+        return e;
     if (!exportFolder.isEmpty()) {
         if (!QDir().mkpath(exportFolder))
             return {DbError::Code::StoreFailure, messages::cannotCreateFolder(exportFolder)};
@@ -96,10 +116,36 @@ DbError Database::createDataFolder(const QString& dataFolder, const QString& exp
     return {};
 }
 
+QString Database::storeFile(const QString& dataFolder) {
+    return QDir::cleanPath(QDir(dataFolder).absoluteFilePath(QLatin1String(kStoreFileName)));
+}
+
+bool Database::isStoreFile(const QString& path) {
+    return QFileInfo(path).fileName() == QLatin1String(kStoreFileName);
+}
+
+bool Database::isStoreCompanion(const QString& path) {
+    const QFileInfo info(path);
+    return SqliteBackend::isCompanionOf(QDir::cleanPath(info.absoluteFilePath()),
+                                        storeFile(info.absolutePath()));
+}
+
+QDateTime Database::storeLastChange(const QString& dataFolder) {
+    return SqliteBackend::lastChange(storeFile(dataFolder));
+}
+
+bool Database::storeInUse(const QString& dataFolder) {
+    return SqliteBackend::inUse(storeFile(dataFolder));
+}
+
+DbError Database::claimStore(const QString& dataFolder, std::unique_ptr<StoreClaim>* out) {
+    return SqliteBackend::claim(storeFile(dataFolder), out);
+}
+
 DbError Database::snapshotStore(const QString& targetFile) {
     if (!m_backend)
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};
-    return static_cast<SqliteBackend&>(*m_backend).snapshotTo(targetFile);
+    return m_backend->snapshotTo(targetFile);
 }
 
 DbError Database::beginTransaction() {

@@ -6,6 +6,9 @@
 #include "catalogue.h"
 #include "dberror.h"
 #include "storebackend.h"
+#include "storeclaim.h"
+
+class QDateTime;
 
 namespace chronodex::db {
 
@@ -30,8 +33,16 @@ public:
     DbError openAlias(const AliasStore& aliases, const QString& alias);
     void close();
     bool isOpen() const { return m_backend != nullptr; }
+    // A data folder (or store file) that cannot be written is opened for reading only; every
+    // write then fails with a ReadOnly error that says so.
+    bool isReadOnly() const { return m_readOnly; }
     QString folder() const { return m_folder; }
     StoreBackend& backend() { return *m_backend; }
+
+    // Whether the store holds a table with every field of its layout; the error names the table
+    // and the missing fields. A program checks the tables it writes before it starts work that
+    // cannot be done again (a clock forgets the records it handed over).
+    DbError checkTable(const QString& fileName);
 
     // The layout of a table by file name in any case; UnknownTable names the file otherwise.
     static DbError tableDef(const QString& fileName, const TableDef** out);
@@ -40,6 +51,18 @@ public:
     // empty poin01.dbf in `exportFolder` when one is given. Existing tables are kept.
     static DbError createDataFolder(const QString& dataFolder, const QString& exportFolder = {});
     static bool holdsStore(const QString& dataFolder);
+
+    // The store of a data folder as files, for the backup. The files beside the store that
+    // belong to it (journal, shared memory, lock file) are never archived or restored alone.
+    static QString storeFile(const QString& dataFolder);
+    static bool isStoreFile(const QString& path);
+    static bool isStoreCompanion(const QString& path);
+    static QDateTime storeLastChange(const QString& dataFolder);
+    // Whether anybody, of this program or another, has the folder's store open, reading or not.
+    static bool storeInUse(const QString& dataFolder);
+    // Sole use of the folder's store, for a restore that replaces it: StoreInUse while anybody
+    // has it open; while the claim is held nobody can open it.
+    static DbError claimStore(const QString& dataFolder, std::unique_ptr<StoreClaim>* out);
 
     // A consistent copy of the store, taken while other programs may be writing.
     DbError snapshotStore(const QString& targetFile);
@@ -56,6 +79,7 @@ private:
     std::unique_ptr<StoreBackend> m_backend;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    bool m_readOnly = false;
 };
 
 // Begins a transaction when made; rolls it back when destroyed unless commit() succeeded.

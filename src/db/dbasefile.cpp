@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "decimalrounding.h"
+
 namespace chronodex::db {
 
 namespace {
@@ -146,14 +148,28 @@ SAHooks memoryHooks() {
 
 }  // namespace
 
+namespace {
+
+constexpr int kHoursWidth = 6;
+
+// NBHRS01 as the file holds it: two decimals, rounded as every payroll file rounds (0.125 is
+// 0.13 here as in the text files), right-aligned in the field's width.
+QByteArray hoursField(double hours) {
+    return decimalText(roundDecimal(hours, 2), 2).rightJustified(kHoursWidth, ' ');
+}
+
+}  // namespace
+
 DbError DbaseFile::checkRow(const PayrollHandoverRow& r) {
-    if (r.NOEMP01 < 0 || r.NOEMP01 > 999999)
+    // Written so that a value that is no number (NaN) fails too: the field would hold no digits.
+    if (!(r.NOEMP01 >= 0 && r.NOEMP01 <= 999999))
         return rangeError("NOEMP01", r.NOEMP01, 0, 999999);
     if (r.SUCCU01 < 0 || r.SUCCU01 > 999999)
         return rangeError("SUCCU01", r.SUCCU01, 0, 999999);
     if (r.JOURP01 < 0 || r.JOURP01 > 99)
         return rangeError("JOURP01", r.JOURP01, 0, 99);
-    if (r.NBHRS01 < -99.99 || r.NBHRS01 > 999.99)
+    // The rounded value must fit: 999.996 would be written 1000.00.
+    if (!std::isfinite(r.NBHRS01) || hoursField(r.NBHRS01).size() > kHoursWidth)
         return rangeError("NBHRS01", r.NBHRS01, -99.99, 999.99);
     if (r.HRFDS01 < -99999 || r.HRFDS01 > 999999)
         return rangeError("HRFDS01", r.HRFDS01, -99999, 999999);
@@ -214,7 +230,8 @@ DbError DbaseFile::append(const QString& file, const QList<PayrollHandoverRow>& 
         QByteArray dateBytes = date;
         ok = ok && DBFWriteAttributeDirectly(h, n, 2, dateBytes.data());
         ok = ok && DBFWriteIntegerAttribute(h, n, 3, r.JOURP01);
-        ok = ok && DBFWriteDoubleAttribute(h, n, 4, r.NBHRS01);
+        QByteArray hours = hoursField(r.NBHRS01);
+        ok = ok && DBFWriteAttributeDirectly(h, n, 4, hours.data());
         ok = ok && DBFWriteIntegerAttribute(h, n, 5, r.HRFDS01);
     }
     DBFClose(h);

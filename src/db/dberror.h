@@ -21,6 +21,7 @@ struct [[nodiscard]] DbError {
         StoreFailure,
         AliasMissing,
         ReadOnly,
+        StoreInUse,
     };
     Code code = Code::None;
     QString message;

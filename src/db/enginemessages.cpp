@@ -66,6 +66,13 @@ QString valueDoesNotFit(const QString& field, const QString& table, const QStrin
 QString textTooLong(int length, int size) {
     return QStringLiteral("un texte de %1 caractères dépasse les %2 permis").arg(length).arg(size);
 }
+QString controlCharacter(char16_t code, qsizetype position) {
+    return QStringLiteral(
+               "le texte contient en position %2 le caractère de contrôle U+%1 (saut de ligne, "
+               "tabulation ou autre), qu'aucun texte ne peut contenir")
+        .arg(QStringLiteral("%1").arg(int(code), 4, 16, QLatin1Char('0')).toUpper(),
+             QString::number(position));
+}
 QString outsideRange(const QString& value, const QString& low, const QString& high) {
     return QStringLiteral("%1 n'est pas entre %2 et %3").arg(value, low, high);
 }
@@ -169,6 +176,38 @@ QString settingUpStore(const QString& file) {
     return QStringLiteral("l'ouverture de %1").arg(file);
 }
 
+QString savingChanges() {
+    return QStringLiteral("l'enregistrement des modifications");
+}
+QString storeInUse(const QString& file) {
+    return QStringLiteral("La base de données %1 est ouverte dans un autre programme.").arg(file);
+}
+QString storeBeingRestored(const QString& file) {
+    return QStringLiteral("La base de données %1 est en cours de restauration ; réessayez dans un instant.")
+        .arg(file);
+}
+QString cannotOpenLockFile(const QString& file, const QString& why) {
+    return QStringLiteral("Impossible d'ouvrir le fichier de verrou %1 de la base de données : %2")
+        .arg(file, why);
+}
+QString cannotLockStore(const QString& file, const QString& why) {
+    return QStringLiteral("Impossible de verrouiller la base de données %1 : %2").arg(file, why);
+}
+QString storeReadOnly(const QString& file, const QString& doing) {
+    return QStringLiteral(
+               "La base de données %1 est ouverte en lecture seule, car son dossier ou son fichier ne peut "
+               "pas être "
+               "modifié : %2 est impossible.")
+        .arg(file, doing);
+}
+QString cannotRemoveFile(const QString& file) {
+    return QStringLiteral("Impossible de supprimer le fichier %1.").arg(file);
+}
+QString cannotReplaceStore(const QString& file, const QString& restored, const QString& why) {
+    return QStringLiteral("Impossible de remplacer la base de données %1 par %2 : %3")
+        .arg(file, restored, why);
+}
+
 QString storeReason(int sqliteResult, const QString& detail) {
     switch (sqliteResult & 0xff) {
         case SQLITE_NOTADB:
@@ -198,6 +237,24 @@ QString cannotReadSettings(const QString& file) {
 }
 QString cannotWriteSettings(const QString& file) {
     return QStringLiteral("Impossible d'écrire le fichier de configuration %1.").arg(file);
+}
+QString settingsFileBusy(const QString& file) {
+    return QStringLiteral(
+               "Le fichier de configuration %1 est modifié par un autre programme ; "
+               "réessayez dans un moment.")
+        .arg(file);
+}
+QString settingsLockUnusable(const QString& file, const QString& lockFile) {
+    return QStringLiteral(
+               "Impossible de modifier le fichier de configuration %1 : son verrou %2 ne peut pas "
+               "être créé.")
+        .arg(file, lockFile);
+}
+QString missingFields(const QString& table, const QString& fields) {
+    return QStringLiteral("Il manque à la table %1 le ou les champs %2.").arg(table, fields);
+}
+QString readingIndex(const QString& index) {
+    return QStringLiteral("la lecture de l'index %1").arg(index);
 }
 QString cannotCreateSettingsFolder(const QString& file) {
     return QStringLiteral("Impossible de créer le dossier du fichier de configuration %1.").arg(file);

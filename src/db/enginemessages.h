@@ -27,6 +27,7 @@ QString emptySystemRecord();
 
 QString valueDoesNotFit(const QString& field, const QString& table, const QString& why);
 QString textTooLong(int length, int size);
+QString controlCharacter(char16_t code, qsizetype position);
 QString outsideRange(const QString& value, const QString& low, const QString& high);
 QString notFinite();
 QString notTimeOfDay(double value);
@@ -64,12 +65,27 @@ QString deletingFrom(const QString& table);
 QString preparingStatement();
 QString startingTransaction();
 QString settingUpStore(const QString& file);
+QString savingChanges();
+// Who uses the store, and a store that can only be read.
+QString storeInUse(const QString& file);
+QString storeBeingRestored(const QString& file);
+QString cannotOpenLockFile(const QString& file, const QString& why);
+QString cannotLockStore(const QString& file, const QString& why);
+QString storeReadOnly(const QString& file, const QString& doing);
+QString cannotRemoveFile(const QString& file);
+QString cannotReplaceStore(const QString& file, const QString& restored, const QString& why);
 // The reason of an SQLite result code in words; `detail` (SQLite's own text) for the rest.
 QString storeReason(int sqliteResult, const QString& detail);
 
 QString cannotReadSettings(const QString& file);
 QString cannotWriteSettings(const QString& file);
 QString cannotCreateSettingsFolder(const QString& file);
+QString settingsFileBusy(const QString& file);
+QString settingsLockUnusable(const QString& file, const QString& lockFile);
+
+// The start-up checks of a store.
+QString missingFields(const QString& table, const QString& fields);
+QString readingIndex(const QString& index);
 
 // The dBASE file poin01.dbf.
 QString dbaseFileError(const QString& doing, const QString& file);

@@ -5,19 +5,91 @@
 #include <sqlite3.h>
 
 #include <QAbstractEventDispatcher>
+#include <QSet>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 #include <limits>
 
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "storeclaim.h"
 #include "valuefit.h"
 
 namespace chronodex::db {
 
 namespace {
 
-constexpr std::int64_t kBlankInteger = std::numeric_limits<std::int64_t>::min();
-constexpr double kBlankReal = -std::numeric_limits<double>::max();
-constexpr int kBusyTimeoutMs = 30000;
+constexpr std::int64_t kBlankInteger = SqliteBackend::kBlankInteger;
+constexpr double kBlankReal = SqliteBackend::kBlankReal;
+constexpr int kBusyTimeoutMs = SqliteBackend::kBusyTimeoutMs;
 constexpr int kReadSnapshotMs = 20;
+constexpr int kInUseBusyMs = 300;
+const QStringList kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                        QStringLiteral("-journal")};
+
+bool writable(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// How a store that cannot be written is opened. In WAL mode a reader needs the "-shm" file; in a
+// folder that cannot be written it can neither be created nor, when absent, is there any
+// writer (a writer would have made it), so the file is then read as it stands.
+QByteArray readOnlyUri(const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    const bool walPresent =
+        QFileInfo::exists(file + QStringLiteral("-wal")) && QFileInfo::exists(file + QStringLiteral("-shm"));
+    const char* query = writable(folder) || walPresent ? "?mode=ro" : "?mode=ro&immutable=1";
+    return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded() + query;
+}
+
+// A connection that only looks: no lock of ours, no WAL switch, closed at once.
+struct Probe {
+    sqlite3* db = nullptr;
+    ~Probe() { sqlite3_close_v2(db); }
+};
+
+// A program of another kind that has read from the store holds a shared lock on it in WAL mode;
+// the exclusive locking mode needs the file to itself.
+bool sqliteConnectionsOpen(const QString& file) {
+    Probe probe;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &probe.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(probe.db, kInUseBusyMs);
+    const char* sql =
+        "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master; ROLLBACK;";
+    const int rc = sqlite3_exec(probe.db, sql, nullptr, nullptr, nullptr);
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+class SqliteStoreClaim : public StoreClaim {
+public:
+    explicit SqliteStoreClaim(const QString& file) : m_file(file) {}
+    StoreLock& lock() { return m_lock; }
+
+    DbError replaceWith(const QString& restoredFile) override {
+        for (const QString& suffix : kCompanionSuffixes) {
+            const QString companion = m_file + suffix;
+            if (QFileInfo::exists(companion) && !QFile::remove(companion))
+                return {DbError::Code::StoreFailure, messages::cannotRemoveFile(companion)};
+        }
+        // One rename replaces the old file at once: no moment without a store.
+        if (std::rename(QFile::encodeName(restoredFile).constData(), QFile::encodeName(m_file).constData()) !=
+            0)
+            return {DbError::Code::StoreFailure,
+                    messages::cannotReplaceStore(m_file, restoredFile,
+                                                 QString::fromLocal8Bit(std::strerror(errno)))};
+        return {};
+    }
+
+private:
+    QString m_file;
+    StoreLock m_lock;
+};
 
 bool isIntegerStored(FieldType t) {
     return t == FieldType::Long || t == FieldType::Short || t == FieldType::Date || t == FieldType::Logical;
@@ -193,6 +265,12 @@ DbError compileCondition(const TableDef& t, const Condition& c, QByteArray& sql,
     return {};
 }
 
+QByteArray createIndexSql(const TableDef& t, const StoredIndex& ix, bool ifNotExists) {
+    return QByteArray(ix.def->unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+           (ifNotExists ? "IF NOT EXISTS " : "") + quoted(QString::fromUtf8(ix.name)) + " ON " +
+           quoted(t.sqlName) + ' ' + rowValue(t, ix.def->order, false);
+}
+
 class SqlitePlan : public CursorPlan {
 public:
     SqlitePlan(SqliteBackend& store, const Selection& sel, QByteArray where, QList<Param> params)
@@ -201,9 +279,7 @@ public:
         // index and sort every match again for each move, which makes a walk quadratic.
         const QByteArray walked =
             quoted(m_table.sqlName) +
-            (sel.index ? " INDEXED BY " +
-                             quoted(m_table.sqlName + '$' +
-                                    (sel.index->name.isEmpty() ? QStringLiteral("primary") : sel.index->name))
+            (sel.index ? " INDEXED BY " + quoted(QString::fromUtf8(storedIndexName(m_table, *sel.index)))
                        : QByteArray(" NOT INDEXED"));
         const QByteArray base =
             "SELECT " + columnList(m_table) + " FROM " + walked + " WHERE (" + where + ")";
@@ -355,6 +431,20 @@ private:
 
 }  // namespace
 
+QByteArray storedIndexName(const TableDef& t, const IndexDef& ix) {
+    return (t.sqlName + '$' + (ix.name.isEmpty() ? QStringLiteral("primary") : ix.name)).toUtf8();
+}
+
+QList<StoredIndex> storedIndexes(const TableDef& t) {
+    QList<StoredIndex> out;
+    if (t.hasKey())
+        out.append({storedIndexName(t, t.primary), &t.primary});
+    for (const IndexDef& ix : t.indexes)
+        if (!ix.keptByPrimary)
+            out.append({storedIndexName(t, ix), &ix});
+    return out;
+}
+
 SqliteBackend::~SqliteBackend() {
     close();
 }
@@ -366,8 +456,20 @@ DbError SqliteBackend::open(const QString& file, bool create) {
     Q_UNUSED(noMemoryStatistics);
     close();
     m_file = file;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    // The lock comes first: a restore that holds it is replacing the file about to be opened.
+    if (DbError e = m_lock.acquire(file, StoreLock::Mode::Shared, kBusyTimeoutMs))
+        return e;
+    m_readOnly =
+        !create && QFileInfo::exists(file) && (!writable(QFileInfo(file).absolutePath()) || !writable(file));
+    int flags = SQLITE_OPEN_NOMUTEX;
+    QByteArray name = file.toUtf8();
+    if (m_readOnly) {
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = readOnlyUri(file);
+    } else {
+        flags |= SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    }
+    if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         DbError e{
             DbError::Code::StoreFailure,
             messages::cannotOpenStore(
@@ -380,9 +482,14 @@ DbError SqliteBackend::open(const QString& file, bool create) {
     m_idleRelease.setInterval(0);
     QObject::connect(&m_idleRelease, &QTimer::timeout, [this] { releaseReadSnapshot(); });
     sqlite3_extended_result_codes(m_db, 1);
+    if (!m_readOnly)
+        if (DbError e = exec("PRAGMA journal_mode=WAL")) {
+            close();
+            return e;
+        }
     for (const char* pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF",
-          "PRAGMA mmap_size=1073741824", "PRAGMA cache_size=-262144", "PRAGMA wal_autocheckpoint=16384"}) {
+         {"PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=OFF", "PRAGMA mmap_size=1073741824",
+          "PRAGMA cache_size=-262144", "PRAGMA wal_autocheckpoint=16384"}) {
         if (DbError e = exec(pragma)) {
             close();
             return e;
@@ -428,9 +535,17 @@ void SqliteBackend::close() {
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_lock.release();
+    m_readOnly = false;
+}
+
+DbError SqliteBackend::readOnlyFailure(const QString& what) const {
+    return {DbError::Code::ReadOnly, messages::storeReadOnly(m_file, what)};
 }
 
 DbError SqliteBackend::failure(const QString& what) const {
+    if ((sqlite3_errcode(m_db) & 0xff) == SQLITE_READONLY)
+        return readOnlyFailure(what);
     return {DbError::Code::StoreFailure,
             messages::storeFailure(what, messages::storeReason(sqlite3_extended_errcode(m_db),
                                                                QString::fromUtf8(sqlite3_errmsg(m_db))))};
@@ -439,6 +554,10 @@ DbError SqliteBackend::failure(const QString& what) const {
 DbError SqliteBackend::exec(const char* sql) {
     char* message = nullptr;
     if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_READONLY) {
+            sqlite3_free(message);
+            return readOnlyFailure(messages::settingUpStore(m_file));
+        }
         DbError e{DbError::Code::StoreFailure,
                   messages::storeFailure(messages::settingUpStore(m_file),
                                          messages::storeReason(rc, QString::fromUtf8(message)))};
@@ -509,19 +628,74 @@ DbError SqliteBackend::createTable(const TableDef& t) {
     sql += ')';
     if (DbError e = exec(sql.constData()))
         return e;
-    const auto makeIndex = [&](const IndexDef& ix, const QString& name) {
-        QByteArray s = QByteArray(ix.unique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " IF NOT EXISTS " +
-                       quoted(t.sqlName + '$' + name) + " ON " + quoted(t.sqlName) + ' ' +
-                       rowValue(t, ix.fields, false);
-        return exec(s.constData());
-    };
-    if (t.hasKey())
-        if (DbError e = makeIndex(t.primary, QStringLiteral("primary")))
-            return e;
-    for (const IndexDef& ix : t.indexes)
-        if (DbError e = ix.keptByPrimary ? DbError() : makeIndex(ix, ix.name))
+    for (const StoredIndex& ix : storedIndexes(t))
+        if (DbError e = exec(createIndexSql(t, ix, true).constData()))
             return e;
     return {};
+}
+
+DbError SqliteBackend::indexColumns(const QByteArray& name, QStringList* columns) {
+    columns->clear();
+    DbError error;
+    sqlite3_stmt* s = statement("SELECT name FROM pragma_index_info(?) ORDER BY seqno", &error);
+    if (!s)
+        return error;
+    sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        columns->append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE ? DbError() : failure(messages::readingIndex(QString::fromUtf8(name)));
+}
+
+// The indexes of the stored tables that lack a field of their order: made by an older version,
+// whose secondary indexes ordered equal values as stored. A missing index is damage, not an older
+// layout: it is left for the table verification to report and rebuild.
+DbError SqliteBackend::outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>>* out) {
+    out->clear();
+    for (const TableDef& t : Catalogue::tables()) {
+        if (t.dbase || !hasTable(t))
+            continue;
+        for (const StoredIndex& ix : storedIndexes(t)) {
+            QStringList columns;
+            if (DbError e = indexColumns(ix.name, &columns))
+                return e;
+            if (columns.isEmpty())
+                continue;
+            QStringList wanted;
+            for (int f : ix.def->order)
+                wanted.append(t.fields[f].name);
+            if (columns != wanted)
+                out->append({&t, ix});
+        }
+    }
+    return {};
+}
+
+DbError SqliteBackend::upgradeIndexes() {
+    QList<QPair<const TableDef*, StoredIndex>> outdated;
+    if (DbError e = outdatedIndexes(&outdated))
+        return e;
+    // A store that cannot be written still gives the right order, sorting where the index does not.
+    if (outdated.isEmpty() || sqlite3_db_readonly(m_db, "main") == 1)
+        return {};
+    if (DbError e = begin())
+        return e;
+    // Another program may have upgraded the store while this one waited for the write lock.
+    DbError e = outdatedIndexes(&outdated);
+    for (qsizetype i = 0; !e && i < outdated.size(); ++i) {
+        const auto& [table, ix] = outdated.at(i);
+        e = exec(("DROP INDEX IF EXISTS " + quoted(QString::fromUtf8(ix.name))).constData());
+        if (!e)
+            e = exec(createIndexSql(*table, ix, false).constData());
+    }
+    if (e) {
+        // The upgrade's own error is the one to report; SQLite undoes an open transaction anyway.
+        if (DbError r = rollback())
+            qWarning("%s", qPrintable(r.message));
+        return e;
+    }
+    return commit();
 }
 
 bool SqliteBackend::hasTable(const TableDef& t) {
@@ -534,6 +708,33 @@ bool SqliteBackend::hasTable(const TableDef& t) {
     const bool found = sqlite3_step(s) == SQLITE_ROW;
     sqlite3_reset(s);
     return found;
+}
+
+DbError SqliteBackend::checkFields(const TableDef& t) {
+    beginRead();
+    DbError error;
+    sqlite3_stmt* s = statement("SELECT name FROM pragma_table_info(?)", &error);
+    if (!s)
+        return error;
+    const QByteArray name = t.sqlName.toUtf8();
+    sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    QSet<QString> stored;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        stored.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))).toLower());
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return failure(messages::reading(t.fileName));
+    if (stored.isEmpty())
+        return {DbError::Code::UnknownTable, messages::unknownTable(t.fileName)};
+    QStringList missing;
+    for (const FieldDef& f : t.fields)
+        if (!stored.contains(f.name.toLower()))
+            missing.append(f.name);
+    if (!missing.isEmpty())
+        return {DbError::Code::StoreFailure, QStringLiteral("Table %1 lacks the field(s) %2")
+                                                 .arg(t.fileName, missing.join(QStringLiteral(", ")))};
+    return {};
 }
 
 DbError SqliteBackend::plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) {
@@ -647,6 +848,8 @@ DbError SqliteBackend::begin() {
     // BEGIN IMMEDIATE waits on the busy time-out for another writer; retry a few times in case
     // the other program holds the lock longer than that.
     releaseReadSnapshot();
+    if (m_readOnly)
+        return readOnlyFailure(messages::savingChanges());
     for (int attempt = 0;; ++attempt) {
         const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
@@ -670,6 +873,37 @@ DbError SqliteBackend::rollback() {
     if (sqlite3_get_autocommit(m_db))
         return {};
     return exec("ROLLBACK");
+}
+
+bool SqliteBackend::isCompanionOf(const QString& path, const QString& storeFile) {
+    if (path == StoreLock::lockFileOf(storeFile))
+        return true;
+    for (const QString& suffix : kCompanionSuffixes)
+        if (path == storeFile + suffix)
+            return true;
+    return false;
+}
+
+QDateTime SqliteBackend::lastChange(const QString& storeFile) {
+    const QDateTime own = QFileInfo(storeFile).lastModified();
+    const QFileInfo wal(storeFile + QStringLiteral("-wal"));
+    return wal.exists() && wal.lastModified() > own ? wal.lastModified() : own;
+}
+
+bool SqliteBackend::inUse(const QString& storeFile) {
+    std::unique_ptr<StoreClaim> held;
+    return claim(storeFile, &held).code == DbError::Code::StoreInUse;
+}
+
+DbError SqliteBackend::claim(const QString& storeFile, std::unique_ptr<StoreClaim>* out) {
+    auto claim = std::make_unique<SqliteStoreClaim>(storeFile);
+    if (DbError e = claim->lock().acquire(storeFile, StoreLock::Mode::Exclusive))
+        return e;
+    // Our programs are kept out by the lock from here on; others are only seen, not kept out.
+    if (QFileInfo::exists(storeFile) && sqliteConnectionsOpen(storeFile))
+        return {DbError::Code::StoreInUse, StoreLock::inUseMessage(storeFile)};
+    *out = std::move(claim);
+    return {};
 }
 
 DbError SqliteBackend::snapshotTo(const QString& file) {

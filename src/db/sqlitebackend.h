@@ -5,13 +5,29 @@
 #include <QHash>
 #include <QString>
 #include <QTimer>
+#include <limits>
 
 #include "storebackend.h"
+#include "storelock.h"
+
+#include <QDateTime>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace chronodex::db {
+
+// An index of the catalogue as the store keeps it: "Card$ixCardNumCar", "Card$primary". Indexes
+// that the primary index serves are not kept.
+struct StoredIndex {
+    QByteArray name;
+    const IndexDef* def = nullptr;
+};
+QByteArray storedIndexName(const TableDef& table, const IndexDef& index);
+QList<StoredIndex> storedIndexes(const TableDef& table);
+
+class StoreClaim;
 
 // The embedded store: every table of a data folder in one SQLite database file, in WAL mode so
 // that readers never wait for a writer, with a busy time-out so that two programs writing at
@@ -25,6 +41,11 @@ namespace chronodex::db {
 // for every statement (two system calls each, which dominate a key lookup). A write, a
 // transaction, refresh() and returning to the event loop all end the snapshot, so the program's
 // own posts are always seen and other programs' posts are seen on the next move soon after.
+//
+// Every connection holds the store's lock shared (StoreLock) from before it opens the file until
+// it closes it, so that a restore never replaces the store under a program that has it open.
+// A store whose folder or file cannot be written is opened for reading only: reads work, and
+// every write fails with a ReadOnly error that says why.
 class SqliteBackend : public StoreBackend {
 public:
     SqliteBackend() = default;
@@ -34,9 +55,25 @@ public:
 
     DbError open(const QString& file, bool create);
     void close();
+    // Makes again every index whose fields differ from the catalogue's (a store of an older
+    // version), in one transaction; nothing to do costs a few reads.
+    DbError upgradeIndexes();
+    bool isReadOnly() const { return m_readOnly; }
+
+    // The files SQLite keeps beside a store ("-wal", "-shm", "-journal") and the store's lock
+    // file: they belong to the store and are never copied or restored on their own.
+    static bool isCompanionOf(const QString& path, const QString& storeFile);
+    // The last change of a store: its own date or that of its write-ahead log, the newer.
+    static QDateTime lastChange(const QString& storeFile);
+    // True when any connection, of this program or another, has the store open. A program of
+    // another kind (the sqlite3 shell) is seen once it has read from the store.
+    static bool inUse(const QString& storeFile);
+    // Sole use of the store, for replacing it; StoreInUse while anybody has it open.
+    static DbError claim(const QString& storeFile, std::unique_ptr<StoreClaim>* out);
 
     DbError createTable(const TableDef& table) override;
     bool hasTable(const TableDef& table) override;
+    DbError checkFields(const TableDef& table) override;
     DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) override;
     DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) override;
     DbError insert(const TableDef& table, Row& row) override;
@@ -48,9 +85,17 @@ public:
     DbError commit() override;
     DbError rollback() override;
     void releaseReadSnapshot() override;
+    // sqlitemaintenance.cpp
+    DbError checkTable(const TableDef& table, int waitMs, TableCheck* out) override;
+    DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) override;
 
-    // A consistent copy of the whole store into `file`, taken while other programs may write.
-    DbError snapshotTo(const QString& file);
+    // How a blank is stored in an integer and a real column (texts: the empty text).
+    static constexpr std::int64_t kBlankInteger = std::numeric_limits<std::int64_t>::min();
+    static constexpr double kBlankReal = -std::numeric_limits<double>::max();
+    // How long a statement waits for another program's write transaction.
+    static constexpr int kBusyTimeoutMs = 30000;
+
+    DbError snapshotTo(const QString& file) override;
 
     // Internals shared with the plans of this backend.
     void beginRead();
@@ -63,10 +108,15 @@ public:
 
 private:
     DbError exec(const char* sql);
+    DbError indexColumns(const QByteArray& name, QStringList* columns);
+    DbError outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>>* out);
     void beforeWrite();
+    DbError readOnlyFailure(const QString& what) const;
 
     sqlite3* m_db = nullptr;
     QString m_file;
+    StoreLock m_lock;
+    bool m_readOnly = false;
     QHash<QByteArray, sqlite3_stmt*> m_statements;
     QHash<QPair<const TableDef*, int>, sqlite3_stmt*> m_recordStatements;
     bool m_writeTransaction = false;

@@ -23,6 +23,30 @@ struct Selection {
 
 enum class Seek { First, Last, After, Before };
 
+// What a check of one table found (StoreBackend::checkTable).
+struct TableCheck {
+    enum class Status {
+        Good,
+        Damaged,  // storage, layout or keys are not what the catalogue says: rebuild it
+        Busy,     // another program held the store for writing past the wait: not checked
+    };
+    Status status = Status::Good;
+    // Why a table is damaged, one finding a line, in the store's own words.
+    QStringList findings;
+    // The table's own storage (pages, indexes) is unreadable in places: a rebuild cannot drop
+    // it the ordinary way.
+    bool storageDamaged = false;
+};
+
+// What a rebuild did (StoreBackend::rebuildTable).
+struct TableRebuild {
+    std::int64_t rowsKept = 0;
+    // Rows that a unique key refused, in their stored order; the table keeps the first of each key.
+    QList<Row> refused;
+    // Rows lost because their storage could not be read (only counted when the store knows).
+    std::int64_t rowsUnreadable = 0;
+};
+
 // A selection made ready by a backend: its statements are prepared once and run many times.
 class CursorPlan {
 public:
@@ -44,6 +68,8 @@ public:
 
     virtual DbError createTable(const TableDef& table) = 0;
     virtual bool hasTable(const TableDef& table) = 0;
+    // Whether the stored table has every field of its layout; the error names the missing ones.
+    virtual DbError checkFields(const TableDef& table) = 0;
     // Checks the condition's fields and values against the table and prepares the statements.
     virtual DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) = 0;
     virtual DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) = 0;
@@ -62,6 +88,24 @@ public:
     virtual void releaseReadSnapshot() {}
     virtual DbError commit() = 0;
     virtual DbError rollback() = 0;
+
+    // A consistent copy of the whole store, as of one moment, into the new file `file`, taken
+    // while other programs may be writing (the backup archives this copy).
+    virtual DbError snapshotTo(const QString& file) = 0;
+
+    // Maintenance: finding damaged tables and rebuilding them.
+    //
+    // Checks one table of the catalogue: the store's own integrity check of the table and its
+    // indexes, its columns, their types and its indexes against `table`, and rows that break a
+    // unique key. First waits at most `waitMs` for another program's write transaction to end;
+    // when it does not, the status is Busy and nothing is checked. An error is a failure of the
+    // check itself, not a damaged table.
+    virtual DbError checkTable(const TableDef& table, int waitMs, TableCheck* out) = 0;
+    // Rebuilds one table from what `check` found: copies its readable rows into a fresh table
+    // made after `table`, leaves out (into `out->refused`) the rows a unique key refuses, puts
+    // the fresh table in its place and builds its indexes, all in one transaction. A missing
+    // table is created empty. On an error nothing has changed.
+    virtual DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) = 0;
 };
 
 }  // namespace chronodex::db

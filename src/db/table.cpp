@@ -50,7 +50,7 @@ DbError Table::open() {
         return {DbError::Code::StoreFailure, messages::storeNotOpenFor(m_fileName)};
     if (!m_db.backend().hasTable(*m_def))
         return {DbError::Code::UnknownTable, messages::unknownTableIn(m_def->fileName, m_db.folder())};
-    m_order = m_def->primary.fields;
+    m_order = m_def->primary.order;
     m_index = m_def->hasKey() ? &m_def->primary : nullptr;
     m_indexName.clear();
     setState(State::Browse);
@@ -77,7 +77,7 @@ DbError Table::setIndexName(const QString& name) {
         return {DbError::Code::UnknownIndex, messages::unknownIndex(name, m_def->fileName)};
     if (ix->keptByPrimary)
         ix = &m_def->primary;
-    m_order = ix->fields;
+    m_order = ix->order;
     m_index = ix->fields.isEmpty() ? nullptr : ix;
     m_indexName = name;
     invalidatePlan();
@@ -107,7 +107,7 @@ DbError Table::setIndexFieldNames(const QString& fields) {
         return {DbError::Code::UnknownIndex, messages::noIndexForFields(fields, m_def->fileName)};
     // The records come in the index's whole order: walking an index in the order of only its
     // first fields would sort each run of equal values again at every move.
-    m_order = found->fields;
+    m_order = found->order;
     m_index = found;
     m_indexName = fields;
     invalidatePlan();
@@ -440,7 +440,7 @@ bool Table::findKey(const QList<Value>& key, DbError* error) {
         return fail(e);
     QList<Value> fitted = key;
     for (int i = 0; i < key.size(); ++i)
-        if (DbError e = fitValue(*m_def, m_order[i], fitted[i]))
+        if (DbError e = fitValue(*m_def, m_order[i], fitted[i], FitPurpose::Compare))
             return fail(e);
     std::optional<Row> row;
     if (m_cached) {

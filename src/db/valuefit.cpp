@@ -11,7 +11,16 @@ double roundTimeToMillisecond(double days) {
     return std::round(days * 86400000.0) / 86400000.0;
 }
 
-DbError fitValue(const TableDef& table, int field, Value& value) {
+qsizetype firstControlCharacter(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 || c == 0x7f)
+            return i;
+    }
+    return -1;
+}
+
+DbError fitValue(const TableDef& table, int field, Value& value, FitPurpose purpose) {
     if (value.isBlank())
         return {};
     const FieldDef& def = table.fields[field];
@@ -23,12 +32,17 @@ DbError fitValue(const TableDef& table, int field, Value& value) {
         return refuse(messages::wrongKind(value.debugText(), fieldTypeName(def.type, def.size)));
     };
     switch (def.type) {
-        case FieldType::Alpha:
+        case FieldType::Alpha: {
             if (!value.isText())
                 return wrongKind();
-            if (value.toText().size() > def.size)
-                return refuse(messages::textTooLong(int(value.toText().size()), def.size));
+            const QString text = value.toText();
+            if (text.size() > def.size)
+                return refuse(messages::textTooLong(int(text.size()), def.size));
+            const qsizetype control = purpose == FitPurpose::Store ? firstControlCharacter(text) : -1;
+            if (control >= 0)
+                return refuse(messages::controlCharacter(text[control].unicode(), control + 1));
             return {};
+        }
         case FieldType::Long:
         case FieldType::Short: {
             std::int64_t v = 0;

@@ -3,38 +3,76 @@
 #include <algorithm>
 #include <tuple>
 
+#include "db/table.h"
 #include "exportdata.h"
 #include "selectedrows.h"
 
 namespace chronodex::exporting {
+
+namespace {
+
+const QString kPunch = QStringLiteral("punch.DB");
+const QString kWalkIndex = QStringLiteral("ixPunchSuccRsp");
+
+// The first work date from `from` to `to` that holds a selected punch day; invalid when none.
+// One index seek: a period may span centuries, and walking each calendar day would take minutes.
+db::DbError nextDateWithDays(db::Table& punch, const db::PeriodChoice& s, const QDate& from, const QDate& to,
+                             bool workedOnly, QDate* date) {
+    *date = QDate();
+    if (db::DbError e = punch.setFilter(exportPunchDays(s, from, to, workedOnly)))
+        return e;
+    if (db::DbError e = punch.first())
+        return e;
+    if (punch.hasRecord())
+        *date = punch.value(QStringLiteral("Date_trav")).toDate();
+    return {};
+}
+
+}  // namespace
 
 db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& s, const QDate& from,
                                 const QDate& to, bool workedOnly, QList<ExportPunchDay>* days) {
     days->clear();
     if (!from.isValid() || !to.isValid())
         return {};
+    db::Table dates(db, kPunch);
+    if (db::DbError e = dates.open())
+        return e;
+    if (db::DbError e = dates.setIndexName(kWalkIndex))
+        return e;
     SelectedRows punch;
-    for (QDate day = from; day <= to; day = day.addDays(1)) {
-        if (db::DbError e = punch.read(db, QStringLiteral("punch.DB"), QStringLiteral("ixPunchSuccRsp"),
-                                       exportPunchDays(s, day, day, workedOnly)))
+    QDate day;
+    if (db::DbError e = nextDateWithDays(dates, s, from, to, workedOnly, &day))
+        return e;
+    while (day.isValid()) {
+        if (db::DbError e = punch.read(db, kPunch, kWalkIndex, exportPunchDays(s, day, day, workedOnly)))
             return e;
         const int succ = punch.field(QStringLiteral("Num_succ"));
         const int date = punch.field(QStringLiteral("Date_trav"));
+        const int rsp = punch.field(QStringLiteral("Succ_rsp"));
         const int emp = punch.field(QStringLiteral("Num_emp"));
         const int dep = punch.field(QStringLiteral("Num_dep"));
         const int worked = punch.field(QStringLiteral("Hrs_trav"));
         const int premium = punch.field(QStringLiteral("Hrs_prime"));
         for (const db::Row& row : punch.rows())
-            days->append({row.rid, int(row.values[succ].toInt()), row.values[date].toDate(),
-                          int(row.values[emp].toInt()), int(row.values[dep].toInt()),
-                          row.values[worked].toDouble(), row.values[premium].toDouble()});
+            days->append({int(row.values[succ].toInt()), row.values[date].toDate(),
+                          int(row.values[rsp].toInt()), int(row.values[emp].toInt()),
+                          int(row.values[dep].toInt()), row.values[worked].toDouble(),
+                          row.values[premium].toDouble()});
+        if (day >= to)
+            break;
+        if (db::DbError e = nextDateWithDays(dates, s, day.addDays(1), to, workedOnly, &day))
+            return e;
     }
     return {};
 }
 
 void sortByBranchAndEmployee(QList<ExportPunchDay>* days) {
+    // Equal branch and employee: the rest of the key of punch.DB, so that the result depends on
+    // the punch days alone and not on the order they were stored in.
     std::sort(days->begin(), days->end(), [](const ExportPunchDay& a, const ExportPunchDay& b) {
-        return std::tie(a.Num_succ, a.Num_emp, a.rid) < std::tie(b.Num_succ, b.Num_emp, b.rid);
+        return std::tie(a.Num_succ, a.Num_emp, a.Date_trav, a.Succ_rsp, a.Num_dep) <
+               std::tie(b.Num_succ, b.Num_emp, b.Date_trav, b.Succ_rsp, b.Num_dep);
     });
 }
 

@@ -12,9 +12,9 @@ namespace chronodex::exporting {
 
 // The values of a punch day that the exports read.
 struct ExportPunchDay {
-    std::int64_t rid = 0;  // the store's order among equal index values
     int Num_succ = 0;
     QDate Date_trav;
+    int Succ_rsp = 0;
     int Num_emp = 0;
     int Num_dep = 0;
     double Hrs_trav = 0;
@@ -22,12 +22,14 @@ struct ExportPunchDay {
 };
 
 // The selected punch days from `from` to `to` (see exportPunchDays) in the order of the index
-// ixPunchSuccRsp: work date, employee, start of day. They are read one work date at a time, so
-// that a long period never holds every full record at once.
+// ixPunchSuccRsp: work date, employee, start of day, then the rest of the key. They are read one
+// work date at a time, so that a long period never holds every full record at once, and only
+// the dates that hold punch days are visited.
 db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& selection, const QDate& from,
                                 const QDate& to, bool workedOnly, QList<ExportPunchDay>* days);
 
-// Puts the days in the order of the index ixPunchNumEmp: branch, employee, then as stored.
+// Puts the days in the order of the index ixPunchNumEmp: branch, employee, then the rest of the
+// key (work date, responsible branch, department).
 void sortByBranchAndEmployee(QList<ExportPunchDay>* days);
 
 }  // namespace chronodex::exporting

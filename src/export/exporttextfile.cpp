@@ -1,5 +1,6 @@
 #include "exporttextfile.h"
 
+#include "db/valuefit.h"
 #include "windows1252.h"
 
 namespace chronodex::exporting {
@@ -16,11 +17,16 @@ bool ExportTextFile::open() {
 }
 
 void ExportTextFile::writeLine(const QString& line) {
-    writeBytes(toWindows1252(line));
-}
-
-void ExportTextFile::writeBytes(const QByteArray& line) {
-    m_buffer += line;
+    const qsizetype control = db::firstControlCharacter(line);
+    if (control >= 0) {
+        if (m_refusal.isEmpty())
+            m_refusal = QStringLiteral("la ligne %1 contiendrait le caractère de contrôle U+%2 (position %3)")
+                            .arg(m_lines + 1)
+                            .arg(line[control].unicode(), 4, 16, QLatin1Char('0'))
+                            .arg(control + 1);
+        return;
+    }
+    m_buffer += toWindows1252(line);
     m_buffer += "\r\n";
     ++m_lines;
     if (m_buffer.size() >= kFlushBytes) {
@@ -30,6 +36,11 @@ void ExportTextFile::writeBytes(const QByteArray& line) {
 }
 
 bool ExportTextFile::commit() {
+    if (!m_refusal.isEmpty()) {
+        m_file.cancelWriting();
+        m_file.commit();  // drops the temporary file; the old file stays as it was
+        return false;
+    }
     if (!m_buffer.isEmpty())
         m_file.write(m_buffer);
     m_buffer.clear();

@@ -10,7 +10,9 @@ namespace chronodex::exporting {
 
 // One payroll text file: lines in Windows-1252, each ended by CR LF. The file is written under
 // a temporary name and renamed over the old one only when complete, so a failed export never
-// leaves a half-written file where the payroll package looks.
+// leaves a half-written file where the payroll package looks. A line holding a line break or
+// another control character is refused, and the file is then not written at all: a value
+// carrying one (stored before the data engine refused them) would start a line of its own.
 class ExportTextFile {
 public:
     explicit ExportTextFile(const QString& path);
@@ -18,11 +20,9 @@ public:
     // False when the file cannot be created (missing folder, no right to write).
     bool open();
     void writeLine(const QString& line);
-    // Writes the line's bytes as they stand (already 8-bit), then CR LF.
-    void writeBytes(const QByteArray& line);
-    // Replaces any file of that name; false when that fails.
+    // Replaces any file of that name; false when that fails or a line was refused.
     bool commit();
-    QString errorString() const { return m_file.errorString(); }
+    QString errorString() const { return m_refusal.isEmpty() ? m_file.errorString() : m_refusal; }
     const QString& path() const { return m_path; }
     int lines() const { return m_lines; }
 
@@ -30,6 +30,7 @@ private:
     QString m_path;
     QSaveFile m_file;
     QByteArray m_buffer;
+    QString m_refusal;  // why a line was refused
     int m_lines = 0;
 };
 

@@ -1,15 +1,12 @@
 #include "insyncexport.h"
 
+#include "csvvalue.h"
 #include "employeebands.h"
 #include "leftpadstring.h"
 
 namespace chronodex::exporting {
 
 namespace {
-
-QString quoted(QString text) {
-    return QLatin1Char('"') + text.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
-}
 
 QString earningCode(Band band) {
     switch (band) {
@@ -33,12 +30,11 @@ QString InsyncExport::fileName(int branch, const QDate& today) {
 }
 
 QString InsyncExport::line(int branch, const ExportCard& card, Band band, const QString& hours) {
-    return QStringList{quoted(QString::number(branch)),
-                       quoted(QStringLiteral("COSTING")),
-                       quoted(LeftPadString(QString::number(card.Num_emp), QLatin1Char('0'), 9)),
-                       quoted(QStringLiteral("REG")),
-                       quoted(earningCode(band)),
-                       hours}
+    return QStringList{csvQuoted(QString::number(branch)), csvQuoted(QStringLiteral("COSTING")),
+                       csvQuoted(LeftPadString(QString::number(card.Num_emp), QLatin1Char('0'), 9)),
+                       csvQuoted(QStringLiteral("REG")), csvQuoted(earningCode(band)),
+                       // Unquoted, unless a decimal comma would make it two fields.
+                       csvValue(hours)}
                .join(QLatin1Char(',')) +
            kLineTail;
 }

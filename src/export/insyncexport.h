@@ -10,7 +10,8 @@
 namespace chronodex::exporting {
 
 // The Insync costing file "<branch>-<yyyymmdd>.imp" (today's date): per employee the worked
-// hours of the whole period split into bands, one quoted comma-separated line per band.
+// hours of the whole period split into bands, one quoted comma-separated line per band. The
+// hours alone are not quoted, unless they are written with a decimal comma.
 class InsyncExport {
 public:
     InsyncExport(db::Database& db, const ExportEnvironment& env) : m_db(db), m_env(env) {}

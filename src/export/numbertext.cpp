@@ -1,15 +1,8 @@
 #include "numbertext.h"
 
-#include <cmath>
-#include <cstdio>
-
 namespace chronodex::exporting {
 
 namespace {
-
-// Seventeen digits after the point: every double is told apart, and the rounding below works
-// on the value's own decimal digits rather than on a second binary approximation.
-constexpr int kExactDigits = 18;
 
 // Splits `digits` (value * 10^decimals) into integer and fraction parts.
 QString fixedText(const RoundedDecimal& r, int decimals, int minIntegerDigits, QChar decimalSeparator,
@@ -39,45 +32,6 @@ QChar firstCharacter(const QString& text, char fallback) {
 
 }  // namespace
 
-RoundedDecimal roundDecimal(double value, int decimals, int significant) {
-    RoundedDecimal out;
-    if (!std::isfinite(value) || value == 0)
-        return out;
-    out.negative = value < 0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kExactDigits - 1, std::fabs(value));
-    // buffer: "d.ddddddddddddddddde[+-]xx"
-    QByteArray mantissa;
-    mantissa += buffer[0];
-    mantissa += QByteArray(buffer + 2, kExactDigits - 1);
-    int exponent = std::atoi(buffer + kExactDigits + 2);
-
-    const int keep = std::min(significant, exponent + 1 + decimals);
-    if (keep < 0)
-        return out;
-    QByteArray kept = mantissa.left(keep);
-    if (keep < kExactDigits && mantissa[keep] >= '5') {
-        int i = int(kept.size()) - 1;
-        while (i >= 0 && kept[i] == '9')
-            kept[i--] = '0';
-        if (i >= 0) {
-            kept[i] = char(kept[i] + 1);
-        } else {
-            kept.prepend('1');  // 9.999 -> 10.00: one more integer digit
-            ++exponent;
-        }
-    }
-    // kept's last digit stands at 10^(exponent + 1 - kept.size()); scale to 10^-decimals.
-    const int zeros = exponent + 1 - int(kept.size()) + decimals;
-    if (zeros > 0)
-        kept.append(QByteArray(zeros, '0'));
-    int lead = 0;
-    while (lead < kept.size() && kept[lead] == '0')
-        ++lead;
-    out.digits = kept.mid(lead);
-    return out;
-}
-
 NumberText::NumberText()
     : NumberText(firstCharacter(QLocale::system().decimalPoint(), '.'),
                  firstCharacter(QLocale::system().groupSeparator(), ',')) {}
@@ -98,15 +52,15 @@ QString NumberText::hours(double value) const {
 }
 
 QString NumberText::twoDecimals(double value) const {
-    return fixedText(roundDecimal(value, 2, 15), 2, 1, m_decimal, QChar());
+    return fixedText(roundDecimal(value, 2), 2, 1, m_decimal, QChar());
 }
 
 QString NumberText::zeroPadded(double value, int integerDigits) const {
-    return fixedText(roundDecimal(value, 2, 15), 2, integerDigits, m_decimal, QChar());
+    return fixedText(roundDecimal(value, 2), 2, integerDigits, m_decimal, QChar());
 }
 
 QString NumberText::grouped(double value) const {
-    return fixedText(roundDecimal(value, 2, 15), 2, 1, m_decimal, m_group);
+    return fixedText(roundDecimal(value, 2), 2, 1, m_decimal, m_group);
 }
 
 }  // namespace chronodex::exporting

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "db/decimalrounding.h"
+
 namespace chronodex::exporting {
 
 // Numbers as the payroll files and result lines write them. The separators are those of the
@@ -19,9 +21,9 @@ public:
     QChar decimalSeparator() const { return m_decimal; }
     QChar groupSeparator() const { return m_group; }
 
-    // Hours of a payroll record: rounded to four significant digits (and two decimals), then
-    // written in fixed point with two decimals: 7.25, 40.00, 123.50, 1235.00, 12350.00.
-    // Never in exponent notation, however large.
+    // Hours of a payroll record: rounded to four significant digits, then to two decimals (each
+    // on decimal digits, half away from zero), written in fixed point with two decimals: 7.25,
+    // 40.00, 123.50, 1235.00, 12350.00, 4.5646666 gives 4.57. Never in exponent notation.
     QString hours(double value) const;
     // Two decimals, as the result lines print their totals ("%f").
     QString twoDecimals(double value) const;
@@ -38,13 +40,8 @@ private:
 // An integer with at least `digits` digits ("00": 5 gives 05, 123 stays 123, -5 gives -05).
 QString zeroPaddedNumber(qint64 value, int digits);
 
-// The decimal digits of a value rounded half away from zero to at most `significant`
-// significant digits and at most `decimals` decimals. `digits` holds the whole value times
-// 10^decimals, without leading zeros ("" for zero).
-struct RoundedDecimal {
-    bool negative = false;
-    QByteArray digits;
-};
-RoundedDecimal roundDecimal(double value, int decimals, int significant);
+// The rounding of every payroll file, shared with the dBASE writer.
+using db::roundDecimal;
+using db::RoundedDecimal;
 
 }  // namespace chronodex::exporting

@@ -1,5 +1,6 @@
 #include "payatworkexport.h"
 
+#include "csvvalue.h"
 #include "employeebands.h"
 #include "leftpadstring.h"
 
@@ -10,9 +11,10 @@ QString PayAtWorkExport::fileName(int branch) {
 }
 
 QString PayAtWorkExport::line(const ExportCard& card, Band band, const QString& hours) {
+    // No field is quoted, unless a decimal comma would make the hours two fields.
     return QStringLiteral("%1,%2,%3")
         .arg(LeftPadString(QString::number(card.Num_emp), QLatin1Char('0'), 9), numericBandCode(band),
-             LeftPadString(hours, QLatin1Char('0'), 8));
+             csvValue(LeftPadString(hours, QLatin1Char('0'), 8)));
 }
 
 ExportResult PayAtWorkExport::run(const db::PeriodChoice& s) {

@@ -11,6 +11,7 @@ namespace chronodex::exporting {
 
 // The Pay@Work file "<branch>hr.csv" (left-padded with "0" to 12 characters): per employee the
 // worked hours of the whole period split into bands, one line "employee,code,hours" per band.
+// Hours written with a decimal comma are quoted, so that each line keeps its three fields.
 class PayAtWorkExport {
 public:
     PayAtWorkExport(db::Database& db, const ExportEnvironment& env) : m_db(db), m_env(env) {}

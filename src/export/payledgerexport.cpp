@@ -3,6 +3,8 @@
 #include <QHash>
 #include <utility>
 
+#include "csvvalue.h"
+#include "db/valuefit.h"
 #include "exportdata.h"
 #include "exportpunchdays.h"
 #include "exporttextfile.h"
@@ -23,9 +25,7 @@ QString ledgerLine(const QStringList& values) {
 }  // namespace
 
 QString PayLedgerExport::ledgerValue(const QString& value) {
-    if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char(' ')))
-        return QLatin1Char('"') + value + QLatin1Char('"');
-    return value;
+    return value.contains(QLatin1Char(' ')) ? csvQuoted(value) : csvValue(value);
 }
 
 db::DbError PayLedgerExport::readGroups(const db::PeriodChoice& s, QList<Group>* groups) {
@@ -93,6 +93,18 @@ ExportResult PayLedgerExport::run(const db::PeriodChoice& s) {
     QList<Group> groups;
     if (db::DbError e = readGroups(s, &groups))
         return ExportResult::failure(e.message, {});
+    for (const Group& g : std::as_const(groups)) {
+        for (const auto& [name, value] : {std::pair{"Prenom", &g.Prenom}, std::pair{"Nom", &g.Nom}}) {
+            if (db::firstControlCharacter(*value) >= 0)
+                return ExportResult::failure(
+                    QStringLiteral(
+                        "Le prénom ou le nom de l'employé %1 contient un saut de ligne ou un autre "
+                        "caractère de contrôle que le registre de paie ne peut pas contenir. "
+                        "Corrigez sa fiche d'employé puis recommencez.")
+                        .arg(g.Num_emp),
+                    QStringLiteral("Card.DB, employee %1: field %2").arg(g.Num_emp).arg(QLatin1String(name)));
+        }
+    }
     return writeExportFile(path, lines(groups));
 }
 

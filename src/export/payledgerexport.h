@@ -13,6 +13,8 @@ namespace chronodex::exporting {
 // The pay ledger as a comma-separated text file: each employee's worked hours of the period,
 // one line per employee, under a header line repeated at the top of every page. The file is
 // "PayLedger.TXT" in the export folder unless the installation setting names another file.
+// A name holding a line break or another control character (stored before the data engine
+// refused them) stops the export naming the employee: it would write a line of its own.
 class PayLedgerExport {
 public:
     static constexpr const char* kFileName = "PayLedger.TXT";
@@ -34,7 +36,8 @@ public:
     QStringList lines(const QList<Group>& groups) const;
 
     // A saved value as the text file writes it: enclosed in double quotes when it holds a
-    // comma or a space (a quote inside is left as it is).
+    // comma, a space or a double quote, its quotes doubled, so that no value starts a field of
+    // its own.
     static QString ledgerValue(const QString& value);
 
 private:

@@ -15,10 +15,12 @@ db::DbError SelectedRows::read(db::Database& db, const QString& fileName, const 
     if (!index)
         return {db::DbError::Code::UnknownIndex,
                 QStringLiteral("Index %1 not found in table %2").arg(indexName, m_def->fileName)};
+    if (index->keptByPrimary)
+        index = &m_def->primary;
     if (!db.isOpen())
         return {db::DbError::Code::StoreFailure, QStringLiteral("The data folder is not open")};
     std::unique_ptr<db::CursorPlan> plan;
-    if (db::DbError e = db.backend().plan(db::Selection{m_def, index->fields, where}, &plan))
+    if (db::DbError e = db.backend().plan(db::Selection{m_def, index->order, where, index}, &plan))
         return e;
     return plan->fetchAll(&m_rows);
 }

@@ -12,7 +12,7 @@
 namespace chronodex::exporting {
 
 // The records of one table that match a condition, in the order of a named index (ties in the
-// order they were stored), read in one pass. The exports read every selected record once from
+// order of the rest of the primary key), read in one pass. The exports read every selected record once from
 // first to last; a cursor would ask the store again for each move.
 class SelectedRows {
 public:

@@ -72,10 +72,13 @@ QString describe(int number, const char* name, QByteArrayView text) {
                                : QStringLiteral("integer"));
 }
 
-// A text field of Import.DB holds at most `size` characters.
+// A text field of Import.DB holds at most `size` characters, and no control character.
 bool readText(QByteArrayView text, int size, QString* out) {
     if (text.size() > size)
         return false;
+    for (char c : text)
+        if (uchar(c) < 0x20 || c == 0x7f)
+            return false;
     // The record kind is one of two letters: sharing their texts saves an allocation a line.
     static const QString kPunch = QStringLiteral("@"), kTransaction = QStringLiteral("A");
     if (text == "@")
@@ -107,6 +110,34 @@ bool DataFileLine::cut(QByteArrayView line, Fields* fields) {
             return false;
     }
     return p == end;
+}
+
+QString DataFileLine::cutProblem(QByteArrayView line) {
+    // Walks the line as cut() does, stopping where it stops.
+    qsizetype p = 0;
+    int k = 1;
+    for (;; ++k) {
+        if (p == line.size() || line[p] != '"')
+            return QStringLiteral("field %1 does not start with a double quote").arg(k);
+        ++p;
+        while (p < line.size() && line[p] != '"' && line[p] != ',')
+            ++p;
+        if (p == line.size())
+            return QStringLiteral("field %1 has no closing double quote").arg(k);
+        if (line[p] == ',')
+            return QStringLiteral("field %1 holds a comma").arg(k);
+        ++p;
+        if (p == line.size())
+            break;
+        if (line[p] != ',')
+            return QStringLiteral("field %1 holds a double quote").arg(k);
+        if (k == kFieldCount)
+            return QStringLiteral("it has more than %1 fields").arg(kFieldCount);
+        ++p;
+    }
+    if (k < kFieldCount)
+        return QStringLiteral("it has %1 fields where a punch data line has %2").arg(k).arg(kFieldCount);
+    return {};
 }
 
 DataFileLine::Outcome DataFileLine::convert(const Fields& f, ImportRow* row, QString* error) {

@@ -28,8 +28,12 @@ public:
         BadNonKey,  // another field cannot be converted or does not fit: the line is skipped
     };
 
-    // Cuts `line` (without its line end); false when it is not 14 quoted fields.
+    // Cuts `line` (without its line end); false when it is not 14 quoted fields, and then
+    // `fields` holds nothing of use.
     static bool cut(QByteArrayView line, Fields* fields);
+    // Why a line that cut() refuses is no punch data line: too few or too many fields, a field
+    // not in quotes, a quote or comma inside a field.
+    static QString cutProblem(QByteArrayView line);
 
     // Converts cut fields. `error` names the field and the text that could not be converted.
     static Outcome convert(const Fields& fields, ImportRow* row, QString* error);

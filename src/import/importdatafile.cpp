@@ -1,6 +1,9 @@
 #include "importdatafile.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 #include "datafileline.h"
 #include "db/valuefit.h"
@@ -17,12 +20,30 @@ ImportDataFile::ImportDataFile(db::Database& db, QObject* parent)
 
 ImportDataFile::~ImportDataFile() = default;
 
+void ImportDataFile::setDateSeparator(QChar separator) {
+    const char16_t c = separator.unicode();
+    const bool printable = (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff);
+    m_dateSeparator = printable ? separator : QLatin1Char('-');
+}
+
 QString ImportDataFile::importedText() const {
     return QStringLiteral("%1 poinçons importés").arg(m_imported);
 }
 
 QString ImportDataFile::refusedText() const {
     return QStringLiteral("%1 poinçons rejetés").arg(m_refused);
+}
+
+bool ImportDataFile::sameFile(const QString& a, const QString& b) {
+    const QFileInfo first(a), second(b);
+    if (!first.exists() || !second.exists())
+        return false;
+    if (first.canonicalFilePath() == second.canonicalFilePath())
+        return true;
+    // Two hard links, or two mounts of one folder, are one file under two canonical paths.
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
+                                       std::filesystem::path(QFile::encodeName(b).toStdString()), error);
 }
 
 bool ImportDataFile::fail(const QString& message) {
@@ -70,7 +91,12 @@ bool ImportDataFile::writeReject(const QByteArray& line) {
 bool ImportDataFile::ImportData(const QString& path) {
     m_imported = m_refused = m_skipped = m_lines = 0;
     m_committedImported = m_committedRefused = m_committedSkipped = 0;
+    m_sawDataLine = false;
     m_lastError.clear();
+    if (sameFile(path, m_rejectPath))
+        return fail(
+            QStringLiteral("The reject file %1 is the file to import %2: refused, it would be overwritten")
+                .arg(m_rejectPath, path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
@@ -96,7 +122,19 @@ bool ImportDataFile::ImportData(const QString& path) {
             }
             m_batchAge.start();
         }
-        DataFileLine::cut(line, &fields);
+        // A line that cannot be cut leaves nothing of use in `fields` (the previous line's
+        // texts, at best): it stops the import like a key that cannot be read.
+        if (!DataFileLine::cut(line, &fields)) {
+            const QString problem = DataFileLine::cutProblem(line);
+            if (!m_sawDataLine)
+                return fail(
+                    QStringLiteral("%1 is not a punch data file: line %2 is not 14 fields in double quotes "
+                                   "joined by commas (%3)")
+                        .arg(path, QString::number(m_lines), problem));
+            return fail(QStringLiteral("%1, line %2: not a complete punch data line (%3)")
+                            .arg(path, QString::number(m_lines), problem));
+        }
+        m_sawDataLine = true;
         switch (DataFileLine::convert(fields, &row, &error)) {
             case DataFileLine::Outcome::NotALine:
             case DataFileLine::Outcome::BadKey:
@@ -122,7 +160,8 @@ bool ImportDataFile::ImportData(const QString& path) {
                     break;
                 }
                 if (e)
-                    return fail(e.message);
+                    return fail(
+                        QStringLiteral("%1, line %2: %3").arg(path, QString::number(m_lines), e.message));
                 ++m_imported;
                 break;
             }

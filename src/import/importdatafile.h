@@ -23,8 +23,10 @@ struct DataFilePreview {
 // Reads punch data files into Import.DB (the work of the import window, without the window).
 // Each line becomes a row unless its key is already there: then it is refused and written to
 // the reject file, which is made anew at the first refused line of each file and so holds the
-// refused lines of the last file that had any. A line whose key cannot be read stops the import
-// with a message naming the line; a line with another field that cannot be read is skipped. The
+// refused lines of the last file that had any. A line that is not 14 quoted fields, or whose key
+// cannot be read, stops the import with a message naming the file and the line (a file whose
+// first line is no punch data line is named as no punch data file); a line with another field
+// that cannot be read is skipped. The
 // rows are written in large batches, each in one transaction: every commit copies each index
 // page that the batch touched, and a file's keys touch most of the primary index, so a million
 // lines committed in small batches write the whole index over and over. A batch ends after
@@ -39,8 +41,11 @@ public:
     explicit ImportDataFile(db::Database& db, QObject* parent = nullptr);
     ~ImportDataFile() override;
 
-    // The separator of the date in the reject lines (the installation's date format's).
-    void setDateSeparator(QChar separator) { m_dateSeparator = separator; }
+    // The separator of the date in the reject lines (the installation's date format's). One that
+    // is a control character or no 8-bit character (a setting stored before such were refused)
+    // would break the reject file's lines: "-" stands for it.
+    void setDateSeparator(QChar separator);
+    QChar dateSeparator() const { return m_dateSeparator; }
     // Where the reject file goes; "Reject.dat" in the current directory unless set.
     void setRejectFilePath(const QString& path) { m_rejectPath = path; }
     QString rejectFilePath() const { return m_rejectPath; }
@@ -49,7 +54,8 @@ public:
     void setBatchTime(int msecs) { m_batchTime = qMax(1, msecs); }
 
     // Imports one file; the counts start again from 0. False when the import stopped: the file
-    // could not be read, a key field could not be converted or the data engine failed;
+    // could not be read or is the reject file, a line is no punch data line, a key field could
+    // not be converted or the data engine failed;
     // lastError() tells why and the counts are those reached.
     bool ImportData(const QString& path);
 
@@ -64,6 +70,11 @@ public:
     QString refusedText() const;
 
     static DataFilePreview preview(const QString& path, QString* error = nullptr);
+
+    // Whether two paths name one existing file: the same canonical path (a link, another
+    // spelling) or the same file under two names (a hard link). The reject file must never be
+    // a file being imported, which it would overwrite.
+    static bool sameFile(const QString& a, const QString& b);
 
 signals:
     // After each batch and at the end of a file.
@@ -88,6 +99,7 @@ private:
     int m_refused = 0;
     int m_skipped = 0;
     int m_lines = 0;
+    bool m_sawDataLine = false;  // a line of the file so far was a punch data line
     // Counts of the committed batches, to fall back on when a batch is rolled back.
     int m_committedImported = 0;
     int m_committedRefused = 0;

@@ -25,14 +25,30 @@ bool LineReader::next(QByteArrayView* line) {
     for (;;) {
         const char* data = m_buffer.constData();
         const qsizetype size = m_buffer.size();
-        const void* found = m_pos < size ? std::memchr(data + m_pos, '\n', size_t(size - m_pos)) : nullptr;
-        if (found || (m_atEnd && m_pos < size)) {
-            const qsizetype end = found ? static_cast<const char*>(found) - data : size;
-            qsizetype n = end - m_pos;
-            while (n > 0 && data[m_pos + n - 1] == '\r')
-                --n;
-            *line = QByteArrayView(data + m_pos, n);
-            m_pos = found ? end + 1 : size;
+        const qsizetype rest = size - m_pos;
+        // Lines end with LF nearly always: find it first, then look for a CR before it.
+        const void* lf = rest > 0 ? std::memchr(data + m_pos, '\n', size_t(rest)) : nullptr;
+        const qsizetype lfAt = lf ? static_cast<const char*>(lf) - data : size;
+        const void* cr = lfAt > m_pos ? std::memchr(data + m_pos, '\r', size_t(lfAt - m_pos)) : nullptr;
+        if (cr) {
+            const qsizetype crAt = static_cast<const char*>(cr) - data;
+            // CRs up to an LF end the line together with it; otherwise the first CR ends it.
+            qsizetype after = crAt;
+            while (after < size && data[after] == '\r')
+                ++after;
+            if (after == size && !m_atEnd) {
+                // The run of CRs reaches the end of what is read: an LF may follow.
+                if (!fill())
+                    return false;
+                continue;
+            }
+            *line = QByteArrayView(data + m_pos, crAt - m_pos);
+            m_pos = after < size && data[after] == '\n' ? after + 1 : crAt + 1;
+            return true;
+        }
+        if (lf || (m_atEnd && rest > 0)) {
+            *line = QByteArrayView(data + m_pos, lfAt - m_pos);
+            m_pos = lf ? lfAt + 1 : size;
             return true;
         }
         if (m_atEnd || !fill())

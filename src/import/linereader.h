@@ -6,8 +6,10 @@
 
 namespace chronodex::import {
 
-// Reads a device's lines in large blocks and hands each out without its line end (LF, with any
-// CRs before it), as a view that stays valid until the next call: a line costs no allocation.
+// Reads a device's lines in large blocks and hands each out without its line end, as a view
+// that stays valid until the next call: a line costs no allocation. A line ends with LF, with
+// CR LF (any CRs before an LF belong to the line end) or with a CR alone, as files saved by
+// older systems end their lines.
 class LineReader {
 public:
     explicit LineReader(QIODevice& device, qsizetype blockSize = 1 << 20);

@@ -1,5 +1,6 @@
 #include "tformdept.h"
 
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QMdiArea>
 
@@ -12,7 +13,7 @@
 namespace chronodex::masterdata {
 
 TFormDept::TFormDept(core::TMasterData& md, QWidget* parent)
-    : ui::TDataWindow(parent),
+    : ui::TDataWindow(md, parent),
       m_table(std::make_unique<db::Table>(md.database(), QStringLiteral("Departement.db"))) {
     setWindowTitle(QStringLiteral("FormDept"));
     db::DbError e = m_table->open();
@@ -28,8 +29,10 @@ TFormDept::TFormDept(core::TMasterData& md, QWidget* parent)
     form->addRow(QStringLiteral("Numéro du département"), m_number);
     form->addRow(QStringLiteral("Nom du département"), m_name);
     form->addRow(QString(), m_exclude);
-    m_number->setMaximumWidth(100);
-    m_name->setMaximumWidth(250);
+    // Wide enough for what the fields hold: a department number, a name of 25 characters.
+    const QFontMetrics metrics(m_name->font());
+    m_number->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("0000000000")) + 16);
+    m_name->setFixedWidth(metrics.averageCharWidth() * 25 + 16);
     bindKeys(m_number);
     bindKeys(m_name);
     bindKeys(m_exclude);

@@ -5,9 +5,9 @@
 
 #include "calc/punchdayengine.h"
 #include "db/database.h"
+#include "db/periodchoice.h"
 #include "db/table.h"
 #include "masterlookup.h"
-#include "db/periodchoice.h"
 
 namespace chronodex::punch {
 

@@ -49,7 +49,8 @@ bool ConvertToPunch::Convert() {
         m_lastError = e.message;
         return false;
     }
-    for (QDate d = m_period.firstDate; d.isValid() && d <= m_period.lastDate && d < m_today; d = d.addDays(1)) {
+    for (QDate d = m_period.firstDate; d.isValid() && d <= m_period.lastDate && d < m_today;
+         d = d.addDays(1)) {
         const Counters before = m_counters;
         if (db::DbError e = convertDate(d)) {
             // The date rolled back: its counts go with it.
@@ -66,7 +67,8 @@ bool ConvertToPunch::Convert() {
 }
 
 db::DbError ConvertToPunch::clearDate(const QDate& date) {
-    const Condition employees = Condition::between(QStringLiteral("Num_emp"), m_period.firstEmployee, m_period.lastEmployee);
+    const Condition employees =
+        Condition::between(QStringLiteral("Num_emp"), m_period.firstEmployee, m_period.lastEmployee);
     const Condition branch = Condition::eq(QStringLiteral("Num_succ"), m_period.branch);
     const struct {
         db::Table* table;

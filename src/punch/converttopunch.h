@@ -9,10 +9,10 @@
 
 #include "calc/punchdayengine.h"
 #include "db/database.h"
+#include "db/periodchoice.h"
 #include "db/table.h"
 #include "masterlookup.h"
 #include "punchgroup.h"
-#include "db/periodchoice.h"
 
 namespace chronodex::punch {
 

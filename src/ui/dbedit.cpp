@@ -1,5 +1,7 @@
 #include "dbedit.h"
 
+#include <QRegularExpressionValidator>
+
 #include "db/dateformat.h"
 #include "db/table.h"
 #include "prompts.h"
@@ -10,6 +12,13 @@ TDBEdit::TDBEdit(db::Table* table, const QString& field, Kind kind, QWidget* par
     : QLineEdit(parent), m_link(new FieldLink(table, field, this)), m_kind(kind) {
     if (kind == Kind::Time)
         setInputMask(QStringLiteral("00:00; "));
+    // Letters never reach a number field. Any count of digits passes, so that a value too large
+    // for the field still gets the engine's message instead of being silently refused.
+    if (kind == Kind::Integer)
+        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), this));
+    else if (kind == Kind::Number)
+        setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("-?[0-9]*([.,][0-9]*)?")), this));
     connect(this, &QLineEdit::editingFinished, this, &TDBEdit::commit);
     m_link->setReload([this] { showValue(); });
 }
@@ -66,10 +75,12 @@ bool TDBEdit::commit() {
         v = db::Value(QLineEdit::text());
     }
     if (!ok) {
+        // The field shows its stored value again before the box opens: the box takes the focus,
+        // and leaving the field must not read the same text a second time.
+        showValue();
         showError(
             this,
             QStringLiteral("'%1' n'est pas une valeur valide pour le champ %2.").arg(typed, m_link->field()));
-        showValue();
         return false;
     }
     setModified(false);

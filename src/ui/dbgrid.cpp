@@ -48,6 +48,8 @@ QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 Qt::ItemFlags TableGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 

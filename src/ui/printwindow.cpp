@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include "core/printerchoice.h"
+
 namespace chronodex::ui {
 
 void paintWindowImage(QWidget* window, QPaintDevice* page) {
@@ -16,6 +18,7 @@ void paintWindowImage(QWidget* window, QPaintDevice* page) {
 
 void printWindowImage(QWidget* window) {
     QPrinter printer;
+    core::applyConfiguredPrinter(printer);
     QPrintDialog dialog(&printer, window);
     if (dialog.exec() == QDialog::Accepted)
         paintWindowImage(window, &printer);

@@ -18,6 +18,22 @@ public:
         return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
     }
+    PromptAnswer questionWithCancel(QWidget* parent, const QString& caption, const QString& text) override {
+        switch (QMessageBox::question(parent, caption, text,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                      QMessageBox::Cancel)) {
+            case QMessageBox::Yes:
+                return PromptAnswer::Yes;
+            case QMessageBox::No:
+                return PromptAnswer::No;
+            default:
+                return PromptAnswer::Cancel;
+        }
+    }
+    bool warningOkCancel(QWidget* parent, const QString& caption, const QString& text) override {
+        return QMessageBox::warning(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                    QMessageBox::Cancel) == QMessageBox::Ok;
+    }
 };
 
 MessageBoxPrompts g_boxes;

@@ -6,6 +6,8 @@ class QWidget;
 
 namespace chronodex::ui {
 
+enum class PromptAnswer { Yes, No, Cancel };
+
 // Every message box and question of the windows goes through here, so that tests under the
 // offscreen platform can answer them instead of a user.
 class PromptHandler {
@@ -17,6 +19,15 @@ public:
     virtual void error(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A question with the question icon and Yes and No; true for Yes.
     virtual bool question(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A question with the question icon and Yes, No and Cancel. A handler that answers only Yes
+    // or No answers it through question().
+    virtual PromptAnswer questionWithCancel(QWidget* parent, const QString& caption, const QString& text) {
+        return question(parent, caption, text) ? PromptAnswer::Yes : PromptAnswer::No;
+    }
+    // A warning with OK and Cancel; true for OK.
+    virtual bool warningOkCancel(QWidget* parent, const QString& caption, const QString& text) {
+        return question(parent, caption, text);
+    }
 };
 
 // The handler in use: message boxes unless a test installed its own.

@@ -1,11 +1,15 @@
 #include "tdatawindow.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/masterdata.h"
 #include "db/table.h"
 #include "dbedit.h"
 #include "printwindow.h"
@@ -14,18 +18,26 @@
 
 namespace chronodex::ui {
 
-TDataWindow::TDataWindow(QWidget* parent) : QWidget(parent), m_keys(new KeyNavigation(this)) {
+TDataWindow::TDataWindow(core::TMasterData& md, QWidget* parent)
+    : QWidget(parent), m_md(md), m_keys(new KeyNavigation(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_fieldArea = new QWidget(this);
-    paintBackground(m_fieldArea, lightBlue());
-    column->addWidget(m_fieldArea, 1);
+    // The controls keep their own size at the top left, as a form does; the light blue fills
+    // the rest of the window.
+    m_fieldHolder = new QWidget(this);
+    paintBackground(m_fieldHolder, lightBlue());
+    auto* holderGrid = new QGridLayout(m_fieldHolder);
+    holderGrid->setContentsMargins(12, 12, 12, 12);
+    m_fieldArea = new QWidget(m_fieldHolder);
+    holderGrid->addWidget(m_fieldArea, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    column->addWidget(m_fieldHolder, 1);
 
     auto* bar = new QWidget(this);
     paintBackground(bar, mainBlue());
     auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(4, 2, 4, 2);
     m_navigator = new TDBNavPlus(bar);
     m_navigator->setCaptions({QStringLiteral("Début"), QStringLiteral("Précedent"), QStringLiteral("Suivant"),
                               QStringLiteral("Fin"), QStringLiteral("Insèrer"), QStringLiteral("Effacer"),
@@ -40,7 +52,8 @@ TDataWindow::TDataWindow(QWidget* parent) : QWidget(parent), m_keys(new KeyNavig
     m_navigator->setVisibleButtons({TDBNavPlus::First, TDBNavPlus::Prior, TDBNavPlus::Next, TDBNavPlus::Last,
                                     TDBNavPlus::Insert, TDBNavPlus::Delete, TDBNavPlus::Post,
                                     TDBNavPlus::Cancel});
-    barRow->addWidget(m_navigator, 1);
+    barRow->addWidget(m_navigator);
+    barRow->addStretch(1);
     m_print = new QPushButton(QStringLiteral("Imprimer"), bar);
     barRow->addWidget(m_print);
     column->addWidget(bar);
@@ -70,14 +83,49 @@ TDataWindow::TDataWindow(QWidget* parent) : QWidget(parent), m_keys(new KeyNavig
         refreshStatus();
     });
     connect(m_print, &QPushButton::clicked, this, [this] { printWindowImage(this); });
+
+    connect(&m_md, &core::TMasterData::storeClosing, this, [this] {
+        if (!m_released) {
+            releaseStore();
+            m_released = true;
+        }
+    });
+    connect(&m_md, &core::TMasterData::storeReopened, this, [this] {
+        if (!m_released)
+            return;
+        m_released = false;
+        if (db::DbError e = reopenStore())
+            storeLost(e.message);
+        refreshStatus();
+    });
+    connect(&m_md, &core::TMasterData::tablesUnavailable, this, [this](const QString& message) {
+        if (m_released)
+            storeLost(message);
+    });
+}
+
+TDataWindow::~TDataWindow() = default;
+
+void TDataWindow::setFieldAreaFills(bool fills) {
+    auto* grid = static_cast<QGridLayout*>(m_fieldHolder->layout());
+    grid->setAlignment(m_fieldArea, fills ? Qt::Alignment() : (Qt::AlignTop | Qt::AlignLeft));
 }
 
 void TDataWindow::setMainTable(db::Table* table) {
     m_table = table;
     m_navigator->setTable(table);
-    if (table)
+    if (table) {
         connect(table, &db::Table::scrolled, this, &TDataWindow::refreshStatus);
+        addStoreTable(table);
+    }
     refreshStatus();
+}
+
+void TDataWindow::addStoreTable(db::Table* table) {
+    for (const StoreCursor& c : std::as_const(m_cursors))
+        if (c.table == table)
+            return;
+    m_cursors.append({table, QString()});
 }
 
 void TDataWindow::setStatusLabel(const QString& label) {
@@ -89,8 +137,11 @@ void TDataWindow::setStatusText(const QString& text) {
 }
 
 void TDataWindow::refreshStatus() {
-    if (!m_table || !m_table->isOpen())
+    if (!m_table || !m_table->isOpen()) {
+        m_panels[1]->clear();
+        m_panels[2]->clear();
         return;
+    }
     m_panels[1]->setText(QString::number(m_table->recNo()));
     m_panels[2]->setText(QString::number(m_table->recordCount()));
 }
@@ -110,6 +161,68 @@ void TDataWindow::DBNavigator1Click(TDBNavPlus::NavButton) {
     if (e)
         showError(this, e.message);
     refreshStatus();
+}
+
+void TDataWindow::releaseStore() {
+    if (auto* edit = qobject_cast<TDBEdit*>(focusWidget()))
+        edit->commit();
+    m_mainKey.clear();
+    if (m_table && m_table->isOpen()) {
+        if (m_table->state() != db::Table::State::Browse) {
+            if (db::DbError e = m_table->post()) {
+                showError(this, e.message);
+                m_table->cancel();
+            }
+        }
+        if (m_table->hasRecord())
+            for (int f : m_table->orderFields())
+                m_mainKey.append(m_table->value(f));
+    }
+    for (StoreCursor& c : m_cursors) {
+        c.indexName = c.table->indexName();
+        c.table->close();
+    }
+    refreshStatus();
+}
+
+db::DbError TDataWindow::reopenStore() {
+    for (const StoreCursor& c : std::as_const(m_cursors)) {
+        if (db::DbError e = c.table->open())
+            return e;
+        if (!c.indexName.isEmpty()) {
+            // The name is an index's name or a list of fields.
+            if (c.table->setIndexName(c.indexName))
+                if (db::DbError e = c.table->setIndexFieldNames(c.indexName))
+                    return e;
+        }
+    }
+    // open() stands on the first record: it stays there when the shown one is not in this store.
+    if (m_table && !m_mainKey.isEmpty()) {
+        db::DbError error;
+        m_table->findKey(m_mainKey, &error);
+        return error;
+    }
+    return {};
+}
+
+void TDataWindow::storeLost(const QString& reason) {
+    for (const StoreCursor& c : std::as_const(m_cursors))
+        c.table->close();
+    refreshStatus();
+    showError(this, QStringLiteral("La fenêtre « %1 » ne peut plus lire ses tables et va se fermer.\n%2")
+                        .arg(windowTitle(), reason));
+    closeWindow();
+}
+
+void TDataWindow::closeWindow() {
+    // Closed from the event loop: the store's signal may still be on its way to other windows.
+    QPointer<QWidget> target = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!target)
+        target = this;
+    QTimer::singleShot(0, target, [target] {
+        if (target)
+            target->close();
+    });
 }
 
 QMdiSubWindow* TDataWindow::openInFrame(QMdiArea* frame, TDataWindow* window, bool maximized) {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 #include "db/table.h"
 #include "prompts.h"
@@ -30,7 +31,7 @@ TDBNavPlus::TDBNavPlus(QWidget* parent) : QWidget(parent) {
         auto* b = new QToolButton(this);
         b->setIcon(style()->standardIcon(pictureOf(i)));
         b->setAutoRaise(false);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         m_buttons[i] = b;
         row->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, i] { clickButton(NavButton(i)); });
@@ -54,6 +55,20 @@ void TDBNavPlus::setCaptions(const QStringList& captions) {
     const QStringList defaults = defaultCaptions();
     for (int i = 0; i < kButtonCount; ++i)
         m_buttons[i]->setText(i < captions.size() ? captions[i] : defaults[i]);
+    evenWidths();
+}
+
+void TDBNavPlus::evenWidths() {
+    // Every button as wide as the widest caption needs, and no wider: a bar of equal buttons
+    // that keeps its size however wide the window is.
+    int widest = 0;
+    for (QToolButton* b : m_buttons) {
+        b->setMinimumWidth(0);
+        b->setMaximumWidth(QWIDGETSIZE_MAX);
+        widest = std::max(widest, b->sizeHint().width());
+    }
+    for (QToolButton* b : m_buttons)
+        b->setFixedWidth(widest + 8);
 }
 
 QStringList TDBNavPlus::captions() const {
@@ -95,6 +110,7 @@ void TDBNavPlus::updateButtons() {
         b->setLayoutDirection(m_layout == GlyphRight ? Qt::RightToLeft : Qt::LeftToRight);
         b->setStyleSheet(m_margin < 0 && m_spacing < 0 ? QString() : padding);
     }
+    evenWidths();
 }
 
 void TDBNavPlus::setVisibleButtons(const QList<NavButton>& buttons) {
@@ -118,6 +134,8 @@ void TDBNavPlus::clickButton(NavButton which) {
 }
 
 db::DbError TDBNavPlus::perform(NavButton which) {
+    if (m_action)
+        return m_action(which);
     db::Table& t = *m_table;
     switch (which) {
         case First:

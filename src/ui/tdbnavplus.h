@@ -52,6 +52,10 @@ public:
     // Asked before a deletion; true goes on. Defaults to the engine's usual question.
     void setDeleteConfirmation(std::function<bool()> confirm) { m_confirmDelete = std::move(confirm); }
 
+    // Replaces the buttons' own actions on the cursor: a window whose moves must first settle
+    // held changes carries them out itself.
+    void setAction(std::function<db::DbError(NavButton)> action) { m_action = std::move(action); }
+
     // Carries out a button as a click would.
     void clickButton(NavButton which);
 
@@ -65,6 +69,7 @@ signals:
 private:
     db::DbError perform(NavButton which);
     void updateButtons();
+    void evenWidths();
 
     db::Table* m_table = nullptr;
     std::array<QToolButton*, kButtonCount> m_buttons{};
@@ -72,6 +77,7 @@ private:
     int m_spacing = 2;
     int m_margin = -1;
     std::function<bool()> m_confirmDelete;
+    std::function<db::DbError(NavButton)> m_action;
 };
 
 }  // namespace chronodex::ui

@@ -176,7 +176,9 @@ TEST_F(BackupEdgeCases, IncrementalModeStoresEveryFileAndKeepsArchiveFlagOn) {
     EXPECT_EQ(engine.FileCount(), 2);
 }
 
-TEST_F(BackupEdgeCases, StopEndsTheBackupWithoutEndMark) {
+// A stopped backup writes no archive at all rather than one without its end mark, which would
+// have replaced an earlier archive of the same name.
+TEST_F(BackupEdgeCases, StopEndsTheBackupWithoutLeavingAnArchive) {
     writeFile(data("a.txt"), tableRows(10 * 16384));
     writeFile(data("b.txt"), tableRows(100));
     TBackupFile engine;
@@ -188,12 +190,9 @@ TEST_F(BackupEdgeCases, StopEndsTheBackupWithoutEndMark) {
     EXPECT_FALSE(engine.Backup({data("*.*")}, archive()));
     EXPECT_FALSE(engine.IsBusy());
     EXPECT_EQ(engine.ErrorCode(), 0);
-    bool endMark = true;
-    const QList<ParsedEntry> list = entries(endMark);
-    EXPECT_FALSE(endMark);
-    ASSERT_EQ(list.size(), 0);  // the stopped entry has no segment end
-    const QByteArray bytes = readAll(archive());
-    EXPECT_NE(bytes.right(4), int32(0));
+    EXPECT_GE(blocks, 3);
+    EXPECT_FALSE(QFileInfo::exists(archive()));
+    EXPECT_EQ(QDir(QFileInfo(archive()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(BackupEdgeCases, ProgressRunsFromZeroToHundred) {

@@ -84,4 +84,23 @@ TEST_F(CliPunch, BadArgumentsAreNamed) {
     EXPECT_TRUE(import.err.contains("line 1")) << import.err.toStdString();
 }
 
+// The reject lines would overwrite the punches of the file named twice; nothing is imported.
+TEST_F(CliPunch, ImportRefusesARejectFileThatIsAFileToImport) {
+    ASSERT_EQ(cli({"init", dir.filePath("demo"), "--demo"}).status, 0);
+    QFile punches(dir.filePath("punches.dat"));
+    ASSERT_TRUE(punches.open(QIODevice::WriteOnly));
+    const QByteArray line =
+        "\"@\",\"001\",\"1\",\"261201\",\"0800\",\"0\",\"0\",\"5\",\"0\",\"\",\"0\",\"\",\"\",\"\"\r\n";
+    punches.write(line + line);
+    punches.close();
+    ASSERT_TRUE(QFile::link(punches.fileName(), dir.filePath("alias.dat")));
+    const CliRun import = cli({"import", "punches.dat", "--reject", dir.filePath("alias.dat")});
+    EXPECT_EQ(import.status, 2);
+    EXPECT_TRUE(import.err.contains("reject file")) << import.err.toStdString();
+    ASSERT_TRUE(punches.open(QIODevice::ReadOnly));
+    EXPECT_EQ(punches.readAll(), line + line);
+    const CliRun dump = cli({"dump", "Import.DB", "--where", "Card_id=5"});
+    EXPECT_EQ(dump.out.count('\n'), 1) << dump.out.toStdString();  // the header only
+}
+
 }  // namespace

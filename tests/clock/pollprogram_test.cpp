@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -136,7 +137,7 @@ struct PollProgramFixture : testing::Test {
         QStringList rows;
         Table t(*db, "Import.DB");
         EXPECT_FALSE(t.open());
-        for (t.first(); !t.eof(); t.next()) {
+        for (bool ok = !t.first(); ok && !t.eof(); ok = !t.next()) {
             const double minutes = t.value("Punch_time").toDouble() * 24 * 60;
             rows << QString("%1 %2 %3 %4 %5")
                         .arg(t.value("Num_succ").toInt())
@@ -209,6 +210,64 @@ TEST_F(PollStar, SecondRunAddsNoDuplicateRows) {
     ASSERT_EQ(again.exitCode, 0) << qPrintable(again.out + again.err);
     EXPECT_EQ(importRows().size(), 5);
     EXPECT_TRUE(again.out.contains("Total de poincons = 3 temps = "));
+}
+
+// Runs SQL on the data folder's store behind the data engine's back, to damage it as an older
+// program or a failing disk could.
+void execOnStore(const QString& folder, const char* sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QDir(folder).filePath(Database::kStoreFileName).toUtf8().constData(), &raw),
+              SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(raw, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(raw);
+}
+
+// The clock hands over its records and forgets them: one that the store refuses is only in the
+// data files, and the run must say so and fail rather than end as if all were well.
+TEST_F(PollStar, RecordsTheStoreRefusesAreNamedAndTheRunFails) {
+    addSystem(12, "j-m-a");
+    execOnStore(dataFolder(),
+                "CREATE TRIGGER refuse1002 BEFORE INSERT ON \"Import\" WHEN NEW.\"Card_id\" = 1002 "
+                "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    startClocks();
+    const RunResult run = runPoll({"*"});
+    EXPECT_EQ(run.exitCode, 1) << qPrintable(run.out + run.err);
+    EXPECT_EQ(importRows(), (QStringList{"12 1001 2003-03-05 08:00 @", "13 2001 2003-03-05 08:00 @",
+                                         "13 2002 2003-03-06 09:00 @"}));
+    EXPECT_TRUE(
+        QRegularExpression(
+            R"(Poinçon non enregistré \(.*Import\.DB.*disk I/O error\) : "@","001","12","030305","0805")")
+            .match(run.out)
+            .hasMatch())
+        << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(R"(: "A","001","12","030305","1730")")) << qPrintable(run.out);
+    EXPECT_TRUE(QRegularExpression(
+                    "^2 poinçons reçus du poinçon Quai 12 ne sont pas dans Import.DB : ils restent dans les "
+                    "fichiers de données .*clock12.dat et .*Archive/12-.*\\.dat$",
+                    QRegularExpression::MultilineOption)
+                    .match(run.out)
+                    .hasMatch())
+        << qPrintable(run.out);
+    EXPECT_EQ(dataFileLines(QDir(workFolder()).filePath("clock12.dat")).size(), 3);
+    // The other clock was served as usual.
+    EXPECT_TRUE(run.out.contains("Total de poincons = 2 temps = "));
+}
+
+// A table that lacks a field would refuse every record after the clock has handed it over: the
+// start-up check finds it before any clock is called.
+TEST_F(PollStar, ATableLackingAFieldStopsTheRunBeforeAnyClock) {
+    addSystem(12, "j-m-a");
+    execOnStore(dataFolder(), "ALTER TABLE \"Import\" DROP COLUMN \"Field13\"");
+    startClocks();
+    const RunResult run = runPoll({"*"});
+    EXPECT_EQ(run.exitCode, 3) << qPrintable(run.out + run.err);
+    EXPECT_TRUE(run.err.contains("Import.DB")) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("Field13")) << qPrintable(run.err);
+    EXPECT_TRUE(clock12->received().isEmpty());
+    EXPECT_TRUE(archiveFiles().isEmpty());
 }
 
 struct OneClockCase {

@@ -95,6 +95,22 @@ TEST_F(Fetch, RefusedRecordsStayInTheDataFilesOnlyAndAreShown) {
     EXPECT_TRUE(memo.text().contains("Enregistrement refusé (type d'enregistrement inconnu)"));
 }
 
+TEST_F(Fetch, RecordsTheStoreRefusesAreNamedAndTheClockFails) {
+    port.incoming = kReply + framePacket("@1001 03030509070") + framePacket("@1002 03030509070") + kEnd;
+    store.failWith = "base verrouillée";
+    EXPECT_FALSE(session.Poll_specific_clock(clock));
+    EXPECT_EQ(session.recordsNotStored().size(), 2);
+    EXPECT_EQ(memo.text().count("Essai #"), 1);  // the clock handed them over: no second attempt
+    EXPECT_TRUE(memo.text().contains(
+        R"(Poinçon non enregistré (base verrouillée) : "@","001","12","030305","0907","0","0","1002")"));
+    EXPECT_TRUE(
+        memo.lines().contains("2 poinçons reçus du poinçon Quai ne sont pas dans Import.DB : ils "
+                              "restent dans les fichiers de données " +
+                              dir.filePath("clock12.dat") + " et " + session.dataFiles().archivePath()))
+        << qPrintable(memo.text());
+    EXPECT_EQ(contents(dir.filePath("clock12.dat")).count("\r\n"), 2);
+}
+
 TEST_F(Fetch, SecondFetchOfTheSameRecordsAddsNoRow) {
     const QByteArray records = framePacket("@1001 03030509070") + framePacket("@1002 03030509070") + kEnd;
     port.incoming = kReply + records;

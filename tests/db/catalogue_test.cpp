@@ -54,3 +54,23 @@ TEST(Catalogue, KeysAndNamedIndexes) {
     EXPECT_FALSE(card->findIndex(u"ixCardNumCar")->keptByPrimary);
     EXPECT_FALSE(Catalogue::find(u"punch.DB")->findIndex(u"ixPunchNumEmp")->keptByPrimary);
 }
+
+// Equal values of a secondary index come in the order of the rest of the primary key, so that no
+// result depends on the order in which rows were stored.
+TEST(Catalogue, SecondaryIndexesOrderTiesByTheRestOfTheKey) {
+    const TableDef* card = Catalogue::find(u"Card.DB");
+    EXPECT_EQ(card->findIndex(u"ixCardNumCar")->order, (QList<int>{0, 2, 1, 3, 4, 5}));
+    EXPECT_EQ(card->primary.order, card->primary.fields);
+    const TableDef* punch = Catalogue::find(u"punch.DB");
+    const auto field = [&](const char16_t* name) { return punch->fieldIndex(name); };
+    EXPECT_EQ(punch->findIndex(u"ixPunchSuccRsp")->order,
+              (QList<int>{field(u"Succ_rsp"), field(u"Date_trav"), field(u"Num_emp"), field(u"Deb_jour"),
+                          field(u"Num_succ"), field(u"Num_dep")}));
+    for (const TableDef& t : Catalogue::tables()) {
+        for (const IndexDef& ix : t.indexes) {
+            EXPECT_EQ(ix.order.mid(0, ix.fields.size()), ix.fields) << qPrintable(ix.name);
+            for (int f : t.primary.fields)
+                EXPECT_TRUE(ix.order.contains(f)) << qPrintable(ix.name);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "db/dbasefile.h"
 
@@ -42,6 +43,38 @@ TEST_F(DbaseFileTest, RowsRoundTripAndAnIndependentReaderAgrees) {
     EXPECT_EQ(raw.read(1).at(0), char(0x03));  // dBASE III without memo
 }
 
+// poin01.dbf rounds as the text files do: on decimal digits, half away from zero.
+TEST_F(DbaseFileTest, HoursRoundLikeTheTextFiles) {
+    const struct {
+        double hours;
+        const char* field;  // NBHRS01 as the file holds it
+    } cases[] = {{0.125, "  0.13"},   {7.625, "  7.63"},  {-0.125, " -0.13"}, {1.005, "  1.00"},
+                 {999.994, "999.99"}, {-99.99, "-99.99"}, {40, " 40.00"}};
+    QList<PayrollHandoverRow> rows;
+    for (const auto& c : cases)
+        rows.append({1, 10, QDate(2026, 12, 14), 2, c.hours, 0});
+    ASSERT_FALSE(DbaseFile::append(file, rows));
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    QList<PayrollHandoverRow> back;
+    ASSERT_FALSE(DbaseFile::read(file, &back));
+    ASSERT_EQ(back.size(), int(std::size(cases)));
+    for (qsizetype i = 0; i < back.size(); ++i) {
+        EXPECT_TRUE(bytes.contains(cases[i].field)) << cases[i].field;
+        EXPECT_DOUBLE_EQ(back[i].NBHRS01, QByteArray(cases[i].field).trimmed().toDouble()) << cases[i].field;
+    }
+}
+
+TEST_F(DbaseFileTest, HoursThatRoundBeyondTheFieldAreRefused) {
+    for (double hours : {999.995, -99.995, 1e300}) {
+        EXPECT_EQ(DbaseFile::checkRow({1, 10, QDate(2026, 12, 14), 2, hours, 0}).code,
+                  DbError::Code::ValueDoesNotFit)
+            << hours;
+    }
+    EXPECT_FALSE(DbaseFile::checkRow({1, 10, QDate(2026, 12, 14), 2, 999.99, 0}));
+}
+
 TEST_F(DbaseFileTest, EmptyKeepsTheStructure) {
     ASSERT_FALSE(DbaseFile::append(file, {{1, 5, QDate(2026, 1, 2), 5, 8, 0}}));
     ASSERT_FALSE(DbaseFile::empty(file));
@@ -63,4 +96,15 @@ TEST_F(DbaseFileTest, EmployeeNumberOutOfRangeIsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(back.isEmpty());
     EXPECT_EQ(DbaseFile::append(file, {{1, -1, QDate(2026, 1, 2), 5, 8, 0}}).code,
               DbError::Code::ValueDoesNotFit);
+}
+
+// NaN passed every range comparison and was written as a field without digits.
+TEST_F(DbaseFileTest, NumberThatIsNoNumberIsRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(DbaseFile::checkRow({1, nan, QDate(2026, 1, 2), 5, 8, 0}).code, DbError::Code::ValueDoesNotFit);
+    EXPECT_EQ(DbaseFile::checkRow({1, 5, QDate(2026, 1, 2), 5, nan, 0}).code, DbError::Code::ValueDoesNotFit);
+    EXPECT_EQ(
+        DbaseFile::checkRow({1, 5, QDate(2026, 1, 2), 5, std::numeric_limits<double>::infinity(), 0}).code,
+        DbError::Code::ValueDoesNotFit);
+    EXPECT_FALSE(DbaseFile::checkRow({1, 5, QDate(2026, 1, 2), 5, 8, 0}));
 }

@@ -318,13 +318,38 @@ TEST_P(ValueFitTest, RefusesAValueThatDoesNotFitAndNamesTableAndField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Misfits, ValueFitTest,
-    ::testing::Values(MisfitCase{"Card.DB", "Prenom", Value(QString(26, 'x')), "dépasse les 25"},
-                      MisfitCase{"Card.DB", "Num_emp", Value(std::int64_t{1} << 31), "n'est pas entre"},
-                      MisfitCase{"Import.DB", "Id", Value("AB"), "dépasse les 1"},
-                      MisfitCase{"punch.DB", "Deb_jour", Value(1.5), "n'est pas une heure du jour"},
-                      MisfitCase{"punch.DB", "Date_trav", Value("2026-12-01"), "n'est pas une valeur de type Date"},
-                      MisfitCase{"Card.DB", "CSuper", Value(2), "n'est pas une valeur de type Logical"},
-                      MisfitCase{"punch.DB", "Hrs_trav", Value("7.5"), "n'est pas une valeur de type Number"}));
+    ::testing::Values(
+        MisfitCase{"Card.DB", "Prenom", Value(QString(26, 'x')), "dépasse les 25"},
+        MisfitCase{"Card.DB", "Num_emp", Value(std::int64_t{1} << 31), "n'est pas entre"},
+        MisfitCase{"Import.DB", "Id", Value("AB"), "dépasse les 1"},
+        MisfitCase{"punch.DB", "Deb_jour", Value(1.5), "n'est pas une heure du jour"},
+        MisfitCase{"punch.DB", "Date_trav", Value("2026-12-01"), "n'est pas une valeur de type Date"},
+        MisfitCase{"Card.DB", "CSuper", Value(2), "n'est pas une valeur de type Logical"},
+        MisfitCase{"punch.DB", "Hrs_trav", Value("7.5"), "n'est pas une valeur de type Number"},
+        // Control characters would start a line or a field of their own in the
+        // files written from these texts.
+        MisfitCase{"Card.DB", "Nom", Value("Roy\nJr"), "en position 4 le caractère de contrôle U+000A"},
+        MisfitCase{"Card.DB", "Prenom", Value("Luc\r"), "caractère de contrôle U+000D"},
+        MisfitCase{"Card.DB", "Nom", Value(QString(QChar(0)) + "Roy"),
+                   "en position 1 le caractère de contrôle U+0000"},
+        MisfitCase{"Card.DB", "Nom", Value("Tab\tbed"), "caractère de contrôle U+0009"},
+        MisfitCase{"Code.db", "Desc", Value("Bell\x07"), "caractère de contrôle U+0007"},
+        MisfitCase{"Card.DB", "Nom", Value("Del\x7f"), "caractère de contrôle U+007F"},
+        MisfitCase{"Import.DB", "Id", Value("\x1b"), "caractère de contrôle U+001B"}));
+
+// Rows stored before control characters were refused can still be found by their key.
+TEST_F(TableTest, KeyLookupFindsATextWithAControlCharacterStoredBefore) {
+    const TableDef& def = *Catalogue::find(u"Model.DB");
+    ASSERT_EQ(def.primary.fields, (QList<int>{def.fieldIndex(u"Num_succ"), def.fieldIndex(u"Model")}));
+    Row row{0, QList<Value>(def.fields.size())};
+    row.values[def.fieldIndex(u"Num_succ")] = Value(1);
+    row.values[def.fieldIndex(u"Model")] = Value("A\tB");
+    ASSERT_FALSE(db.backend().insert(def, row));
+    Table t(db, "Model.DB");
+    ASSERT_FALSE(t.open());
+    DbError e;
+    EXPECT_TRUE(t.findKey({Value(1), Value("A\tB")}, &e)) << e.message.toStdString();
+}
 
 TEST_F(TableTest, ShortFieldsHoldSixteenBits) {
     TableDef def = *Catalogue::find(u"poin01.dbf");

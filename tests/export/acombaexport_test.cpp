@@ -79,6 +79,15 @@ TEST_F(AcombaExportTest, FailuresWriteNothing) {
     EXPECT_TRUE(c.detail.contains("nowhere/PIMPORT.001")) << c.detail.toStdString();
 }
 
+// A date format stored before control characters were refused must not break the file's lines.
+TEST_F(AcombaExportTest, DateSeparatorThatIsALineBreakWritesNothing) {
+    addDay({.date = kMonday, .emp = 9, .hours = 8});
+    env.dateFormat = chronodex::db::DateFormat::fromSetting("j\nm\na");
+    const ExportResult r = AcombaExport(db, env).run(selection());
+    EXPECT_EQ(r.error, kCreateErrorText);
+    EXPECT_FALSE(QFile::exists(file()));
+}
+
 TEST_F(AcombaExportTest, NoPunchDaysGivesAnEmptyFileReplacingTheOldOne) {
     QFile old(file());
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));

@@ -62,6 +62,24 @@ protected:
         ASSERT_FALSE(t.post());
     }
 
+    // Writes a card's text as a store made before control characters were refused held it,
+    // past the data engine's value check.
+    void storeAsAnOldStoreHeld(int emp, const QString& field, const QString& text) {
+        chronodex::db::Table t(db, "Card.DB");
+        ASSERT_FALSE(t.open());
+        ASSERT_FALSE(t.first());
+        while (!t.eof()) {
+            if (t.value("Num_emp").toInt() == emp) {
+                chronodex::db::Row row = t.currentRow();
+                row.values[t.fieldIndex(field)] = chronodex::db::Value(text);
+                ASSERT_FALSE(db.backend().update(t.def(), row));
+                return;
+            }
+            ASSERT_FALSE(t.next());
+        }
+        FAIL() << "no card of employee " << emp;
+    }
+
     struct Day {
         QDate date;
         int emp = 0;

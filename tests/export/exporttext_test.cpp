@@ -3,7 +3,9 @@
 #include <QTemporaryDir>
 
 #include "db/aliasstore.h"
+#include "export/csvvalue.h"
 #include "export/exportenvironment.h"
+#include "export/exporttextfile.h"
 #include "export/fixedfield.h"
 #include "export/leftpadstring.h"
 #include "export/numbertext.h"
@@ -34,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(Export, HoursText,
                                            HoursCase{0.004, "0.00"}, HoursCase{0.005, "0.01"},
                                            // Beyond four integer digits the text stays in fixed point.
                                            HoursCase{9999.6, "10000.00"}, HoursCase{12345.6, "12350.00"},
-                                           HoursCase{1234567.0, "1235000.00"}, HoursCase{0.1 + 0.2, "0.30"}));
+                                           HoursCase{1234567.0, "1235000.00"}, HoursCase{0.1 + 0.2, "0.30"},
+                                           // Four significant digits first, then two decimals.
+                                           HoursCase{4.5646666, "4.57"}, HoursCase{-4.5646666, "-4.57"},
+                                           HoursCase{7.625, "7.63"}, HoursCase{1.005, "1.01"},
+                                           HoursCase{2.675, "2.68"}));
 
 TEST(NumberTextTest, SeparatorsComeFromTheWorkstationOrTheCaller) {
     const NumberText comma(QLatin1Char(','), QChar(0xA0));
@@ -57,6 +63,9 @@ TEST(NumberTextTest, ReportFormats) {
     EXPECT_EQ(n.grouped(1234567.125), "1,234,567.13");
     EXPECT_EQ(n.twoDecimals(12345.678), "12345.68");
     EXPECT_EQ(n.twoDecimals(-2.5), "-2.50");
+    // Ties on decimal digits go away from zero in every file: 0.125 as 7.625.
+    EXPECT_EQ(n.zeroPadded(0.125, 5), "00000.13");
+    EXPECT_EQ(n.grouped(-0.125), "-0.13");
     EXPECT_EQ(zeroPaddedNumber(5, 2), "05");
     EXPECT_EQ(zeroPaddedNumber(123, 2), "123");
     EXPECT_EQ(zeroPaddedNumber(-5, 2), "-05");
@@ -162,6 +171,44 @@ TEST(ExportFolderTest, PayLedgerFileSetting) {
         s.setValue("Export/PayLedgerFile", "/srv/ledger/PayLedger.TXT");
     }
     EXPECT_EQ(payLedgerFileSetting(ini), "/srv/ledger/PayLedger.TXT");
+}
+
+struct CsvValueCase {
+    const char* value;
+    const char* written;
+};
+
+class CsvValueTest : public ::testing::TestWithParam<CsvValueCase> {};
+
+// A comma or a quote in a value would start a field of its own.
+TEST_P(CsvValueTest, QuotedOnlyWhenAFieldCouldStartInside) {
+    EXPECT_EQ(csvValue(QString::fromUtf8(GetParam().value)), QString::fromUtf8(GetParam().written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, CsvValueTest,
+                         ::testing::Values(CsvValueCase{"00040.00", "00040.00"}, CsvValueCase{"", ""},
+                                           CsvValueCase{"00040,00", "\"00040,00\""},
+                                           CsvValueCase{"O\"Neil", "\"O\"\"Neil\""},
+                                           CsvValueCase{"\"", "\"\"\"\""},
+                                           CsvValueCase{"a\",\"b", "\"a\"\",\"\"b\""}));
+
+// A line break inside a line would make two lines of the payroll file: the file is refused
+// whole, and the file of the last export stays as it was.
+TEST(ExportTextFileTest, LineWithAControlCharacterRefusesTheWholeFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    ASSERT_TRUE(writeExportFile(path, {"old"}).ok());
+    for (const QString& bad : {QStringLiteral("a\r\nb"), QStringLiteral("a\nb"), QStringLiteral("a\rb"),
+                               QString(QChar(0)), QStringLiteral("tab\there")}) {
+        const ExportResult r = writeExportFile(path, {"first", bad, "third"});
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, kCreateErrorText);
+        EXPECT_TRUE(r.detail.contains("ligne 2")) << r.detail.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "old\r\n");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.txt"});  // no temporary left
 }
 
 }  // namespace

@@ -25,6 +25,15 @@ TEST_F(InsyncTest, QuotedCostingLinesOvertimeFirst) {
     EXPECT_EQ(r.summary[0], "# employés en heures régulières traités = 2 pour un total de 47.25 heures");
 }
 
+// The workstation's decimal comma would make the hours two fields: they are quoted.
+TEST_F(InsyncTest, HoursWithADecimalCommaAreQuoted) {
+    addCard({.emp = 10});
+    addDay({.date = kMonday, .emp = 10, .hours = 7.25});
+    env.numbers = NumberText(QLatin1Char(','), QLatin1Char(' '));
+    ASSERT_TRUE(InsyncExport(db, env).run(selection()).ok());
+    EXPECT_EQ(file(), crlf({R"("1","COSTING","000000010","REG","RT","7,25","",,,"","")"}));
+}
+
 TEST_F(InsyncTest, PunchDaysOutsideTheDepartmentRangeCountForNothing) {
     addCard({.emp = 10, .dep = 2});
     addDay({.date = kMonday, .emp = 10, .hours = 8, .dep = 9});

@@ -39,7 +39,8 @@ TEST_F(PayAtWorkTest, WorkstationSeparatorAndLongValuesWrittenWhole) {
     addDay({.date = kMonday, .emp = 1234567890, .hours = 12345.6});
     env.numbers = NumberText(QLatin1Char(','), QLatin1Char(' '));
     ASSERT_TRUE(PayAtWorkExport(db, env).run(selection()).ok());
-    EXPECT_EQ(file(), crlf({"1234567890,02,12350,00"}));
+    // The decimal comma would make the hours two fields: they are quoted.
+    EXPECT_EQ(file(), crlf({"1234567890,02,\"12350,00\""}));
 }
 
 TEST_F(PayAtWorkTest, EmployeeWithCardsUnderTwoBranchesIsExportedOnce) {

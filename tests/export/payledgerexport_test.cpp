@@ -64,8 +64,30 @@ TEST_F(PayLedgerTest, QuotingOfSavedValues) {
     EXPECT_EQ(PayLedgerExport::ledgerValue("Roy"), "Roy");
     EXPECT_EQ(PayLedgerExport::ledgerValue("Marie Ève"), "\"Marie Ève\"");
     EXPECT_EQ(PayLedgerExport::ledgerValue("1,234.50"), "\"1,234.50\"");
-    EXPECT_EQ(PayLedgerExport::ledgerValue("O\"Neil"), "O\"Neil");  // quotes are not doubled
-    EXPECT_EQ(PayLedgerExport::ledgerValue("O\"Neil Jr"), "\"O\"Neil Jr\"");
+    // A quote is doubled inside quotes: left single, it let a value start fields of its own.
+    EXPECT_EQ(PayLedgerExport::ledgerValue("O\"Neil"), "\"O\"\"Neil\"");
+    EXPECT_EQ(PayLedgerExport::ledgerValue("O\"Neil Jr"), "\"O\"\"Neil Jr\"");
+    EXPECT_EQ(PayLedgerExport::ledgerValue("Roy\",\"8.00"), "\"Roy\"\",\"\"8.00\"");
+}
+
+// Names stored before the data engine refused control characters.
+TEST_F(PayLedgerTest, NameWithALineBreakStopsTheExportNamingTheEmployee) {
+    addCard({.emp = 9, .prenom = "Marie", .nom = "Roy"});
+    addCard({.emp = 10, .prenom = "Luc", .nom = "Côté"});
+    addDay({.date = kMonday, .emp = 9, .hours = 8});
+    addDay({.date = kMonday, .emp = 10, .hours = 8});
+    ASSERT_TRUE(PayLedgerExport(db, env).run(selection()).ok());
+    const QByteArray before = file();
+    for (const QString& nom :
+         {QStringLiteral("Côté\r\n1,01,X,Y,99.00"), QStringLiteral("Côté\n"),
+          QStringLiteral("C") + QChar(0) + QStringLiteral("té"), QStringLiteral("Cô\x1bté")}) {
+        storeAsAnOldStoreHeld(10, "Nom", nom);
+        const ExportResult r = PayLedgerExport(db, env).run(selection());
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.contains("l'employé 10")) << r.error.toStdString();
+        EXPECT_TRUE(r.detail.contains("Nom")) << r.detail.toStdString();
+        EXPECT_EQ(file(), before);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -76,6 +78,18 @@ TEST_F(ImportDataFileTest, ImportingAnArchiveTwiceRefusesEveryLineTheSecondTime)
     EXPECT_EQ(importRows(), 3);
 }
 
+// A date format stored before control characters were refused must not break the reject lines.
+TEST_F(ImportDataFileTest, DateSeparatorThatWouldBreakTheRejectLinesIsReplaced) {
+    for (const QChar separator : {QChar('\n'), QChar('\r'), QChar(0), QChar(0x20AC)}) {
+        importer->setDateSeparator(separator);
+        EXPECT_EQ(importer->dateSeparator(), QLatin1Char('-'));
+    }
+    for (const QChar separator : {QChar('/'), QChar('.'), QChar(' ')}) {
+        importer->setDateSeparator(separator);
+        EXPECT_EQ(importer->dateSeparator(), separator);
+    }
+}
+
 TEST_F(ImportDataFileTest, RejectFileHoldsTheRefusedLinesOfTheLastFileThatHadAny) {
     const QString first = write("first.dat", line(1, 1, "261201", "0800") + line(1, 1, "261201", "0800"));
     const QString clean = write("clean.dat", line(1, 2, "261201", "0800"));
@@ -141,6 +155,107 @@ TEST_F(ImportDataFileTest, PreviewTakesTheDateAndTimeFieldsWhereverTheyStand) {
     EXPECT_TRUE(empty.first.isEmpty());
     EXPECT_TRUE(empty.last.isEmpty());
     EXPECT_EQ(empty.lines, 0);
+}
+
+// A line that is no complete punch data line must not be converted with what the line before
+// left behind: that stored punches nobody punched, or counted a real punch as a duplicate.
+struct BrokenLineCase {
+    const char* name;
+    QByteArray line;
+    const char* errorPart;
+};
+
+class BrokenLineTest : public ImportDataFileTest, public testing::WithParamInterface<BrokenLineCase> {};
+
+TEST_P(BrokenLineTest, StopsAtTheLineNamingFileAndLineAndKeepsTheRowsBefore) {
+    importer->setBatchSize(1);
+    const QString file = write(
+        "broken.dat", line(1, 1, "261201", "0800") + GetParam().line + "\r\n" + line(1, 3, "261201", "0900"));
+    EXPECT_FALSE(importer->ImportData(file));
+    const std::string error = importer->lastError().toStdString();
+    EXPECT_NE(error.find("broken.dat, line 2: not a complete punch data line"), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().errorPart), std::string::npos) << error;
+    EXPECT_EQ(importer->imported(), 1);
+    EXPECT_EQ(importer->refused(), 0);
+    EXPECT_EQ(importRows(), 1);
+    EXPECT_EQ(rejectFile(), "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BrokenLineTest,
+    testing::Values(
+        // Cut short: the first fields are the line's, the rest the line before's.
+        BrokenLineCase{"TooFewFields", R"("@","001","1","261201","0815","0","0","2")",
+                       "8 fields where a punch data line has 14"},
+        BrokenLineCase{"TooManyFields", R"("@","001","1","261201","0815","0","0","2","0","","0","","","","")",
+                       "more than 14 fields"},
+        BrokenLineCase{"QuoteInsideAField",
+                       R"("@","001","1","261201","0815","0","0","2"7","0","","0","","","")",
+                       "field 8 holds a double quote"},
+        BrokenLineCase{"CommaInsideAField",
+                       R"("@","001","1","261201","0815","0","0","2,7","0","","0","","","")",
+                       "field 8 holds a comma"},
+        BrokenLineCase{"UnquotedField", R"("@","001",1,"261201","0815","0","0","2","0","","0","","","")",
+                       "field 3 does not start with a double quote"},
+        // The same key as the line before: it was counted as a duplicate and lost.
+        BrokenLineCase{"SameKeyAsTheLineBefore", R"("@","001","1","261201")",
+                       "4 fields where a punch data line has 14"}),
+    [](const testing::TestParamInfo<BrokenLineCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImportDataFileTest, FileThatIsNoPunchDataFileSaysSo) {
+    for (const QByteArray& text : {QByteArray("Employee,Card,Hours\r\n1,1234,8\r\n"),
+                                   QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11), QByteArray("\n\n just text")}) {
+        EXPECT_FALSE(importer->ImportData(write("notes.dat", text)));
+        const std::string error = importer->lastError().toStdString();
+        EXPECT_NE(error.find("notes.dat is not a punch data file"), std::string::npos) << error;
+        EXPECT_EQ(error.find("Num_succ"), std::string::npos) << error;
+        EXPECT_EQ(importRows(), 0);
+    }
+}
+
+// Each line end a file may carry: CR LF as the polling session writes, LF, and CR alone.
+TEST_F(ImportDataFileTest, EveryLineEndIsRead) {
+    int branch = 0;
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+        QByteArray text;
+        ++branch;
+        for (int card = 1; card <= 3; ++card)
+            text += line(branch, card, "261201", "0800").replace("\r\n", end);
+        ASSERT_TRUE(importer->ImportData(write("ends.dat", text))) << importer->lastError().toStdString();
+        EXPECT_EQ(importer->imported(), 3) << "line end " << end.toHex().constData();
+        EXPECT_EQ(importer->linesRead(), 3);
+    }
+    EXPECT_EQ(importRows(), 9);
+}
+
+TEST_F(ImportDataFileTest, LineWithAControlCharacterInATextFieldIsSkipped) {
+    QByteArray bad = line(1, 2, "261201", "0800", "A", "1", "5");
+    bad.replace(",\"\",\"5\"", ",\"a\x01\",\"5\"");
+    ASSERT_TRUE(importer->ImportData(write("ctl.dat", line(1, 1, "261201", "0800") + bad)));
+    EXPECT_EQ(importer->imported(), 1);
+    EXPECT_EQ(importer->skipped(), 1);
+}
+
+// The reject lines would overwrite the punches of the file being imported.
+TEST_F(ImportDataFileTest, RejectFileThatIsTheInputIsRefused) {
+    const QByteArray punches = line(1, 1, "261201", "0800") + line(1, 1, "261201", "0800");
+    const QString file = write("punches.dat", punches);
+    const QString symlink = dir.filePath("link.dat");
+    const QString hardlink = dir.filePath("hard.dat");
+    ASSERT_TRUE(QFile::link(file, symlink));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(hardlink).constData()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    for (const QString& reject : {file, dir.filePath("./sub/../punches.dat"), symlink, hardlink}) {
+        importer->setRejectFilePath(reject);
+        EXPECT_FALSE(importer->ImportData(file)) << reject.toStdString();
+        EXPECT_TRUE(importer->lastError().contains("reject file")) << importer->lastError().toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), punches);
+    }
+    EXPECT_EQ(importRows(), 0);
+    EXPECT_TRUE(import::ImportDataFile::sameFile(file, hardlink));
+    EXPECT_FALSE(import::ImportDataFile::sameFile(file, dir.filePath("Reject.dat")));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -147,17 +148,117 @@ private slots:
         QCOMPARE(w->numberField()->text(), before);
     }
 
-    void typedTextThatIsNoNumberIsRefusedAndTheRecordKept() {
+    void lettersNeverReachTheNumberFieldAndTheRecordIsKept() {
         testing::RecordingPrompts prompts;
         auto w = makeWindow();
         w->numberField()->setFocus();
         w->numberField()->selectAll();
         QTest::keyClicks(w->numberField(), "dix");
-        QTest::mouseClick(w->navigator()->button(TDBNavPlus::Next), Qt::LeftButton);
-        QCOMPARE(prompts.errors.size(), 1);
-        QVERIFY(prompts.errors.first().contains("Num_dep"));
+        QCOMPARE(w->numberField()->text(), QStringLiteral("10"));
+        QTest::keyClicks(w->numberField(), "1x5");
+        QCOMPARE(w->numberField()->text(), QStringLiteral("15"));
+        // Défaire gives the typing up; nothing was refused with a box.
+        QTest::mouseClick(w->navigator()->button(TDBNavPlus::Cancel), Qt::LeftButton);
+        QVERIFY(prompts.errors.isEmpty());
         QVERIFY(!w->TblDept().first());
         QCOMPARE(w->TblDept().value("Num_dep").toInt(), 10);
+    }
+
+    // A message box takes the focus from the field: the field must not read its text again then.
+    void aValueOutOfRangeShowsTheEnginesMessageInOneBox() {
+        class FocusTakingPrompts : public testing::RecordingPrompts {
+        public:
+            void error(QWidget* parent, const QString& caption, const QString& text) override {
+                RecordingPrompts::error(parent, caption, text);
+                if (QWidget* f = QApplication::focusWidget())
+                    f->clearFocus();
+            }
+        } prompts;
+        auto w = makeWindow();
+        QApplication::setActiveWindow(w.get());
+        w->numberField()->setFocus();
+        w->numberField()->selectAll();
+        QTest::keyClicks(w->numberField(), "99999999999");
+        QTest::mouseClick(w->navigator()->button(TDBNavPlus::Post), Qt::LeftButton);
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY2(prompts.errors.first().contains("Num_dep"), qPrintable(prompts.errors.first()));
+        QCOMPARE(w->numberField()->text(), QStringLiteral("10"));
+        QVERIFY(!w->TblDept().first());
+        QCOMPARE(w->TblDept().value("Num_dep").toInt(), 10);
+    }
+
+    // Accepting the alias QTA in the alias window reopens the shared tables; a data window open at
+    // that moment used to move its cursor on the closed connection.
+    void aDataWindowFollowsTheStoreWhenTheSharedTablesAreReopened_data() {
+        QTest::addColumn<QString>("newFolder");  // "same", "empty" (a store without departments)
+        QTest::addColumn<QString>("countAtOnce");
+        QTest::addColumn<QString>("shownAfterNext");
+        QTest::addColumn<QString>("countAfter");
+        QTest::newRow("QTA accepted unchanged") << "same"
+                                                << "4"
+                                                << "30"
+                                                << "4";
+        // On an empty table the edit-then-post rule stores an empty record.
+        QTest::newRow("QTA pointed at another folder") << "empty"
+                                                       << "0"
+                                                       << ""
+                                                       << "1";
+    }
+    void aDataWindowFollowsTheStoreWhenTheSharedTablesAreReopened() {
+        QFETCH(QString, newFolder);
+        QFETCH(QString, countAtOnce);
+        QFETCH(QString, shownAfterNext);
+        QFETCH(QString, countAfter);
+        testing::RecordingPrompts prompts;
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        testing::DemoFolder other;
+        QVERIFY(other.make(false));
+        core::TMasterData md(demo.aliases);
+        masterdata::TFormDept w(md);
+        w.show();
+        QTest::mouseClick(w.navigator()->button(TDBNavPlus::Next), Qt::LeftButton);
+        QCOMPARE(w.numberField()->text(), QStringLiteral("20"));
+
+        md.DataFolder = newFolder == "same" ? demo.dataFolder() : other.dataFolder();
+        QVERIFY(!md.OpenTables());
+        QCOMPARE(w.statusPanel(2), countAtOnce);
+        QTest::mouseClick(w.navigator()->button(TDBNavPlus::Next), Qt::LeftButton);
+        QCOMPARE(w.numberField()->text(), shownAfterNext);
+        QCOMPARE(w.statusPanel(2), countAfter);
+        QVERIFY(w.TblDept().isOpen());
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void aDataWindowWhoseStoreCannotBeReopenedClosesWithAMessage() {
+        testing::RecordingPrompts prompts;
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        core::TMasterData md(demo.aliases);
+        masterdata::TFormDept w(md);
+        w.show();
+        md.DataFolder = demo.dir.filePath("nowhere");
+        QVERIFY(md.OpenTables());
+        QVERIFY(!w.TblDept().isOpen());
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY2(prompts.errors.first().contains("FormDept"), qPrintable(prompts.errors.first()));
+        QTRY_VERIFY(!w.isVisible());
+        // Its buttons do nothing on the closed cursor.
+        QTest::mouseClick(w.navigator()->button(TDBNavPlus::Next), Qt::LeftButton);
+        QCOMPARE(prompts.errors.size(), 1);
+    }
+
+    void theFieldsKeepToTheirContentInAMaximisedWindow() {
+        auto w = makeWindow();
+        w->resize(1200, 700);
+        QApplication::processEvents();
+        // The form stays at the top left; the navigator's buttons are of one modest width.
+        QVERIFY(w->fieldArea()->width() < 600);
+        QVERIFY(w->fieldArea()->height() < 200);
+        const int width = w->navigator()->button(TDBNavPlus::First)->width();
+        QVERIFY2(width < 110, qPrintable(QString::number(width)));
+        for (TDBNavPlus::NavButton b : {TDBNavPlus::Prior, TDBNavPlus::Post, TDBNavPlus::Cancel})
+            QCOMPARE(w->navigator()->button(b)->width(), width);
     }
 };
 

@@ -1,7 +1,10 @@
 #include "tbrdateform.h"
 
+#include <algorithm>
+
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +38,7 @@ TBrDateForm::TBrDateForm(QWidget* parent)
     m_calendar->setFirstDayOfWeek(Qt::Sunday);
     m_calendar->setGridVisible(true);
     m_calendar->setNavigationBarVisible(false);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setLocale(QLocale(QLocale::French, QLocale::Canada));
     // Grid lines three pixels wide.
     if (auto* view = m_calendar->findChild<QTableView*>())
@@ -46,7 +50,9 @@ TBrDateForm::TBrDateForm(QWidget* parent)
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     column->addWidget(buttons);
-    setFixedSize(sizeHint());
+    fitToFont();
+    // Fixed at the size of its content, which the font decides.
+    column->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(prev, &QPushButton::clicked, this, &TBrDateForm::previousMonth);
     connect(next, &QPushButton::clicked, this, &TBrDateForm::nextMonth);
@@ -55,6 +61,25 @@ TBrDateForm::TBrDateForm(QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setDate(QDate::currentDate());
+}
+
+void TBrDateForm::fitToFont() {
+    // The widest month title of any year, in the title's own font.
+    const QFontMetrics titleMetrics(m_title->font());
+    int titleWidth = 0;
+    for (int month = 1; month <= 12; ++month)
+        titleWidth = std::max(titleWidth, titleMetrics.horizontalAdvance(monthTitle(QDate(2888, month, 1))));
+    m_title->setMinimumWidth(titleWidth + titleMetrics.averageCharWidth() * 2);
+
+    // A day column holds the longest weekday heading or a two-digit day, with room around it;
+    // the grid's cells are about one and a half lines high.
+    const QFontMetrics metrics(m_calendar->font());
+    const QLocale locale = m_calendar->locale();
+    int cell = metrics.horizontalAdvance(QStringLiteral("00"));
+    for (int day = 1; day <= 7; ++day)
+        cell = std::max(cell, metrics.horizontalAdvance(locale.dayName(day, QLocale::ShortFormat)));
+    cell += metrics.averageCharWidth() * 3;
+    m_calendar->setMinimumSize(cell * 7, (metrics.height() * 3 / 2 + 6) * 7);
 }
 
 QString TBrDateForm::monthTitle(const QDate& date) {

@@ -27,6 +27,7 @@ public:
 
 private:
     void showTitle();
+    void fitToFont();
 
     QLabel* m_title;
     QCalendarWidget* m_calendar;

@@ -51,7 +51,10 @@ TDlgEnterDate::~TDlgEnterDate() = default;
 void TDlgEnterDate::buildWindow() {
     auto* keys = new ui::KeyNavigation(this);
     auto* column = new QVBoxLayout(this);
+    // Fixed at the size of what it shows: hiding parts shrinks the dialog.
+    column->setSizeConstraint(QLayout::SetFixedSize);
     auto* form = new QFormLayout;
+    m_form = form;
     column->addLayout(form);
     auto row = [&](int part, const QString& label, QList<QWidget*> controls) {
         auto* holder = new QWidget(this);
@@ -98,8 +101,10 @@ void TDlgEnterDate::buildWindow() {
     dateLine->addStretch();
     m_rows[2] = dateHolder;
     form->addRow(QStringLiteral("Intervalle de dates"), dateHolder);
+    // An employee box shows the number and the whole name of most employees.
+    const int employeeWidth = fontMetrics().averageCharWidth() * 24 + 30;
     for (int i = 0; i < 2; ++i) {
-        m_emps[i] = makeBox(this, 160, 250);
+        m_emps[i] = makeBox(this, employeeWidth, 250);
         m_deps[i] = makeBox(this, 120, 100);
     }
     row(3, QStringLiteral("Intervalle d'employés"), {m_emps[0], m_emps[1]});
@@ -140,11 +145,16 @@ void TDlgEnterDate::buildWindow() {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+QWidget* TDlgEnterDate::partCaption(int part) const {
+    return m_form->labelForField(m_rows[part]);
+}
+
 db::DbError TDlgEnterDate::prepare() {
     const bool shown[6] = {m_parts.branch,    m_parts.model,       m_parts.dates,
                            m_parts.employees, m_parts.departments, m_parts.preview};
+    // A hidden part takes its caption with it.
     for (int i = 0; i < 6; ++i)
-        m_rows[i]->setVisible(shown[i]);
+        m_form->setRowVisible(m_rows[i], shown[i]);
     db::DbError e = m_sel.open(m_parts);
     fillControls();
     m_branch->setFocus();

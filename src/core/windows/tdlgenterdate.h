@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -36,6 +37,8 @@ public:
     QComboBox* departmentBox(int i) const { return m_deps[i]; }
     QCheckBox* previewBox() const { return m_preview; }
     QPushButton* okButton() const { return m_ok; }
+    // The caption of a part's row (for tests: it hides with its part).
+    QWidget* partCaption(int part) const;
 
 private:
     void buildWindow();
@@ -50,6 +53,7 @@ private:
     PeriodParts m_parts;
     TBrDateForm* m_picker;
     PeriodSelection m_sel;
+    QFormLayout* m_form = nullptr;
     QWidget* m_rows[6] = {};
     QComboBox* m_branch = nullptr;
     QComboBox* m_model = nullptr;

@@ -8,12 +8,14 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
 
 #include "core/helpsettings.h"
 #include "core/mainmenuitems.h"
 #include "core/masterdata.h"
+#include "core/printerchoice.h"
 #include "db/installationsettings.h"
 #include "db/table.h"
 #include "taboutbox.h"
@@ -21,6 +23,7 @@
 #include "tdlglangchange.h"
 #include "tformalias.h"
 #include "tformsystem.h"
+#include "ui/menumnemonics.h"
 #include "ui/prompts.h"
 #include "ui/uicolors.h"
 
@@ -67,6 +70,16 @@ TFormMain::TFormMain(TMasterData& md, QWidget* parent)
     buildMenu();
     buildStatusBar();
     wireCommands();
+    ui::assignMnemonics(menuBar());
+    // F10 opens the menu bar, as Alt with a menu's letter does.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction* a : menuBar()->actions())
+            if (a->isVisible() && a->isEnabled()) {
+                menuBar()->setActiveAction(a);
+                return;
+            }
+    });
 }
 
 TFormMain::~TFormMain() = default;
@@ -144,7 +157,15 @@ bool TFormMain::FormCreate(StartupWindows* windows) {
         UpdateLanguage();
         m_md.Dateformat();
     } else {
-        if (w.showAliasWindow(ui::alarmRed(), {}))
+        // Without its settings file the program knows no data folder: say why the window is empty.
+        const QString notice = m_unreadableSettings.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(
+                                         "Le fichier des réglages de Chronodex ne peut être lu :\n%1\n"
+                                         "Vérifiez qu'il existe et que vous avez le droit de le lire, puis "
+                                         "redémarrez Chronodex, ou choisissez ici le dossier des données.")
+                                         .arg(m_unreadableSettings);
+        if (w.showAliasWindow(ui::alarmRed(), notice))
             return false;
         if (!m_md.AliasQTAExist())
             return false;
@@ -169,6 +190,7 @@ void TFormMain::UpdateLanguage() {
     for (const MainMenuItem& item : mainMenuItems())
         if (!item.langField.isEmpty())
             m_items.value(item.name)->setText(m_md.caption(item.langField));
+    ui::assignMnemonics(menuBar());
     const QString lang =
         m_md.TblSystem().isOpen() ? m_md.TblSystem().value(QStringLiteral("Lang_id")).toText() : QString();
     m_reportLanguage = lang == QLatin1String("FR") ? ReportLanguage::French : ReportLanguage::English;
@@ -198,6 +220,18 @@ void TFormMain::refreshAvailability() {
         for (const QString& w : it->windows)
             ready = ready && m_windows.contains(w);
         action->setEnabled(ready);
+    }
+    // A submenu none of whose items can be used is disabled too, innermost first; the menu bar's
+    // own menus stay open to show what the program has.
+    const QList<MainMenuItem>& items = mainMenuItems();
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        if (!it->submenu || it->hidden || it->parent.isEmpty())
+            continue;
+        QAction* action = m_items.value(it->name);
+        bool usable = false;
+        for (QAction* child : action->menu()->actions())
+            usable = usable || (child->isVisible() && !child->isSeparator() && child->isEnabled());
+        action->setEnabled(usable);
     }
 }
 
@@ -294,10 +328,7 @@ void TFormMain::wireCommands() {
     bind(QStringLiteral("BDE1"), {}, [this] { AliasClick(); });
     bind(QStringLiteral("System"), {}, [this] { SystemClick(); });
     bind(QStringLiteral("MHlpAbout"), {}, [this] { MHlpAboutClick(); });
-    bind(QStringLiteral("MCfgPrinter"), {}, [this] {
-        QPrinter printer;
-        QPrintDialog(&printer, this).exec();
-    });
+    bind(QStringLiteral("MCfgPrinter"), {}, [this] { MCfgPrinterClick(); });
     bind(QStringLiteral("MHlpWebsite"), {}, [this] { openAddress(helpWebsite(), false); });
     bind(QStringLiteral("MHlpEmail"), {}, [this] { openAddress(helpEmail(), true); });
     bind(QStringLiteral("MGestionPeripheriques"), {},
@@ -325,6 +356,21 @@ void TFormMain::openAddress(const QString& address, bool mail) {
     const QUrl url = mail ? QUrl(QStringLiteral("mailto:") + address) : QUrl::fromUserInput(address);
     if (!QDesktopServices::openUrl(url))
         ui::showError(this, QStringLiteral("Impossible d'ouvrir %1").arg(url.toString()));
+}
+
+void TFormMain::MCfgPrinterClick() {
+    // The printer chosen here is the one the print buttons and the reports use from now on, in
+    // this run and the next ones.
+    QPrinter printer;
+    applyConfiguredPrinter(printer);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Configurer l'imprimante"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!setConfiguredPrinterName(printer.printerName()))
+        ui::showError(this,
+                      QStringLiteral("Le choix de l'imprimante n'a pu être enregistré dans le fichier %1.")
+                          .arg(db::installationSettingsPath()));
 }
 
 void TFormMain::MAdmLangClick() {

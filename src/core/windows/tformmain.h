@@ -59,6 +59,9 @@ public:
     QString statusPanel(int index) const;
     CommandSequences& sequences() { return m_sequences; }
 
+    // The settings file could not be read at start: the alias window says so and where it is.
+    void setUnreadableSettingsFile(const QString& file) { m_unreadableSettings = file; }
+
     // Answers of the period dialog and the overwrite question for tests; null: the real ones.
     void setCommandHostOverride(CommandHost* host) { m_hostOverride = host; }
 
@@ -77,6 +80,7 @@ private:
     bool noticeUnavailableTables();
 
     void MAdmLangClick();
+    void MCfgPrinterClick();
     void AliasClick();
     void SystemClick();
     void MHlpAboutClick();
@@ -100,6 +104,7 @@ private:
     QHash<QString, std::function<void()>> m_windows;
     ReportLanguage m_reportLanguage = ReportLanguage::French;
     TBrDateForm* m_datePicker = nullptr;
+    QString m_unreadableSettings;
 };
 
 }  // namespace chronodex::core

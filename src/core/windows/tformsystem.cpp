@@ -28,7 +28,8 @@ TFormSystem::TFormSystem(TMasterData& md, QWidget* parent)
         ui::showError(this, e.message);
 
     m_date = new ui::TDBEdit(&system, QStringLiteral("Date"), ui::TDBEdit::Kind::Date, this);
-    m_date->setDateFormat(&md.dateFormat());
+    m_shownFormat = md.dateFormat();
+    m_date->setDateFormat(&m_shownFormat);
     m_order->addItems(systemsettings::orders());
     m_separator->addItems(systemsettings::separators());
     m_order->setCurrentIndex(created ? 0 : -1);
@@ -54,7 +55,12 @@ QString TFormSystem::formatText() const {
 }
 
 void TFormSystem::showFormat() {
-    m_format->setText(m_md.TblSystem().value(QStringLiteral("Date_format")).toText());
+    const QString format = m_md.TblSystem().value(QStringLiteral("Date_format")).toText();
+    m_format->setText(format);
+    if (!format.isEmpty()) {
+        m_shownFormat = db::DateFormat::fromSetting(format);
+        m_date->setDateFormat(&m_shownFormat);
+    }
 }
 
 void TFormSystem::writeFormat(const QString& format) {
@@ -64,11 +70,14 @@ void TFormSystem::writeFormat(const QString& format) {
 }
 
 void TFormSystem::chooseOrder(int index) {
+    // A date typed in the old format is read in it before the format changes.
+    m_date->commit();
     const QString current = m_md.TblSystem().value(QStringLiteral("Date_format")).toText();
     writeFormat(systemsettings::withOrder(current, systemsettings::orders().value(index)));
 }
 
 void TFormSystem::chooseSeparator(int index) {
+    m_date->commit();
     const QString current = m_md.TblSystem().value(QStringLiteral("Date_format")).toText();
     writeFormat(systemsettings::withSeparator(current, systemsettings::separators().value(index)));
 }

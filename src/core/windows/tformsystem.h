@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "db/dateformat.h"
+
 class QComboBox;
 class QLineEdit;
 
@@ -39,6 +41,8 @@ private:
     QComboBox* m_order;
     QComboBox* m_separator;
     QLineEdit* m_format;
+    // The format being chosen, unposted: the date field shows the date in it at once.
+    db::DateFormat m_shownFormat;
     bool m_closed = false;
 };
 

@@ -2,11 +2,12 @@
 
 #include <QPrinter>
 
+#include "core/printerchoice.h"
+
 namespace chronodex::reports {
 
 void applyReportPrinter(QPrinter& printer) {
-    // The system's default printer until the installation keeps a chosen one.
-    Q_UNUSED(printer);
+    core::applyConfiguredPrinter(printer);
 }
 
 }  // namespace chronodex::reports

@@ -1,7 +1,11 @@
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "../../support/windowtestsupport.h"
@@ -177,6 +181,68 @@ private slots:
         QCOMPARE(prompts.errors.size(), 1);
         QCOMPARE(last->text(), QStringLiteral("13-12-26"));
         dialog.finish(false);
+    }
+
+    // A command showing some parts used to leave the captions of the hidden ones on screen, and
+    // the dialog kept the size of all six parts.
+    void hiddenPartsTakeTheirCaptionsAndTheDialogShrinks_data() {
+        QTest::addColumn<int>("partsKind");
+        QTest::newRow("branch and model") << 1;
+        QTest::newRow("branch and dates") << 2;
+        QTest::newRow("branch and lists with preview") << 3;
+        QTest::newRow("ranges") << 4;
+    }
+    void hiddenPartsTakeTheirCaptionsAndTheDialogShrinks() {
+        QFETCH(int, partsKind);
+        const PeriodParts parts = partsKind == 1   ? PeriodParts::branchAndModel()
+                                  : partsKind == 2 ? PeriodParts::branchDates(false)
+                                  : partsKind == 3 ? PeriodParts::branchLists(true)
+                                                   : PeriodParts::ranges(false);
+        core::TDlgEnterDate all(*m_md, PeriodParts::all(), nullptr);
+        QVERIFY(!all.prepare());
+        all.show();
+        QApplication::processEvents();
+        core::TDlgEnterDate dialog(*m_md, parts, nullptr);
+        QVERIFY(!dialog.prepare());
+        dialog.show();
+        QApplication::processEvents();
+        const bool shown[5] = {parts.branch, parts.model, parts.dates, parts.employees, parts.departments};
+        for (int part = 0; part < 5; ++part) {
+            QWidget* caption = dialog.partCaption(part);
+            QVERIFY(caption);
+            QCOMPARE(caption->isVisibleTo(&dialog), shown[part]);
+        }
+        QCOMPARE(dialog.previewBox()->isVisibleTo(&dialog), parts.preview);
+        QVERIFY2(dialog.height() < all.height(),
+                 qPrintable(QString("%1 >= %2").arg(dialog.height()).arg(all.height())));
+        QVERIFY(dialog.width() <= all.width());
+        dialog.finish(false);
+        all.finish(false);
+    }
+
+    // The title and the weekday headings were cut ("ıovembre, 202(", "sa…").
+    void theDatePickerShowsWholeTitlesAndHeadings() {
+        core::TBrDateForm picker;
+        picker.show();
+        QApplication::processEvents();
+        auto* title = picker.findChild<QLabel*>();
+        QVERIFY(title);
+        const QFontMetrics titleMetrics(title->font());
+        for (int month = 1; month <= 12; ++month) {
+            picker.setDate(QDate(2026, month, 28));
+            QApplication::processEvents();
+            QVERIFY2(titleMetrics.horizontalAdvance(picker.title()) <= title->contentsRect().width(),
+                     qPrintable(picker.title()));
+        }
+        auto* grid = picker.calendar()->findChild<QTableView*>();
+        QVERIFY(grid);
+        const QFontMetrics metrics(grid->font());
+        const QLocale locale = picker.calendar()->locale();
+        for (int column = 0; column < 7; ++column) {
+            const QString heading = locale.dayName(column == 0 ? 7 : column, QLocale::ShortFormat);
+            QVERIFY2(metrics.horizontalAdvance(heading) < grid->columnWidth(column),
+                     qPrintable(QString("%1 in %2").arg(heading).arg(grid->columnWidth(column))));
+        }
     }
 
     void theDatePickerShowsTheMonthAndMovesByMonths() {

@@ -92,7 +92,8 @@ private slots:
             window.orderList()->setCurrentIndex(2);
             emit window.orderList()->activated(2);
             QCOMPARE(window.formatText(), QStringLiteral("a/m/j"));
-            window.dateField()->setText("05-01-26");  // the format in force until closing
+            // The date field shows and reads dates in the format being chosen at once.
+            window.dateField()->setText("26/01/05");
             window.dateField()->setModified(true);
             window.done(0);
         }
@@ -103,6 +104,37 @@ private slots:
         core::TFormSystem again(md);
         QCOMPARE(again.dateField()->text(), QStringLiteral("26/01/05"));
         again.done(0);
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    // The window used to show the date in the format it was opened with until it was reopened.
+    void theDateFollowsTheFormatAsItIsChosen_data() {
+        QTest::addColumn<int>("order");      // -1: leave the order
+        QTest::addColumn<int>("separator");  // -1: leave the separator
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("order amj") << 2 << -1 << "26-01-05";
+        QTest::newRow("order mja") << 1 << -1 << "01-05-26";
+        QTest::newRow("separator .") << -1 << 2 << "05.01.26";
+        QTest::newRow("both") << 2 << 1 << "26/01/05";
+    }
+    void theDateFollowsTheFormatAsItIsChosen() {
+        QFETCH(int, order);
+        QFETCH(int, separator);
+        QFETCH(QString, shown);
+        testing::RecordingPrompts prompts;
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        core::TMasterData md(demo.aliases);
+        core::TFormSystem window(md);
+        QVERIFY(!md.TblSystem().setValue("Date", QDate(2026, 1, 5)));
+        QCOMPARE(window.dateField()->text(), QStringLiteral("05-01-26"));
+        if (order >= 0)
+            emit window.orderList()->activated(order);
+        if (separator >= 0)
+            emit window.separatorList()->activated(separator);
+        QCOMPARE(window.dateField()->text(), shown);
+        window.done(0);
+        QCOMPARE(md.TblSystem().value("Date").toDate(), QDate(2026, 1, 5));
         QVERIFY(prompts.errors.isEmpty());
     }
 

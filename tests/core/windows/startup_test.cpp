@@ -1,5 +1,10 @@
 #include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "../../support/windowtestsupport.h"
@@ -10,6 +15,7 @@
 #include "core/windows/tformsystem.h"
 #include "db/table.h"
 #include "ui/dblookupcombo.h"
+#include "ui/menumnemonics.h"
 #include "ui/uicolors.h"
 
 using namespace chronodex;
@@ -63,7 +69,7 @@ private slots:
         QVERIFY(main.statusPanel(1) == "64 bits" || main.statusPanel(1) == "32 bits");
         QVERIFY(main.statusPanel(2).startsWith(md.dateFormat().formatDate(QDate::currentDate())));
         QVERIFY(!main.statusPanel(3).isEmpty());
-        QCOMPARE(main.menuItem("MTblCard")->text(), md.caption("MTblCard"));
+        QCOMPARE(ui::withoutMnemonic(main.menuItem("MTblCard")->text()), md.caption("MTblCard"));
     }
 
     void withoutAliasTheProgramEndsUnlessTheUserPointsOneAtAFolder() {
@@ -154,9 +160,9 @@ private slots:
             QVERIFY2(a, qPrintable(item.name));
             if (!item.langField.isEmpty()) {
                 ++languageItems;
-                QCOMPARE(a->text(), md.caption(item.langField));
+                QCOMPARE(ui::withoutMnemonic(a->text()), md.caption(item.langField));
             } else {
-                QCOMPARE(a->text(), item.caption);
+                QCOMPARE(ui::withoutMnemonic(a->text()), item.caption);
             }
             if (item.hidden)
                 QVERIFY2(!a->isVisible() && !a->isEnabled(), qPrintable(item.name));
@@ -184,7 +190,7 @@ private slots:
         QVERIFY(!md.MasterReset());
         main.UpdateLanguage();
         QVERIFY(main.menuItem("MTblCard")->text() != frenchCard);
-        QCOMPARE(main.menuItem("MAdmUser")->text(), md.caption("MAdmUser"));
+        QCOMPARE(ui::withoutMnemonic(main.menuItem("MAdmUser")->text()), md.caption("MAdmUser"));
         QVERIFY(!main.menuItem("MAdmUser")->isVisible());
         QCOMPARE(main.menuItem("MRapDept")->text(), fixed);
         QCOMPARE(main.reportLanguage(), core::TFormMain::ReportLanguage::English);
@@ -237,6 +243,76 @@ private slots:
         main.menuItem("MTblDept")->trigger();
         main.menuItem("MTblDept")->trigger();
         QCOMPARE(opened, 2);
+    }
+
+    // The menus could not be reached from the keyboard, in either language.
+    void everyMenuLevelHasOneLetterPerItem_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("French") << "FR";
+        QTest::newRow("English") << "EN";
+    }
+    void everyMenuLevelHasOneLetterPerItem() {
+        QFETCH(QString, language);
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        core::TMasterData md(demo.aliases);
+        QVERIFY(!md.TblSystem().edit());
+        QVERIFY(!md.TblSystem().setValue("Lang_id", language));
+        QVERIFY(!md.TblSystem().post());
+        QVERIFY(!md.MasterReset());
+        core::TFormMain main(md);
+        QVERIFY(main.FormCreate());
+        QList<QWidget*> levels{main.menuBar()};
+        while (!levels.isEmpty()) {
+            QWidget* level = levels.takeFirst();
+            QSet<QChar> letters;
+            for (QAction* a : level->actions()) {
+                if (!a->isVisible() || a->isSeparator())
+                    continue;
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(a->text()));
+                const QChar letter = QKeySequence(key[0].key()).toString().at(0).toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
+                letters.insert(letter);
+                if (a->menu())
+                    levels << a->menu();
+            }
+        }
+    }
+
+    void aSubmenuWithoutAUsableItemIsDisabled() {
+        testing::DemoFolder demo;
+        QVERIFY(demo.make());
+        core::TMasterData md(demo.aliases);
+        core::TFormMain main(md);
+        QVERIFY(main.FormCreate());
+        for (const char* submenu :
+             {"MPrcHrs_orig_m", "MPrcExport", "MExportCGIEvolutive", "Etiquettes1", "MToolCal"})
+            QVERIFY2(!main.menuItem(submenu)->isEnabled(), submenu);
+        QVERIFY(main.menuItem("Configuration")->isEnabled());
+        // One window of the export submenu's submenu makes both usable.
+        main.registerWindow("TFormExportPaieEvol", [] {});
+        QVERIFY(main.menuItem("MExportCGIEvolutive")->isEnabled());
+        QVERIFY(main.menuItem("MPrcExport")->isEnabled());
+        QVERIFY(!main.menuItem("MPrcHrs_orig_m")->isEnabled());
+        // The menu bar's own menus stay open.
+        QVERIFY(main.menuItem("MRap")->isEnabled());
+    }
+
+    void anUnreadableSettingsFileIsNamedInTheAliasWindow() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("chronodex.ini");
+        QVERIFY(QDir().mkpath(file));  // a folder where the file should be: it cannot be read
+        db::AliasStore aliases(file);
+        QVERIFY(aliases.load());
+        core::TMasterData md(aliases);
+        core::TFormMain main(md);
+        main.setUnreadableSettingsFile(aliases.settingsFile());
+        ScriptedStartup user(md);
+        QVERIFY(!main.FormCreate(&user));
+        QCOMPARE(user.notices.size(), 1);
+        QVERIFY2(user.notices.first().contains(file), qPrintable(user.notices.first()));
+        QVERIFY(user.notices.first().contains("ne peut être lu"));
     }
 
     void itemsWithoutAFunctionHereSaySo() {

@@ -1,0 +1,34 @@
+#include "printerchoice.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSettings>
+
+#include "db/installationsettings.h"
+
+namespace chronodex::core {
+
+namespace {
+const QString kKey = QStringLiteral("Printer/Name");
+}
+
+QString configuredPrinterName() {
+    const QSettings ini(db::installationSettingsPath(), QSettings::IniFormat);
+    return ini.value(kKey).toString().trimmed();
+}
+
+bool setConfiguredPrinterName(const QString& name) {
+    QSettings ini(db::installationSettingsPath(), QSettings::IniFormat);
+    ini.setValue(kKey, name);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+void applyConfiguredPrinter(QPrinter& printer) {
+    const QString name = configuredPrinterName();
+    if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull())
+        return;
+    printer.setPrinterName(name);
+}
+
+}  // namespace chronodex::core

@@ -1,0 +1,84 @@
+#include "decimalrounding.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace chronodex::db {
+
+namespace {
+
+// Eighteen significant digits tell every double apart, so the rounding below works on the
+// value's own decimal digits rather than on a second binary approximation.
+constexpr int kExactDigits = 18;
+
+// Rounds the digit string `mantissa` (first digit at 10^exponent) half away from zero to its
+// first `keep` digits; a carry out of the first digit raises the exponent.
+void roundMantissa(QByteArray& mantissa, int& exponent, int keep) {
+    if (keep >= mantissa.size())
+        return;
+    if (keep < 0) {
+        mantissa.clear();
+        return;
+    }
+    const bool up = mantissa[keep] >= '5';
+    mantissa.truncate(keep);
+    if (!up)
+        return;
+    int i = int(mantissa.size()) - 1;
+    while (i >= 0 && mantissa[i] == '9')
+        mantissa[i--] = '0';
+    if (i >= 0) {
+        mantissa[i] = char(mantissa[i] + 1);
+    } else {
+        mantissa.prepend('1');  // 9.999 -> 10.00: one more integer digit
+        ++exponent;
+    }
+}
+
+}  // namespace
+
+RoundedDecimal roundDecimal(double value, int decimals, int significant) {
+    RoundedDecimal out;
+    if (!std::isfinite(value) || value == 0)
+        return out;
+    out.negative = value < 0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", kExactDigits - 1, std::fabs(value));
+    // buffer: "d.ddddddddddddddddde[+-]xx"
+    QByteArray mantissa;
+    mantissa += buffer[0];
+    mantissa += QByteArray(buffer + 2, kExactDigits - 1);
+    int exponent = std::atoi(buffer + kExactDigits + 2);
+
+    if (significant > 0)
+        roundMantissa(mantissa, exponent, significant);
+    // The digit at 10^-decimals is the (exponent + 1 + decimals)-th.
+    roundMantissa(mantissa, exponent, exponent + 1 + decimals);
+    if (mantissa.isEmpty())
+        return out;
+    // mantissa's last digit stands at 10^(exponent + 1 - size); scale to 10^-decimals.
+    const int zeros = exponent + 1 - int(mantissa.size()) + decimals;
+    if (zeros > 0)
+        mantissa.append(QByteArray(zeros, '0'));
+    qsizetype lead = 0;
+    while (lead < mantissa.size() && mantissa[lead] == '0')
+        ++lead;
+    out.digits = mantissa.mid(lead);
+    return out;
+}
+
+QByteArray decimalText(const RoundedDecimal& r, int decimals) {
+    QByteArray all = r.digits;
+    if (all.size() < decimals + 1)
+        all.prepend(QByteArray(decimals + 1 - all.size(), '0'));
+    QByteArray out;
+    if (r.negative && !r.digits.isEmpty())
+        out += '-';
+    out += all.left(all.size() - decimals);
+    if (decimals > 0)
+        out += '.' + all.right(decimals);
+    return out;
+}
+
+}  // namespace chronodex::db

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "db/dberror.h"
+#include "db/storebackend.h"
+
+namespace chronodex::db {
+class AliasStore;
+class Database;
+}  // namespace chronodex::db
+
+namespace chronodex::maintenance {
+
+enum class CheckStatus { Good, Damaged, NotVerifiable };
+enum class CheckAction { Continue, Stop, Repair };
+enum class RepairStatus { Repaired, Failed };
+
+// What a rebuild left behind, for the log.
+struct RepairOutcome {
+    RepairStatus status = RepairStatus::Failed;
+    qint64 rowsKept = 0;
+    int rowsRefused = 0;
+    QString keyviolFile;  // the refused rows, when there were any
+    QString error;        // why it failed
+};
+
+// Finds the damaged tables of a data folder and rebuilds them. Every table of the catalogue is
+// checked in the catalogue's order; a damaged one is rebuilt after a copy of the whole store has
+// been taken into the folder's "Backup" folder (once per run). Rows that a unique key refuses go
+// into a "keyviol" file beside that copy, in the form `chronodex-cli load` reads back.
+//
+// A table that cannot be checked because another program keeps the store busy past the wait
+// stops the run: the remaining tables are not checked.
+//
+// The run opens its own connection to the store, so it may run on a worker thread; the events
+// are called on that thread.
+class TableRepair {
+public:
+    static constexpr int kDefaultBusyWaitMs = 30000;
+
+    // The folder checked. setDatabaseName resolves an alias ("QTA") to it.
+    void setDataFolder(const QString& folder) { m_folder = folder; }
+    db::DbError setDatabaseName(const db::AliasStore& aliases, const QString& alias);
+    QString dataFolder() const { return m_folder; }
+    void setBusyWaitMs(int ms) { m_busyWaitMs = ms; }
+
+    std::function<void(const QString& table)> BeforeTableCheck;
+    // May change the action: Repair for a damaged table, Stop for one that cannot be verified.
+    std::function<void(const QString& table, CheckStatus status, CheckAction& action)> OnCheckTable;
+    std::function<void(const QString& table)> BeforeTableRepair;
+    std::function<void(const QString& table, const RepairOutcome& outcome)> OnRepairTable;
+
+    // Checks and repairs every table; an error only when the store cannot be opened.
+    db::DbError CheckAllTables();
+    // What the last check found (the store's findings for a damaged table).
+    const db::TableCheck& lastCheck() const { return m_lastCheck; }
+    // The copy of the store taken before the first rebuild of the run; empty when none.
+    QString storeCopy() const { return m_storeCopy; }
+
+private:
+    RepairOutcome rebuild(db::Database& db, const db::TableDef& table, const db::TableCheck& check);
+
+    QString m_folder;
+    int m_busyWaitMs = kDefaultBusyWaitMs;
+    db::TableCheck m_lastCheck;
+    QString m_storeCopy;
+    QString m_stamp;
+};
+
+}  // namespace chronodex::maintenance

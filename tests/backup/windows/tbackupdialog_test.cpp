@@ -1,0 +1,255 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "backup/windows/archivedetails.h"
+#include "backup/windows/tbackupdialog.h"
+#include "ui/prompts.h"
+
+using namespace chronodex;
+
+namespace {
+
+// Answers every prompt and keeps what was asked.
+class Answers : public ui::PromptHandler {
+public:
+    Answers() { m_previous = ui::setPromptHandler(this); }
+    ~Answers() override { ui::setPromptHandler(m_previous); }
+    void information(QWidget*, const QString&, const QString& text) override { infos << text; }
+    void error(QWidget*, const QString&, const QString& text) override { errors << text; }
+    bool question(QWidget*, const QString&, const QString& text) override {
+        questions << text;
+        return answer;
+    }
+    bool answer = false;
+    QStringList infos, errors, questions;
+
+private:
+    ui::PromptHandler* m_previous;
+};
+
+class CountingTables : public backup::SharedTables {
+public:
+    void closeTables() override { ++closed; }
+    QString reopenTables() override {
+        ++reopened;
+        return {};
+    }
+    int closed = 0;
+    int reopened = 0;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray noise(int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator rng(7);
+    for (char& c : bytes)
+        c = char(rng.generate());
+    return bytes;
+}
+
+}  // namespace
+
+class TBackupDialogTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    CountingTables m_tables;
+
+    QString data() const { return m_dir.filePath("data"); }
+    QString archives() const { return m_dir.filePath("archives"); }
+
+    std::unique_ptr<backup::TBackupDialog> makeDialog(const QString& folder) {
+        backup::TBackupDialog::Options options;
+        options.tables = &m_tables;
+        options.startFolder = archives();
+        options.shortDate = [](const QDate& d) { return d.toString("dd-MM-yy"); };
+        auto w = std::make_unique<backup::TBackupDialog>(folder, options);
+        w->show();
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(QDir().mkpath(data()));
+        QVERIFY(QDir().mkpath(archives()));
+        writeFile(QDir(data()).filePath("card.txt"), "cards");
+        writeFile(QDir(data()).filePath("big.bin"), noise(24 << 20));
+    }
+
+    void opensWithTheEngineSettingsAndControlStates() {
+        auto w = makeDialog(data());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Système de sauvegarde QTA"));
+        QCOMPARE(w->Label2->text(), QDir::toNativeSeparators(data() + "/*.*"));
+        QCOMPARE(w->engine().BackupMode(), bmIncremental);
+        QCOMPARE(w->engine().CompressionLevel(), clFastest);
+        QVERIFY(w->engine().SetArchiveFlag());
+        QVERIFY(!w->engine().SaveFileID());
+        QCOMPARE(w->engine().MaxSize(), 0);
+        QVERIFY(w->rbOrigpath->isChecked());
+        QVERIFY(!w->EdPath->isEnabled());
+        QVERIFY(!w->RestorePathButton->isEnabled());
+        QVERIFY(!w->CbFullPath->isEnabled());
+        QVERIFY(!w->RestoreBitBtn->isEnabled());
+        QVERIFY(w->ProgressBar1->isHidden());
+        // "Autre chemin" enables the path, the browse button and the full-path box.
+        w->rbOtherPath->setChecked(true);
+        QVERIFY(w->EdPath->isEnabled());
+        QVERIFY(w->RestorePathButton->isEnabled());
+        QVERIFY(w->CbFullPath->isEnabled());
+    }
+
+    void withoutTheAliasTheBackupIsDisabled() {
+        auto w = makeDialog(QString());
+        QVERIFY(!w->BackupBitBtn->isEnabled());
+        QVERIFY(w->Label2->text().contains("QTA"));
+    }
+
+    void archiveDetails_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("memo");
+        QTest::newRow("no file-ID list")
+            << QStringList() << QStringList{"Pas d''autre information disponible !"};
+        QTest::newRow("one file") << QStringList{"c:\\data\\card.db\t1569652736=2048"}
+                                  << QStringList{"c:\\data\\card.db from 15-12-26, 2048 bytes"};
+    }
+    void archiveDetails() {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, memo);
+        const auto d = backup::archiveDetails("Chronodex", 1, 2048, lines,
+                                              [](const QDate& d) { return d.toString("dd-MM-yy"); });
+        QCOMPARE(d.content, QStringLiteral("1 files, 2 KB total"));
+        QCOMPARE(d.memo, memo);
+        QVERIFY(backup::archiveDetails(QString(), 1, 2048, lines, {}).content.isEmpty());
+    }
+
+    void backupRunsOnAWorkerAndNoToTheStopQuestionLetsItGoOn() {
+        Answers answers;
+        answers.answer = false;
+        auto w = makeDialog(data());
+        const QString archive = QDir(archives()).filePath("Chronodex.bck");
+        QString proposed;
+        w->setSaveNameChooser([&](const QString& p) {
+            proposed = p;
+            return archive;
+        });
+        QSignalSpy finished(w.get(), &backup::TBackupDialog::runFinished);
+        QTest::mouseClick(w->BackupBitBtn, Qt::LeftButton);
+        QVERIFY(w->isRunning());
+        QCOMPARE(w->CancelBitBtn->text(), QStringLiteral("Annuler"));
+        QVERIFY(!w->BackupBitBtn->isEnabled());
+        QTest::mouseClick(w->CancelBitBtn, Qt::LeftButton);
+        QCOMPARE(answers.questions, QStringList{"Voulez-vous arrêter la sauvegarde ?"});
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(answers.infos.last(), QStringLiteral("La sauvegarde est un succès"));
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Chronodex.bck"));
+        QCOMPARE(w->CancelBitBtn->text(), QStringLiteral("Quitter"));
+        QVERIFY(w->BackupBitBtn->isEnabled());
+        QVERIFY(w->ProgressBar1->isHidden());
+        QVERIFY(
+            w->engine().BackupTitle().startsWith("Chronodex " + QDate::currentDate().toString("dd-MM-yy")));
+        QVERIFY(w->engine().SaveFileID());
+        QCOMPARE(w->engine().CompressionLevel(), clMax);
+    }
+
+    void yesToTheStopQuestionStopsTheBackup() {
+        Answers answers;
+        answers.answer = true;
+        auto w = makeDialog(data());
+        w->setSaveNameChooser([&](const QString&) { return QDir(archives()).filePath("Stopped.bck"); });
+        QSignalSpy finished(w.get(), &backup::TBackupDialog::runFinished);
+        QTest::mouseClick(w->BackupBitBtn, Qt::LeftButton);
+        QTest::mouseClick(w->CancelBitBtn, Qt::LeftButton);
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(answers.infos.last(), QStringLiteral("Erreur de sauvegarde"));
+    }
+
+    void anArchiveWithoutFileIdListSaysSo() {
+        TBackupFile engine;
+        engine.setBackupTitle("Sans liste");
+        engine.setSaveFileID(false);
+        QVERIFY(engine.Backup({QDir(data()).filePath("card.txt")}, QDir(archives()).filePath("Plain.bck")));
+        auto w = makeDialog(data());
+        w->showFolder(archives());
+        QVERIFY(w->selectArchive("Plain.bck"));
+        QCOMPARE(w->ArchiveTitleEdit->text(), QStringLiteral("Sans liste"));
+        QCOMPARE(w->MeFiles->toPlainText(), QStringLiteral("Pas d''autre information disponible !"));
+        QVERIFY(w->RestoreBitBtn->isEnabled());
+    }
+
+    void otherPathLeftEmptyRestoresNothingAndReopensTheTables() {
+        Answers answers;
+        auto w = makeDialog(data());
+        w->showFolder(archives());
+        QVERIFY(w->selectArchive("Plain.bck"));
+        w->rbOtherPath->setChecked(true);
+        w->EdPath->setText("   ");
+        const int closed = m_tables.closed, reopened = m_tables.reopened;
+        writeFile(QDir(data()).filePath("card.txt"), "changed");
+        QTest::mouseClick(w->RestoreBitBtn, Qt::LeftButton);
+        QCOMPARE(answers.infos, QStringList{"Entrer le chemin pour la sauvegarde"});
+        QVERIFY(!w->isRunning());
+        QFile card(QDir(data()).filePath("card.txt"));
+        QVERIFY(card.open(QIODevice::ReadOnly));
+        QCOMPARE(card.readAll(), QByteArray("changed"));
+        QCOMPARE(m_tables.closed, closed + 1);
+        QCOMPARE(m_tables.reopened, reopened + 1);
+        writeFile(QDir(data()).filePath("card.txt"), "cards");
+    }
+
+    void restoreIntoAnotherFolderThenTheTablesAreOpenAgain() {
+        Answers answers;
+        auto w = makeDialog(data());
+        w->showFolder(archives());
+        QVERIFY(w->selectArchive("Plain.bck"));
+        const QString target = m_dir.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(target));
+        w->rbOtherPath->setChecked(true);
+        w->EdPath->setText(target);
+        const int reopened = m_tables.reopened;
+        QSignalSpy finished(w.get(), &backup::TBackupDialog::runFinished);
+        QTest::mouseClick(w->RestoreBitBtn, Qt::LeftButton);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(answers.infos.last(), QStringLiteral("La restauration est un succès"));
+        QVERIFY(QFile::exists(QDir(target).filePath("card.txt")));
+        QCOMPARE(m_tables.reopened, reopened + 1);
+        QCOMPARE(w->CancelRestoreBitBtn->text(), QStringLiteral("Quitter"));
+    }
+
+    void aFailedRestoreReopensTheTablesToo() {
+        Answers answers;
+        writeFile(QDir(archives()).filePath("Broken.bck"),
+                  QByteArray("\x05\0\0\0Title\x10\0\0\0\x01\0\0\0\x20\0\0\0", 20));
+        auto w = makeDialog(data());
+        w->showFolder(archives());
+        QVERIFY(w->selectArchive("Broken.bck"));
+        w->rbOtherPath->setChecked(true);
+        w->EdPath->setText(m_dir.filePath("elsewhere"));
+        const int reopened = m_tables.reopened;
+        QSignalSpy finished(w.get(), &backup::TBackupDialog::runFinished);
+        QTest::mouseClick(w->RestoreBitBtn, Qt::LeftButton);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(answers.infos.last(), QStringLiteral("Erreur de restauration"));
+        QCOMPARE(m_tables.reopened, reopened + 1);
+    }
+};
+
+QTEST_MAIN(TBackupDialogTest)
+#include "tbackupdialog_test.moc"

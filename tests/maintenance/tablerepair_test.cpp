@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "core/installationsetup.h"
+#include "damagedstore.h"
+#include "db/aliasstore.h"
+#include "db/catalogue.h"
+#include "maintenance/repairlog.h"
+#include "maintenance/tablerepair.h"
+
+using namespace chronodex;
+namespace store = chronodex::testing;
+
+namespace {
+
+const QString kTerminated = QStringLiteral("Vérification/Réparation terminée");
+
+class TableRepairTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        db::AliasStore aliases(m_dir.filePath("chronodex.ini"));
+        core::InstallationSetup setup;
+        setup.dataFolder = folder();
+        setup.demo = true;
+        setup.today = QDate(2026, 12, 15);
+        QStringList report;
+        ASSERT_FALSE(setup.run(aliases, &report));
+    }
+    QString folder() const { return m_dir.filePath("data"); }
+
+    QStringList run(bool repairDamaged = true, int waitMs = 5000) {
+        maintenance::TableRepair repair;
+        repair.setDataFolder(folder());
+        repair.setBusyWaitMs(waitMs);
+        maintenance::RepairLog log;
+        log.attach(repair, repairDamaged);
+        const auto onRepair = repair.OnRepairTable;
+        repair.OnRepairTable = [&](const QString& table, const maintenance::RepairOutcome& outcome) {
+            m_outcome = outcome;
+            onRepair(table, outcome);
+        };
+        EXPECT_FALSE(repair.CheckAllTables());
+        m_storeCopy = repair.storeCopy();
+        log.finished();
+        return log.lines();
+    }
+
+    static QStringList soundLog() {
+        QStringList lines;
+        for (const db::TableDef& t : db::Catalogue::tables())
+            if (!t.dbase)
+                lines << QStringLiteral("Table : %1 ...  OK").arg(t.fileName) << QString();
+        return lines << kTerminated;
+    }
+
+    QTemporaryDir m_dir;
+    maintenance::RepairOutcome m_outcome;
+    QString m_storeCopy;
+};
+
+TEST_F(TableRepairTest, SoundFolderGivesOneOkLinePerTable) {
+    EXPECT_EQ(run(), soundLog());
+    EXPECT_TRUE(m_storeCopy.isEmpty()) << "no copy is taken when nothing is rebuilt";
+}
+
+struct Damage {
+    const char* name;
+    const char* table;  // file name
+    const char* sql;    // run on the store; null: corrupt the tree `tree`
+    const char* tree;
+    const char* countSql;
+    qint64 rowsAfter;
+    int refused;
+};
+
+class DamagedTable : public TableRepairTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedTable, IsFoundRepairedAndSoundAfterwards) {
+    const Damage d = GetParam();
+    if (d.sql) {
+        ASSERT_TRUE(store::onStore(folder(), d.sql));
+    } else {
+        ASSERT_TRUE(store::corruptTree(folder(), d.tree));
+    }
+
+    const QStringList lines = run();
+    const QString damagedLine =
+        QStringLiteral("Table : %1 ...  est endommagée. Réparation en cours ... Table reparée !")
+            .arg(d.table);
+    ASSERT_TRUE(lines.contains(damagedLine)) << qPrintable(lines.join('\n'));
+    EXPECT_EQ(lines.last(), kTerminated);
+    EXPECT_EQ(m_outcome.status, maintenance::RepairStatus::Repaired) << qPrintable(m_outcome.error);
+    EXPECT_EQ(m_outcome.rowsRefused, d.refused);
+    EXPECT_EQ(store::countRows(folder(), d.countSql), d.rowsAfter);
+    EXPECT_TRUE(QFile::exists(m_storeCopy)) << "the store is copied before anything is rebuilt";
+    EXPECT_TRUE(m_storeCopy.startsWith(QDir(folder()).filePath("Backup/")));
+    if (d.refused) {
+        // The refused rows are named in the log and kept in a file that `load` reads back.
+        ASSERT_FALSE(m_outcome.keyviolFile.isEmpty());
+        EXPECT_TRUE(lines.join('\n').contains(m_outcome.keyviolFile));
+        QFile keyviol(m_outcome.keyviolFile);
+        ASSERT_TRUE(keyviol.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = keyviol.readAll().trimmed().split('\n');
+        EXPECT_EQ(rows.size(), 1 + d.refused);
+        EXPECT_TRUE(rows.first().startsWith("Num_succ,"));
+    }
+
+    // The next run finds every table sound, and so does the store's check of the whole file.
+    EXPECT_EQ(run(), soundLog());
+    EXPECT_EQ(store::countRows(folder(),
+                               "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedTable,
+    ::testing::Values(Damage{"DuplicateUnderDroppedUniqueIndex", "Card.DB",
+                             "DROP INDEX \"Card$primary\";"
+                             "CREATE TEMP TABLE twin AS SELECT * FROM \"Card\" WHERE \"Num_emp\" = 100;"
+                             "UPDATE twin SET \"_rid\" = NULL, \"Prenom\" = 'Double';"
+                             "INSERT INTO \"Card\" SELECT * FROM twin;",
+                             nullptr, "SELECT COUNT(*) FROM \"Card\" WHERE \"Prenom\" <> 'Double'", 40, 1},
+                      Damage{"CorruptIndexPage", "Departement.db", nullptr, "Departement$primary",
+                             "SELECT COUNT(*) FROM \"Departement\"", 4, 0},
+                      Damage{"MissingColumn", "Departement.db",
+                             "ALTER TABLE \"Departement\" DROP COLUMN \"CExclude\";", nullptr,
+                             "SELECT COUNT(*) FROM \"Departement\" WHERE \"CExclude\" = -9223372036854775808",
+                             4, 0},
+                      Damage{"MissingTable", "Budget.db", "DROP TABLE \"Budget\";", nullptr,
+                             "SELECT COUNT(*) FROM \"Budget\"", 0, 0}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST_F(TableRepairTest, WithoutRepairADamagedTableIsOnlyReported) {
+    ASSERT_TRUE(store::onStore(folder(), "DROP INDEX \"Departement$primary\";"));
+    const QStringList lines = run(false);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Table : Departement.db ...  est endommagée.")))
+        << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(m_storeCopy.isEmpty());
+    EXPECT_EQ(
+        store::countRows(folder(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Departement$primary'"),
+        0);
+}
+
+TEST_F(TableRepairTest, TableHeldByAWriterInAnotherProgramStopsTheRun) {
+    store::StoreWriter writer;
+    ASSERT_TRUE(writer.start(folder()));
+    const QStringList expected = {QStringLiteral("Table : System.db ... "),
+                                  QStringLiteral(" Impossible de vérifier .Probablement en utilisation ..."),
+                                  kTerminated};
+    EXPECT_EQ(run(true, 200), expected);
+}
+
+struct CliRun {
+    int status;
+    QString out;
+};
+
+CliRun verifyCli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"), QStringList{"verify"} + args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+TEST_F(TableRepairTest, CommandLinePrintsTheSameLogAndFailsUntilRepaired) {
+    ASSERT_TRUE(store::corruptTree(folder(), "Code$primary"));
+    const CliRun check = verifyCli({"--folder", folder()});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_TRUE(check.out.contains("Table : Code.db ...  est endommagée.\n")) << qPrintable(check.out);
+    const CliRun repair = verifyCli({"--folder", folder(), "--repair"});
+    EXPECT_EQ(repair.status, 0);
+    EXPECT_TRUE(repair.out.contains(
+        "Table : Code.db ...  est endommagée. Réparation en cours ... Table reparée !\n"));
+    EXPECT_TRUE(repair.out.contains(kTerminated + "\n"));
+    const CliRun again = verifyCli({"--folder", folder()});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out.split('\n').mid(0, 27), soundLog());
+}
+
+}  // namespace
