@@ -222,7 +222,7 @@ namespace {
 TEST_F(HoursReports, ReadingInPartsKeepsTheOrderOfAReadAtOnce) {
     for (int e = 0; e < 40; ++e)
         for (int day = 7; day <= 9; ++day)
-            addDay({QDate(2026, 12, day), 100 + (e * 37) % 101, 1 + e % 5, 0, 10 + 10 * (e % 2), 1 + e % 2,
+            addDay({QDate(2026, 12, day), 100 + (e * 37) % 101, double(1 + e % 5), 0, 10 + 10 * (e % 2), 1 + e % 2,
                     1 + e % 3});
     for (ReportKind kind : {ReportKind::Daily, ReportKind::Weekly, ReportKind::PunchCard}) {
         reports::ReportRequest request{kind, selection};
