@@ -36,8 +36,9 @@ function(chronodex_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   endif()
-  target_compile_definitions(${name} PRIVATE CHRONODEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                             CHRONODEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The folders come from a generated header that only the tests needing them include, so the
+  # other tests compile the same in every checkout and share the compiler cache.
+  target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/testpaths)
   chronodex_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

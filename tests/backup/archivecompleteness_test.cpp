@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <optional>
+#include "testpaths.h"
 
 using namespace ArchiveTest;
 

@@ -2,6 +2,7 @@
 #include "archivetestsupport.h"
 
 #include <QProcess>
+#include "testpaths.h"
 
 using namespace ArchiveTest;
 

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include "testpaths.h"
 
 using namespace ArchiveTest;
 using chronodex::db::Database;

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
+#include "testpaths.h"
 
 namespace {
 

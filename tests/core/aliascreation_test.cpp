@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/aliascreation.h"
+#include "testpaths.h"
 
 using namespace chronodex;
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "db/aliasstore.h"
+#include "testpaths.h"
 
 using namespace chronodex::db;
 

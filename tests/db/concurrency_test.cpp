@@ -3,6 +3,7 @@
 
 #include "db/table.h"
 #include "tempdatafolder.h"
+#include "testpaths.h"
 
 using namespace chronodex::db;
 

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include "db/database.h"
+#include "testpaths.h"
 
 namespace chronodex::testing {
 

@@ -11,6 +11,7 @@
 #include "db/catalogue.h"
 #include "maintenance/repairlog.h"
 #include "maintenance/tablerepair.h"
+#include "testpaths.h"
 
 using namespace chronodex;
 namespace store = chronodex::testing;

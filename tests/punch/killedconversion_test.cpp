@@ -1,6 +1,7 @@
 #include <QProcess>
 
 #include "punchfixture.h"
+#include "testpaths.h"
 
 using namespace chronodex;
 using db::Condition;

@@ -6,6 +6,7 @@
 
 #include "punch/punchexplanation.h"
 #include "punch/ruletextfr.h"
+#include "testpaths.h"
 
 using namespace chronodex::punch;
 

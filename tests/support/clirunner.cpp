@@ -1,6 +1,7 @@
 #include "clirunner.h"
 
 #include <QProcess>
+#include "testpaths.h"
 
 namespace chronodex::testing {
 
