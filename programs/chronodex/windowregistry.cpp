@@ -4,13 +4,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
+#include <utility>
 
 #include "backup/windows/tbackupdialog.h"
 #include "core/masterdata.h"
 #include "core/windows/tformmain.h"
+#include "export/windows/tformexport.h"
 #include "maintenance/windows/tformreindex.h"
 #include "masterdata/tformdept.h"
+#include "punch/windows/tformauthorisation.h"
+#include "punch/windows/tformconverttopunch.h"
+#include "punch/windows/tformdelpunch.h"
 #include "punch/windows/tformpunch.h"
+#include "reports/windows/reportpreview.h"
 #include "reports/windows/reportwindows.h"
 #include "tools/windows/tformcalculator.h"
 #include "tools/windows/tformcalendar.h"
@@ -63,8 +69,46 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
         md.AliasQTAExist();
         backup::TBackupDialog::open(md.DataFolder, options, main.frame());
     });
-    main.registerWindow(QStringLiteral("TReptDaily"),
-                        [&main] { reports::TReptDaily::open(main.masterData(), main.frame()); });
+    // The daily report of the automatic run is done once its preview has laid out every page,
+    // so that the authorisation pass that follows changes no day it has still to read.
+    main.registerStepWindow(QStringLiteral("TReptDaily"), [&main](core::StepDone done) {
+        reports::ReportPreview* preview = reports::TReptDaily::open(main.masterData(), main.frame());
+        if (!preview || preview->layoutDone()) {
+            done({});
+            return;
+        }
+        // Done once, when the layout ends or when the preview is closed before.
+        auto pending = std::make_shared<core::StepDone>(std::move(done));
+        const auto fire = [pending] {
+            if (core::StepDone d = std::exchange(*pending, nullptr))
+                d({});
+        };
+        QObject::connect(preview, &reports::ReportPreview::layoutEnded, preview, fire);
+        QObject::connect(preview, &QObject::destroyed, fire);
+    });
+    main.registerStepWindow(QStringLiteral("TFormConvertToPunch"), [&main](core::StepDone done) {
+        punch::TFormConvertToPunch::open(main.masterData(), main.frame(), std::move(done));
+    });
+    main.registerStepWindow(QStringLiteral("TFormAuthorisation"), [&main](core::StepDone done) {
+        punch::TFormAuthorisation::open(main.masterData(), main.frame(), std::move(done));
+    });
+    const std::pair<const char*, exporting::PayrollFormat> exports[] = {
+        {"TFormExportSages", exporting::PayrollFormat::Sage},
+        {"TFormExportAcomba", exporting::PayrollFormat::Acomba},
+        {"TFormExportPayAtWork", exporting::PayrollFormat::PayAtWork},
+        {"TFormExportCeridian", exporting::PayrollFormat::Insync}};
+    for (const auto& [name, format] : exports)
+        main.registerStepWindow(QString::fromLatin1(name), [&main, format](core::StepDone done) {
+            exporting::TFormExport::open(main.masterData(), main.frame(), format, std::move(done));
+        });
+    main.registerStepWindow(QStringLiteral("TFormExportPaieEvol"), [&main](core::StepDone done) {
+        exporting::TFormExport::open(main.masterData(), main.frame(),
+                                     exporting::paieEvolutiveFormat(main.masterData().ExportKind),
+                                     std::move(done));
+    });
+    main.registerStepWindow(QStringLiteral("TFormDelPunch"), [&main](core::StepDone done) {
+        punch::TFormDelPunch::open(main.masterData(), main.frame(), std::move(done));
+    });
     main.registerWindow(QStringLiteral("TReptWeekly"),
                         [&main] { reports::TReptWeekly::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptPunch"),

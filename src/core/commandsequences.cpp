@@ -1,6 +1,7 @@
 #include "commandsequences.h"
 
 #include "core/masterdata.h"
+#include "core/stepsequence.h"
 #include "db/table.h"
 
 namespace chronodex::core {
@@ -46,7 +47,19 @@ bool CommandSequences::branchWantsAuthorisation(int branch, db::DbError* error) 
     return !e && models.hasRecord() && models.value(QStringLiteral("CAuthorisation")).toBool();
 }
 
+CommandSequences::~CommandSequences() = default;
+
+bool CommandSequences::automaticRunActive() const {
+    const auto run = m_automaticRun.lock();
+    return run && run->running();
+}
+
 void CommandSequences::automaticRun() {
+    if (automaticRunActive()) {
+        m_host.showError(
+            QStringLiteral("Un traitement automatique est déjà en cours : attendez qu'il se termine."));
+        return;
+    }
     if (!m_host.askPeriod(PeriodParts::all()))
         return;
     if (db::DbError e = writeSystem(QStringLiteral("Sys_counter"), 1)) {
@@ -54,19 +67,32 @@ void CommandSequences::automaticRun() {
         return;
     }
     m_md.selection.title = kOriginalHours;
-    m_host.openWindow(QStringLiteral("TFormWinPoll"));
-    {
-        BusyScope busy(m_host);
-        m_host.openWindow(QStringLiteral("TFormConvertToPunch"));
-    }
-    m_host.openWindow(QStringLiteral("TReptDaily"));
-    db::DbError e;
-    if (branchWantsAuthorisation(m_md.selection.branch, &e)) {
-        m_host.openWindow(QStringLiteral("TFormAuthorisation"));
-        m_host.openWindow(QStringLiteral("TReptAuthorisation"));
-    } else if (e) {
-        m_host.showError(e.message);
-    }
+    const int branch = m_md.selection.branch;
+    SequenceStep authorise{QStringLiteral("Autorisations"), QStringLiteral("TFormAuthorisation"), false,
+                           false, [this, branch](QString* error) {
+                               db::DbError e;
+                               const bool wanted = branchWantsAuthorisation(branch, &e);
+                               if (e)
+                                   *error = e.message;
+                               return wanted;
+                           }};
+    SequenceStep authReport{QStringLiteral("Rapport des autorisations"), QStringLiteral("TReptAuthorisation"),
+                            false, true, authorise.wanted};
+    auto run = std::make_shared<StepSequence>(
+        m_host, QStringLiteral("Le traitement automatique"),
+        QList<SequenceStep>{
+            {QStringLiteral("Collecte des poinçons"), QStringLiteral("TFormWinPoll"), false, true, {}},
+            {QStringLiteral("Conversion des poinçons"),
+             QStringLiteral("TFormConvertToPunch"),
+             true,
+             false,
+             {}},
+            {QStringLiteral("Rapport des heures originales"), QStringLiteral("TReptDaily"), false, false, {}},
+            authorise,
+            authReport,
+        });
+    m_automaticRun = run;
+    run->start();
 }
 
 void CommandSequences::poll(int sysCounter) {
@@ -79,18 +105,24 @@ void CommandSequences::poll(int sysCounter) {
     m_host.openWindow(QStringLiteral("TFormWinPoll"));
 }
 
+void CommandSequences::runBusy(const QString& windowClass) {
+    m_host.setBusy(true);
+    m_host.runStep(windowClass, [this](const QString& failure) {
+        m_host.setBusy(false);
+        Q_UNUSED(failure);  // the window itself has said what stopped it
+    });
+}
+
 void CommandSequences::recalculate() {
     if (!m_host.askPeriod(PeriodParts::ranges(false)) || !m_host.askOverwrite())
         return;
-    BusyScope busy(m_host);
-    m_host.openWindow(QStringLiteral("TFormConvertToPunch"));
+    runBusy(QStringLiteral("TFormConvertToPunch"));
 }
 
 void CommandSequences::reauthorise() {
     if (!m_host.askPeriod(PeriodParts::branchDates(false)) || !m_host.askOverwrite())
         return;
-    BusyScope busy(m_host);
-    m_host.openWindow(QStringLiteral("TFormAuthorisation"));
+    runBusy(QStringLiteral("TFormAuthorisation"));
 }
 
 void CommandSequences::dailyReport(const QString& title) {

@@ -25,6 +25,7 @@ Authorisation::Authorisation(db::Database& db, QObject* parent)
 
 bool Authorisation::Calculate() {
     m_wanted = false;
+    m_cancelled = false;
     m_read = m_applied = m_rejected = m_outside = 0;
     m_lastError.clear();
     const auto fail = [this](const db::DbError& e) {
@@ -66,6 +67,11 @@ bool Authorisation::Calculate() {
         if (db::DbError e = applyRecord(row.values))
             return fail(e);
         emit recordDone();
+        if (m_progress && !m_progress(m_read, int(rows.size()))) {
+            m_cancelled = true;
+            m_lastError = QStringLiteral("Le passage des autorisations a été arrêté.");
+            return false;
+        }
     }
     return true;
 }

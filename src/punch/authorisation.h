@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "calc/punchdayengine.h"
 #include "db/database.h"
@@ -27,9 +28,15 @@ public:
     void setPeriod(const db::PeriodChoice& period) { m_period = period; }
     const db::PeriodChoice& period() const { return m_period; }
 
-    // Runs the pass. False when the data engine failed: lastError() tells why and the records
-    // applied before stay applied.
+    // Called after each record, its transaction committed, with the records done and selected.
+    // Returning false stops the pass there: the records done stay applied, the others untouched.
+    using Progress = std::function<bool(int done, int total)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    // Runs the pass. False when the data engine failed or the pass was stopped: lastError() tells
+    // why and the records applied before stay applied.
     bool Calculate();
+    bool cancelled() const { return m_cancelled; }
 
     // Whether the branch's first model asks for the pass; known once Calculate() has run.
     bool wanted() const { return m_wanted; }
@@ -57,6 +64,8 @@ private:
     db::Table m_retard;
     db::Table m_hrsdept;
     PunchDayEngine m_engine{CalcVariant::Authorisation};
+    Progress m_progress;
+    bool m_cancelled = false;
     bool m_wanted = false;
     int m_read = 0;
     int m_applied = 0;

@@ -201,6 +201,11 @@ void TFormMain::registerWindow(const QString& windowClass, std::function<void()>
     refreshAvailability();
 }
 
+void TFormMain::registerStepWindow(const QString& windowClass, std::function<void(StepDone)> open) {
+    m_stepWindows.insert(windowClass, open);
+    registerWindow(windowClass, [open] { open([](const QString&) {}); });
+}
+
 void TFormMain::bind(const QString& item, QStringList windows, std::function<void()> run) {
     QAction* action = m_items.value(item);
     m_bindings.insert(item, {std::move(run), std::move(windows)});
@@ -265,8 +270,9 @@ void TFormMain::wireCommands() {
                                          {"MToolImport", "TFormImport"}})
         bind(QString::fromLatin1(item), {QString::fromUtf8(window)}, open(QString::fromLatin1(window)));
 
-    bind(QStringLiteral("MPrcHrs_orig_a"), {poll, convert, daily, authorise, authReport},
-         [&s] { s.automaticRun(); });
+    // The polling window and the authorisation report are steps of the automatic run that are
+    // skipped while the program has no such window.
+    bind(QStringLiteral("MPrcHrs_orig_a"), {convert, daily, authorise}, [&s] { s.automaticRun(); });
     bind(QStringLiteral("MPrcSubComm"), {poll}, [&s] { s.poll(1); });
     bind(QStringLiteral("MAdmSuper"), {poll}, [&s] { s.poll(2); });
     bind(QStringLiteral("MAdmTime"), {poll}, [&s] { s.poll(3); });
@@ -443,9 +449,35 @@ void TFormMain::showError(const QString& message) {
         ui::showError(this, message);
 }
 
+void TFormMain::runStep(const QString& windowClass, StepDone done) {
+    if (m_hostOverride) {
+        m_hostOverride->runStep(windowClass, std::move(done));
+        return;
+    }
+    if (const auto step = m_stepWindows.constFind(windowClass); step != m_stepWindows.cend()) {
+        (*step)(std::move(done));
+        return;
+    }
+    const auto it = m_windows.constFind(windowClass);
+    if (it == m_windows.cend()) {
+        done(QStringLiteral("La fenêtre %1 ne fait pas encore partie de Chronodex.").arg(windowClass));
+        return;
+    }
+    (*it)();
+    done({});
+}
+
+bool TFormMain::hasWindow(const QString& windowClass) const {
+    if (m_hostOverride)
+        return m_hostOverride->hasWindow(windowClass);
+    return m_windows.contains(windowClass);
+}
+
 void TFormMain::setBusy(bool busy) {
+    // The arrow with the hourglass: work that runs on a worker thread leaves the windows usable,
+    // and their "Arrêter" can still be clicked.
     if (busy)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QGuiApplication::restoreOverrideCursor();
 }

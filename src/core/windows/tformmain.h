@@ -48,6 +48,9 @@ public:
 
     // Makes a window class available to the commands (the program registers the windows it has).
     void registerWindow(const QString& windowClass, std::function<void()> open);
+    // A window that works after its creation (on a worker thread): `open` creates it and hands it
+    // the call to make once its work has ended, which command sequences wait for.
+    void registerStepWindow(const QString& windowClass, std::function<void(StepDone)> open);
     // The frame where data windows open.
     QMdiArea* frame() const { return m_frame; }
     TMasterData& masterData() { return m_md; }
@@ -93,6 +96,8 @@ private:
     void openWindow(const QString& windowClass) override;
     void showError(const QString& message) override;
     void setBusy(bool busy) override;
+    void runStep(const QString& windowClass, StepDone done) override;
+    bool hasWindow(const QString& windowClass) const override;
 
     TMasterData& m_md;
     CommandSequences m_sequences;
@@ -102,6 +107,7 @@ private:
     QHash<QString, QAction*> m_items;
     QHash<QString, Binding> m_bindings;
     QHash<QString, std::function<void()>> m_windows;
+    QHash<QString, std::function<void(StepDone)>> m_stepWindows;
     ReportLanguage m_reportLanguage = ReportLanguage::French;
     TBrDateForm* m_datePicker = nullptr;
     QString m_unreadableSettings;

@@ -32,6 +32,11 @@ public:
         busy << (QGuiApplication::overrideCursor() != nullptr);
     }
     void showError(const QString& message) override { errors << message; }
+    void runStep(const QString& windowClass, core::StepDone done) override {
+        openWindow(windowClass);
+        done(failing.contains(windowClass) ? QStringLiteral("la table punch.DB est verrouillée") : QString());
+    }
+    bool hasWindow(const QString& windowClass) const override { return !absent.contains(windowClass); }
     // The main window's hourglass.
     void setBusy(bool on) override {
         if (on)
@@ -47,6 +52,8 @@ public:
     QStringList opened;
     QList<bool> busy;
     QStringList errors;
+    QStringList failing;  // windows whose work fails
+    QStringList absent;   // windows the program does not have
     int overwriteQuestions = 0;
 
 private:
@@ -161,6 +168,47 @@ private slots:
         // Only the conversion runs under the hourglass.
         QCOMPARE(host.busy.mid(0, 3), (QList<bool>{false, true, false}));
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    void aFailedStepStopsTheAutomaticRunNamingIt_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("windows");
+        QTest::newRow("conversion") << "TFormConvertToPunch"
+                                    << "Conversion des poinçons"
+                                    << QStringList{"TFormWinPoll", "TFormConvertToPunch"};
+        QTest::newRow("daily report") << "TReptDaily"
+                                      << "Rapport des heures originales"
+                                      << QStringList{"TFormWinPoll", "TFormConvertToPunch", "TReptDaily"};
+        QTest::newRow("authorisation")
+            << "TFormAuthorisation"
+            << "Autorisations"
+            << QStringList{"TFormWinPoll", "TFormConvertToPunch", "TReptDaily", "TFormAuthorisation"};
+    }
+    void aFailedStepStopsTheAutomaticRunNamingIt() {
+        QFETCH(QString, failing);
+        QFETCH(QString, step);
+        QFETCH(QStringList, windows);
+        FakeHost host(*m_md);
+        host.failing << failing;
+        core::CommandSequences s(*m_md, host);
+        s.automaticRun();
+        QCOMPARE(host.opened, windows);
+        QCOMPARE(host.errors.size(), 1);
+        QVERIFY2(host.errors.first().contains(QStringLiteral("« %1 »").arg(step)),
+                 qPrintable(host.errors.first()));
+        QVERIFY(host.errors.first().contains("la table punch.DB est verrouillée"));
+        QVERIFY(!s.automaticRunActive());
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    void theAutomaticRunGoesOnWithoutThePollingWindowOrTheAuthorisationReport() {
+        FakeHost host(*m_md);
+        host.absent << "TFormWinPoll"
+                    << "TReptAuthorisation";
+        core::CommandSequences(*m_md, host).automaticRun();
+        QCOMPARE(host.opened, (QStringList{"TFormConvertToPunch", "TReptDaily", "TFormAuthorisation"}));
+        QVERIFY(host.errors.isEmpty());
     }
 
     void theOverwriteQuestionGuardsConversionAndAuthorisation_data() {

@@ -1,0 +1,65 @@
+#include "procedurewindow.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "ui/uicolors.h"
+
+namespace chronodex::core {
+
+ProcedureWindow::ProcedureWindow(QWidget* parent) : QWidget(parent), m_work(new BackgroundWork(this)) {
+    ui::paintBackground(this, ui::lightBlue());
+}
+
+ProcedureWindow::~ProcedureWindow() {
+    // A window freed before its work ended (its own destructor stopped it): the sequence hears why.
+    delete m_work;
+    if (m_stepDone)
+        endStep(QStringLiteral("La fenêtre a été fermée avant la fin du travail."));
+}
+
+void ProcedureWindow::stopAndWait() {
+    if (m_work->isRunning()) {
+        requestStop();
+        m_work->wait();
+    }
+}
+
+void ProcedureWindow::showInFrame(ProcedureWindow* window, QMdiArea* frame, bool maximized) {
+    QMdiSubWindow* sub = frame->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(window->windowTitle());
+    if (maximized)
+        sub->showMaximized();
+    else
+        sub->show();
+    window->setFocus();
+}
+
+void ProcedureWindow::endStep(const QString& failure) {
+    StepDone done = std::move(m_stepDone);
+    m_stepDone = nullptr;
+    emit workEnded(failure);
+    if (done)
+        done(failure);
+    if (m_closeWhenDone) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    }
+}
+
+void ProcedureWindow::closeEvent(QCloseEvent* event) {
+    if (m_work->isRunning()) {
+        // Stopped work leaves only whole dates or records; the window closes once it has.
+        m_closeWhenDone = true;
+        requestStop();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+}  // namespace chronodex::core

@@ -1,0 +1,214 @@
+#include "tformexport.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/masterdata.h"
+#include "db/dbasefile.h"
+#include "ui/printwindow.h"
+#include "ui/prompts.h"
+
+namespace chronodex::exporting {
+
+PayrollFormat paieEvolutiveFormat(const QString& exportKind) {
+    if (exportKind == QLatin1String("52"))
+        return PayrollFormat::Paie52;
+    if (exportKind == QLatin1String("T"))
+        return PayrollFormat::PaieT;
+    if (exportKind == QLatin1String("F"))
+        return PayrollFormat::PaieF;
+    return PayrollFormat::PaiePC;
+}
+
+QString TFormExport::caption(PayrollFormat format) {
+    switch (format) {
+        case PayrollFormat::Sage:
+            return QStringLiteral("Exporter données au système SAGES");
+        case PayrollFormat::Acomba:
+            return QStringLiteral("Exporter données au système Acomba");
+        case PayrollFormat::Insync:
+            return QStringLiteral("Exporter données au système de la Ceridian");
+        case PayrollFormat::PayLedger:
+            return QStringLiteral("Régistre de paie");
+        case PayrollFormat::PaiePC:
+        case PayrollFormat::Paie52:
+        case PayrollFormat::PaieT:
+        case PayrollFormat::PaieF:
+        case PayrollFormat::PayAtWork:
+            break;
+    }
+    return QStringLiteral("Exporter données au système de la paie évolutive");
+}
+
+TFormExport::TFormExport(core::TMasterData& md, PayrollFormat format, QWidget* parent)
+    : ProcedureWindow(parent), m_md(md), m_format(format) {
+    setWindowTitle(caption(format));
+    m_path = new QLabel(this);
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary = new QLabel(this);
+    m_summary->setWordWrap(true);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_path);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_summary);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    if (format == PayrollFormat::Sage) {
+        m_view = new QPushButton(QStringLiteral("&Visualiser"), this);
+        m_view->hide();
+        buttons->addWidget(m_view);
+        connect(m_view, &QPushButton::clicked, this, &TFormExport::Button1Click);
+        m_grid = new QTableWidget(this);
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_grid->hide();
+        layout->addWidget(m_grid, 1);
+    }
+    if (format == PayrollFormat::Acomba) {
+        m_fileView = new QPlainTextEdit(this);
+        m_fileView->setReadOnly(true);
+        m_fileView->setFont(QFont(QStringLiteral("Liberation Mono")));
+        m_fileView->hide();
+        layout->addWidget(m_fileView, 1);
+    }
+    if (format == PayrollFormat::Insync) {
+        m_print = new QPushButton(QStringLiteral("&Imprimer"), this);
+        m_print->setToolTip(QStringLiteral("Imprimer la fenêtre"));
+        buttons->addWidget(m_print);
+        connect(m_print, &QPushButton::clicked, this, [this] { ui::printWindowImage(this); });
+    }
+    layout->addStretch();
+    layout->addLayout(buttons);
+    setMinimumWidth(520);
+    connect(&work(), &core::BackgroundWork::finished, this, &TFormExport::finish);
+}
+
+TFormExport::~TFormExport() {
+    // An export cannot be cut short: the window waits for it.
+    stopAndWait();
+}
+
+TFormExport* TFormExport::open(core::TMasterData& md, QMdiArea* frame, PayrollFormat format,
+                               core::StepDone done) {
+    auto* window = new TFormExport(md, format);
+    window->setStepDone(std::move(done));
+    showInFrame(window, frame, format == PayrollFormat::Sage);
+    window->ExportData();
+    return window;
+}
+
+void TFormExport::ExportData() {
+    ExportData(installationExportEnvironment(m_md.aliases(), m_md.dateFormat()));
+}
+
+void TFormExport::ExportData(const ExportEnvironment& env) {
+    if (isRunning())
+        return;
+    m_result = {};
+    m_path->setText(env.exportFolder ? QStringLiteral("Dossier : %1").arg(*env.exportFolder) : QString());
+    m_summary->setText(QStringLiteral("Exportation en cours…"));
+    m_progress->show();
+    const db::PeriodChoice selection = m_md.selection;
+    const PayrollFormat format = m_format;
+    work().start(m_md.database().folder(), [this, selection, format, env](db::Database& db) {
+        m_result = runPayrollExport(format, db, selection, env);
+    });
+}
+
+void TFormExport::showFailure(const QString& error, const QString& explanation) {
+    m_summary->setText(explanation.isEmpty() ? error : error + QLatin1Char('\n') + explanation);
+    ui::showError(this, error);
+}
+
+void TFormExport::finish(const QString& openError) {
+    m_progress->hide();
+    if (!openError.isEmpty()) {
+        showFailure(openError, {});
+        endStep(openError);
+        return;
+    }
+    const ExportResult& r = m_result;
+    if (!r.ok() && r.files.isEmpty()) {
+        QString explanation;
+        if (r.error == kPathErrorText)
+            explanation = QStringLiteral(
+                              "L'alias « %1 » n'existe pas ou ne désigne aucun dossier : "
+                              "rien n'a été écrit.")
+                              .arg(kExportAlias);
+        else if (r.error == kCreateErrorText)
+            explanation = QStringLiteral("Fichier : %1\nRien n'a été écrit.").arg(r.detail);
+        else if (!r.detail.isEmpty())
+            explanation = r.detail;
+        showFailure(r.error, explanation);
+        endStep(r.error);
+        return;
+    }
+    QStringList lines;
+    for (const QString& file : r.files)
+        lines << QStringLiteral("Fichier : %1").arg(file);
+    m_path->setText(lines.join(QLatin1Char('\n')));
+    QStringList summary = r.summary;
+    if (m_format != PayrollFormat::Sage)
+        summary << QStringLiteral("%1 lignes écrites").arg(r.rows);
+    if (!r.ok()) {
+        // The table refused a row: the rows before it stay written.
+        summary << QStringLiteral("L'exportation s'est arrêtée : %1 (%2)").arg(r.error, r.detail);
+        ui::showError(this, r.error);
+    }
+    m_summary->setText(summary.join(QLatin1Char('\n')));
+    if (m_view)
+        m_view->setVisible(r.rows > 0);
+    if (m_fileView && m_md.selection.preview && !r.files.isEmpty()) {
+        QFile file(r.files.first());
+        if (file.open(QIODevice::ReadOnly)) {
+            m_fileView->setPlainText(QString::fromLatin1(file.readAll()));
+            m_fileView->show();
+        }
+    }
+    endStep(r.ok() ? QString() : r.error);
+}
+
+void TFormExport::Button1Click() {
+    if (!m_grid || m_result.files.isEmpty())
+        return;
+    QList<db::PayrollHandoverRow> rows;
+    if (db::DbError e = db::DbaseFile::read(m_result.files.first(), &rows)) {
+        ui::showError(this, e.message);
+        return;
+    }
+    const QStringList columns = {QStringLiteral("SUCCU01"), QStringLiteral("DATEP01"),
+                                 QStringLiteral("JOURP01"), QStringLiteral("NOEMP01"),
+                                 QStringLiteral("NBHRS01"), QStringLiteral("HRFDS01")};
+    m_grid->clear();
+    m_grid->setColumnCount(int(columns.size()));
+    m_grid->setHorizontalHeaderLabels(columns);
+    m_grid->setRowCount(int(rows.size()));
+    const QLocale locale;
+    for (int i = 0; i < rows.size(); ++i) {
+        const db::PayrollHandoverRow& row = rows.at(i);
+        const QString cells[] = {
+            QString::number(row.SUCCU01),         m_md.dateFormat().formatDate(row.DATEP01),
+            QString::number(row.JOURP01),         QString::number(qint64(row.NOEMP01)),
+            locale.toString(row.NBHRS01, 'f', 2), QString::number(row.HRFDS01)};
+        for (int c = 0; c < 6; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c != 1)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->setItem(i, c, item);
+        }
+    }
+    m_grid->show();
+    m_grid->setFocus();
+}
+
+}  // namespace chronodex::exporting

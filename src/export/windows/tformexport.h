@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/windows/procedurewindow.h"
+#include "export/exportenvironment.h"
+#include "export/exportresult.h"
+#include "export/payrollexport.h"
+
+class QLabel;
+class QMdiArea;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace chronodex::core {
+class TMasterData;
+}
+
+namespace chronodex::exporting {
+
+// The window of a payroll export: runs the export of the period selection on a worker thread
+// while a progress bar turns, then shows the file written, the lines or rows and the result
+// lines of the format, or the format's error message when the export alias or the file failed
+// (nothing is written then). The Sage window adds "Visualiser", which shows poin01.dbf's rows;
+// the Insync window a button that prints the window; the Acomba window shows the file's lines
+// when the selection asks for a preview.
+class TFormExport : public core::ProcedureWindow {
+    Q_OBJECT
+public:
+    TFormExport(core::TMasterData& md, PayrollFormat format, QWidget* parent = nullptr);
+    ~TFormExport() override;
+
+    // Runs the export with the installation's environment (the alias "QTA Export" ...).
+    void ExportData();
+    void ExportData(const ExportEnvironment& env);
+
+    PayrollFormat format() const { return m_format; }
+    const ExportResult& result() const { return m_result; }
+    QLabel* pathLabel() const { return m_path; }
+    QLabel* summaryLabel() const { return m_summary; }
+    QPushButton* viewButton() const { return m_view; }
+    QPushButton* printButton() const { return m_print; }
+    QTableWidget* grid() const { return m_grid; }
+    QPlainTextEdit* fileView() const { return m_fileView; }
+
+    // "Visualiser": the rows of poin01.dbf.
+    void Button1Click();
+
+    // The window of each menu entry; the Paie évolutive window takes its variant from ExportKind.
+    static TFormExport* open(core::TMasterData& md, QMdiArea* frame, PayrollFormat format,
+                             core::StepDone done = {});
+    static QString caption(PayrollFormat format);
+
+private:
+    void finish(const QString& openError);
+    void showFailure(const QString& error, const QString& explanation);
+
+    core::TMasterData& m_md;
+    PayrollFormat m_format;
+    QLabel* m_path;
+    QLabel* m_summary;
+    QProgressBar* m_progress;
+    QPushButton* m_view = nullptr;
+    QPushButton* m_print = nullptr;
+    QTableWidget* m_grid = nullptr;
+    QPlainTextEdit* m_fileView = nullptr;
+    ExportResult m_result;  // written by the worker, read after it ended
+};
+
+// The format of the Paie évolutive window for an export kind ("PC", "52", "T", "F").
+PayrollFormat paieEvolutiveFormat(const QString& exportKind);
+
+}  // namespace chronodex::exporting

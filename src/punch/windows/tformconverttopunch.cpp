@@ -1,0 +1,202 @@
+#include "tformconverttopunch.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/masterdata.h"
+#include "punch/converttopunch.h"
+#include "ui/prompts.h"
+
+namespace chronodex::punch {
+
+namespace {
+
+// Progress is posted to the window at each new date and every so many punch days, not at every
+// one: the window only needs to follow, not to slow the work down.
+constexpr int kDaysBetweenUpdates = 50;
+
+}  // namespace
+
+TFormConvertToPunch::TFormConvertToPunch(core::TMasterData& md, QWidget* parent)
+    : ProcedureWindow(parent), m_md(md) {
+    setWindowTitle(QStringLiteral("Convertir poinçons"));
+    m_processed = new QLabel(QStringLiteral("0"), this);
+    m_rejected = new QLabel(QStringLiteral("0"), this);
+    m_date = new QLabel(this);
+    m_result = new QLabel(this);
+    m_result->setWordWrap(true);
+    m_progress = new QProgressBar(this);
+    m_progress->setFormat(QStringLiteral("%v / %m dates"));
+    m_button = new QPushButton(QStringLiteral("&Arrêter"), this);
+    m_button->setEnabled(false);
+
+    auto* counters = new QFormLayout;
+    counters->addRow(QStringLiteral("Nombre de poinçons traités :"), m_processed);
+    counters->addRow(QStringLiteral("Nombre de poinçons rejetés :"), m_rejected);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(counters);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_date);
+    layout->addWidget(m_result);
+    layout->addStretch();
+    layout->addWidget(m_button, 0, Qt::AlignRight);
+    setFocusProxy(m_button);
+    setMinimumWidth(460);
+    connect(m_button, &QPushButton::clicked, this, &TFormConvertToPunch::ButtonClick);
+    connect(&work(), &core::BackgroundWork::finished, this,
+            [this](const QString& openError) { finish(m_outcome, openError); });
+}
+
+TFormConvertToPunch::~TFormConvertToPunch() {
+    stopAndWait();
+}
+
+TFormConvertToPunch* TFormConvertToPunch::open(core::TMasterData& md, QMdiArea* frame, core::StepDone done) {
+    auto* window = new TFormConvertToPunch(md);
+    window->setStepDone(std::move(done));
+    showInFrame(window, frame);
+    window->Convert();
+    return window;
+}
+
+QString TFormConvertToPunch::dateText(const QDate& date) const {
+    return m_md.dateFormat().formatDate(date);
+}
+
+void TFormConvertToPunch::Convert() {
+    if (isRunning())
+        return;
+    const db::PeriodChoice period = m_md.selection;
+    const QDate today = QDate::currentDate();
+    m_first = period.firstDate;
+    m_end = period.lastDate.isValid() ? std::min(period.lastDate.addDays(1), today) : m_first;
+    const int total = m_first.isValid() && m_first < m_end ? int(m_first.daysTo(m_end)) : 0;
+    m_dates.clear();
+    m_stop = false;
+    m_outcome = {};
+    m_progress->setRange(0, std::max(total, 1));
+    m_progress->setValue(0);
+    m_result->clear();
+    m_date->setText(total > 0 ? QStringLiteral("Date en cours : %1").arg(dateText(m_first)) : QString());
+    m_button->setText(QStringLiteral("&Arrêter"));
+    m_button->setEnabled(true);
+
+    work().start(m_md.database().folder(), [this, period, today](db::Database& db) {
+        ConvertToPunch conversion(db);
+        conversion.setPeriod(period);
+        conversion.setToday(today);
+        QDate shown;
+        int sinceUpdate = 0;
+        conversion.setProgress([this, &conversion, &shown, &sinceUpdate](const QDate& date, int) {
+            if (date != shown || ++sinceUpdate >= kDaysBetweenUpdates) {
+                shown = date;
+                sinceUpdate = 0;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, date, groups = conversion.groupsStarted(), rejected = conversion.rejected()] {
+                        showProgress(date, groups, rejected);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return !m_stop;
+        });
+        QObject::connect(&conversion, &ConvertToPunch::dateConverted, [this, &conversion](const QDate& date) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, date, groups = conversion.groupsStarted(), rejected = conversion.rejected()] {
+                    dateDone(date, groups, rejected);
+                },
+                Qt::QueuedConnection);
+            if (m_afterDate)
+                m_afterDate(date);
+        });
+        Outcome outcome;
+        outcome.ok = conversion.Convert();
+        outcome.cancelled = conversion.cancelled() || (!outcome.ok && m_stop);
+        outcome.error = conversion.lastError();
+        outcome.groups = conversion.groupsStarted();
+        outcome.rejected = conversion.rejected();
+        m_outcome = outcome;
+    });
+}
+
+void TFormConvertToPunch::showProgress(const QDate& date, int groups, int rejected) {
+    m_processed->setText(QString::number(groups));
+    m_rejected->setText(QString::number(rejected));
+    m_date->setText(QStringLiteral("Date en cours : %1").arg(dateText(date)));
+}
+
+void TFormConvertToPunch::dateDone(const QDate& date, int groups, int rejected) {
+    m_dates << date;
+    m_processed->setText(QString::number(groups));
+    m_rejected->setText(QString::number(rejected));
+    m_progress->setValue(int(m_dates.size()));
+    const QDate next = date.addDays(1);
+    if (next < m_end)
+        m_date->setText(QStringLiteral("Date en cours : %1").arg(dateText(next)));
+}
+
+QString TFormConvertToPunch::convertedSentence() const {
+    if (m_dates.isEmpty())
+        return QStringLiteral("Aucune date n'a été convertie.");
+    if (m_dates.size() == 1)
+        return QStringLiteral("Date convertie : le %1.").arg(dateText(m_dates.first()));
+    return QStringLiteral("Dates converties : du %1 au %2 (%3 dates).")
+        .arg(dateText(m_dates.first()), dateText(m_dates.last()))
+        .arg(m_dates.size());
+}
+
+void TFormConvertToPunch::finish(const Outcome& outcome, const QString& openError) {
+    m_button->setText(QStringLiteral("&Fermer"));
+    m_button->setEnabled(true);
+    m_date->clear();
+    if (!openError.isEmpty()) {
+        m_result->setText(QStringLiteral("La conversion n'a pu commencer : %1").arg(openError));
+        ui::showError(this, openError);
+        endStep(openError);
+        return;
+    }
+    m_processed->setText(QString::number(outcome.groups));
+    m_rejected->setText(QString::number(outcome.rejected));
+    const QDate interrupted = m_dates.isEmpty() ? m_first : m_dates.last().addDays(1);
+    if (outcome.ok) {
+        m_progress->setValue(m_progress->maximum());
+        m_result->setText(m_first.isValid() && m_first < m_end
+                              ? QStringLiteral("Conversion terminée. %1").arg(convertedSentence())
+                              : QStringLiteral("Aucune date à convertir : les dates à partir "
+                                               "d'aujourd'hui ne sont jamais converties."));
+        endStep({});
+    } else if (outcome.cancelled) {
+        m_result->setText(QStringLiteral("Conversion arrêtée. %1\nLa date du %2 est restée comme avant ; "
+                                         "les dates suivantes n'ont pas été converties.")
+                              .arg(convertedSentence(), dateText(interrupted)));
+        endStep(QStringLiteral("La conversion a été arrêtée avant la fin. %1").arg(convertedSentence()));
+    } else {
+        m_result->setText(QStringLiteral("La conversion s'est arrêtée sur une erreur à la date du %1, "
+                                         "restée comme avant :\n%2\n%3")
+                              .arg(dateText(interrupted), outcome.error, convertedSentence()));
+        ui::showError(this, outcome.error);
+        endStep(outcome.error);
+    }
+    m_button->setFocus();
+}
+
+void TFormConvertToPunch::ButtonClick() {
+    if (isRunning()) {
+        stop();
+        m_button->setEnabled(false);
+        m_button->setText(QStringLiteral("Arrêt en cours…"));
+        return;
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+}  // namespace chronodex::punch

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <atomic>
+#include <functional>
+
+#include "core/windows/procedurewindow.h"
+
+class QLabel;
+class QMdiArea;
+class QProgressBar;
+class QPushButton;
+
+namespace chronodex::core {
+class TMasterData;
+}
+
+namespace chronodex::punch {
+
+// "Convertir poinçons": converts the imported punches of the period selection into punch days on
+// a worker thread, date by date, while a progress bar shows the date under way and the two
+// counters follow. "Arrêter" stops it: every date finished stays whole, the date under way stays
+// as it was, and the window says which dates were converted.
+class TFormConvertToPunch : public core::ProcedureWindow {
+    Q_OBJECT
+public:
+    explicit TFormConvertToPunch(core::TMasterData& md, QWidget* parent = nullptr);
+    ~TFormConvertToPunch() override;
+
+    // Starts the conversion of the period selection (the window's creation does it when opened
+    // from the menu).
+    void Convert();
+    // "Arrêter".
+    void stop() { requestStop(); }
+
+    QLabel* processedLabel() const { return m_processed; }
+    QLabel* rejectedLabel() const { return m_rejected; }
+    QLabel* dateLabel() const { return m_date; }
+    QLabel* resultLabel() const { return m_result; }
+    QProgressBar* progressBar() const { return m_progress; }
+    QPushButton* button() const { return m_button; }
+    // The dates converted whole, in order.
+    const QList<QDate>& convertedDates() const { return m_dates; }
+    // Called on the worker thread after each date committed; tests stop a run at a known date.
+    void setAfterDateHook(std::function<void(const QDate&)> hook) { m_afterDate = std::move(hook); }
+
+    // Creates the window in the frame and starts the conversion; `done` hears how it ended.
+    static TFormConvertToPunch* open(core::TMasterData& md, QMdiArea* frame, core::StepDone done = {});
+
+protected:
+    void requestStop() override { m_stop = true; }
+
+private:
+    struct Outcome {
+        bool ok = false;
+        bool cancelled = false;
+        QString error;
+        int groups = 0;
+        int rejected = 0;
+    };
+    void showProgress(const QDate& date, int groups, int rejected);
+    void dateDone(const QDate& date, int groups, int rejected);
+    void finish(const Outcome& outcome, const QString& openError);
+    void ButtonClick();
+    QString dateText(const QDate& date) const;
+    QString convertedSentence() const;
+
+    core::TMasterData& m_md;
+    QLabel* m_processed;
+    QLabel* m_rejected;
+    QLabel* m_date;
+    QLabel* m_result;
+    QProgressBar* m_progress;
+    QPushButton* m_button;
+    QDate m_first;
+    QDate m_end;  // the first date not converted: the last date's next day, or today
+    QList<QDate> m_dates;
+    std::atomic<bool> m_stop{false};
+    std::function<void(const QDate&)> m_afterDate;
+    Outcome m_outcome;  // written by the worker, read after it ended
+};
+
+}  // namespace chronodex::punch

@@ -1,0 +1,161 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+#include "../../support/demopunches.h"
+#include "../../support/windowtestsupport.h"
+#include "core/masterdata.h"
+#include "export/windows/tformexport.h"
+#include "punch/converttopunch.h"
+
+using namespace chronodex;
+using exporting::PayrollFormat;
+
+Q_DECLARE_METATYPE(chronodex::exporting::PayrollFormat)
+
+namespace {
+
+const QDate kMonday(2026, 11, 30);
+const QDate kFriday(2026, 12, 4);
+
+QString runWindow(exporting::TFormExport& window, const exporting::ExportEnvironment& env) {
+    QSignalSpy ended(&window, &core::ProcedureWindow::workEnded);
+    window.ExportData(env);
+    if (!ended.wait(60000))
+        return QStringLiteral("not ended");
+    return ended.first().first().toString();
+}
+
+// The files of a folder with their sizes and times, to see that nothing was written.
+QStringList folderState(const QString& folder) {
+    QStringList state;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+        state << QStringLiteral("%1 %2 %3")
+                     .arg(f.fileName())
+                     .arg(f.size())
+                     .arg(f.lastModified().toMSecsSinceEpoch());
+    return state;
+}
+
+}  // namespace
+
+class ExportWindowsTest : public QObject {
+    Q_OBJECT
+private:
+    testing::DemoFolder m_demo;
+    std::unique_ptr<core::TMasterData> m_md;
+    QString m_exportFolder;
+
+    exporting::ExportEnvironment environment() {
+        return exporting::installationExportEnvironment(m_demo.aliases, m_md->dateFormat());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_demo.make());
+        m_md = std::make_unique<core::TMasterData>(m_demo.aliases);
+        QVERIFY(m_md->tablesOpen());
+        QVERIFY(testing::importDemoPunches(m_md->database(), m_demo.dataFolder()));
+        m_md->selection.branch = 1;
+        m_md->selection.firstDate = kMonday;
+        m_md->selection.lastDate = kFriday;
+        punch::ConvertToPunch conversion(m_md->database());
+        conversion.setPeriod(m_md->selection);
+        QVERIFY(conversion.Convert());
+        const auto folder = exporting::exportFolderOfAlias(m_demo.aliases);
+        QVERIFY(folder);
+        m_exportFolder = *folder;
+    }
+
+    void theSageWindowShowsTheRowsWrittenAndVisualiserShowsThem() {
+        exporting::TFormExport window(*m_md, PayrollFormat::Sage);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Exporter données au système SAGES"));
+        QVERIFY(window.viewButton()->isHidden());
+        QCOMPARE(runWindow(window, environment()), QString());
+        const int rows = window.result().rows;
+        QVERIFY(rows > 0);
+        QVERIFY(
+            window.summaryLabel()->text().contains(QStringLiteral("%1 enregistrements exportés").arg(rows)));
+        QVERIFY(window.pathLabel()->text().contains("poin01.dbf"));
+        QVERIFY(!window.viewButton()->isHidden());
+        QVERIFY(window.grid()->isHidden());
+        window.Button1Click();
+        QVERIFY(!window.grid()->isHidden());
+        QCOMPARE(window.grid()->rowCount(), rows);
+        QCOMPARE(window.grid()->horizontalHeaderItem(0)->text(), QStringLiteral("SUCCU01"));
+        QCOMPARE(window.grid()->item(0, 0)->text(), QStringLiteral("1"));
+        QCOMPARE(window.grid()->item(0, 1)->text(), QStringLiteral("30-11-26"));
+        QCOMPARE(window.grid()->item(0, 2)->text(), QStringLiteral("2"));  // a Monday
+    }
+
+    void theTextExportWindowsShowTheirFileAndLines_data() {
+        QTest::addColumn<PayrollFormat>("format");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Acomba") << PayrollFormat::Acomba << "Exporter données au système Acomba";
+        QTest::newRow("Paie PC") << PayrollFormat::PaiePC
+                                 << "Exporter données au système de la paie évolutive";
+        QTest::newRow("52 semaines") << PayrollFormat::Paie52
+                                     << "Exporter données au système de la paie évolutive";
+        QTest::newRow("Pay@Work") << PayrollFormat::PayAtWork
+                                  << "Exporter données au système de la paie évolutive";
+        QTest::newRow("Insync") << PayrollFormat::Insync << "Exporter données au système de la Ceridian";
+    }
+    void theTextExportWindowsShowTheirFileAndLines() {
+        QFETCH(PayrollFormat, format);
+        QFETCH(QString, caption);
+        exporting::TFormExport window(*m_md, format);
+        QCOMPARE(window.windowTitle(), caption);
+        QCOMPARE(runWindow(window, environment()), QString());
+        const exporting::ExportResult& r = window.result();
+        QVERIFY(!r.files.isEmpty());
+        QVERIFY(r.rows > 0);
+        QVERIFY(QFileInfo::exists(r.files.first()));
+        QVERIFY(window.pathLabel()->text().contains(r.files.first()));
+        QVERIFY(window.summaryLabel()->text().contains(QStringLiteral("%1 lignes écrites").arg(r.rows)));
+        for (const QString& line : r.summary)
+            QVERIFY(window.summaryLabel()->text().contains(line));
+        QCOMPARE(window.printButton() != nullptr, format == PayrollFormat::Insync);
+    }
+
+    void aFailedExportShowsItsMessageAndWritesNothing_data() {
+        QTest::addColumn<PayrollFormat>("format");
+        QTest::addColumn<bool>("aliasMissing");
+        QTest::addColumn<QString>("message");
+        const QString path = QStringLiteral("Erreur de chemin pour le fichier de données");
+        const QString create = QStringLiteral("Erreur de création de fichier de données");
+        QTest::newRow("Sage, alias missing") << PayrollFormat::Sage << true << path;
+        QTest::newRow("Acomba, alias missing") << PayrollFormat::Acomba << true << path;
+        QTest::newRow("Paie PC, alias missing") << PayrollFormat::PaiePC << true << path;
+        QTest::newRow("Pay@Work, alias missing") << PayrollFormat::PayAtWork << true << path;
+        QTest::newRow("Insync, alias missing") << PayrollFormat::Insync << true << path;
+        QTest::newRow("Paie T, folder gone") << PayrollFormat::PaieT << false << create;
+        QTest::newRow("Insync, folder gone") << PayrollFormat::Insync << false << create;
+    }
+    void aFailedExportShowsItsMessageAndWritesNothing() {
+        QFETCH(PayrollFormat, format);
+        QFETCH(bool, aliasMissing);
+        QFETCH(QString, message);
+        exporting::ExportEnvironment env = environment();
+        if (aliasMissing)
+            env.exportFolder.reset();
+        else
+            env.exportFolder = m_exportFolder + QStringLiteral("gone/");
+        const QStringList before = folderState(m_exportFolder);
+        testing::RecordingPrompts prompts;
+        exporting::TFormExport window(*m_md, format);
+        QCOMPARE(runWindow(window, env), message);
+        QCOMPARE(prompts.errors, QStringList{QStringLiteral("Erreur: ") + message});
+        QVERIFY(window.summaryLabel()->text().startsWith(message));
+        QVERIFY(!QDir(m_exportFolder + QStringLiteral("gone")).exists());
+        QCOMPARE(folderState(m_exportFolder), before);
+        if (window.viewButton())
+            QVERIFY(window.viewButton()->isHidden());
+    }
+};
+
+QTEST_MAIN(ExportWindowsTest)
+#include "exportwindows_test.moc"
