@@ -22,7 +22,8 @@ protected:
     punch::Authorisation& authorise(QDate from, QDate to) {
         EXPECT_TRUE(convert(1, from, to, to.addDays(5)));
         m_pass = std::make_unique<punch::Authorisation>(db);
-        m_pass->setPeriod({.branch = 1, .firstDate = from, .lastDate = to, .firstEmployee = 0, .lastEmployee = 999999});
+        m_pass->setPeriod(
+            {.branch = 1, .firstDate = from, .lastDate = to, .firstEmployee = 0, .lastEmployee = 999999});
         EXPECT_TRUE(m_pass->Calculate()) << m_pass->lastError().toStdString();
         return *m_pass;
     }
@@ -81,7 +82,8 @@ TEST_F(AuthorisationTest, ExtraMinutesAddToTheDayAndTwoPassesSetThemAgain) {
     EXPECT_EQ(dayField(kMonday, "Min_extra").toInt(), 30);
     EXPECT_DOUBLE_EQ(dayField(kMonday, "Hrs_trav").toDouble(), 8.5);
     punch::Authorisation again(db);
-    again.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = kMonday, .firstEmployee = 0, .lastEmployee = 0});
+    again.setPeriod(
+        {.branch = 1, .firstDate = kMonday, .lastDate = kMonday, .firstEmployee = 0, .lastEmployee = 0});
     ASSERT_TRUE(again.Calculate());
     EXPECT_EQ(dayField(kMonday, "Min_extra").toInt(), 30);
     EXPECT_DOUBLE_EQ(dayField(kMonday, "Hrs_trav").toDouble(), 8.5);
@@ -98,6 +100,34 @@ TEST_F(AuthorisationTest, RecordsApplyInKeyOrder) {
     authorise(kMonday, kMonday);
     EXPECT_EQ(m_pass->applied(), 2);
     EXPECT_DOUBLE_EQ(dayField(kMonday, "Fin_jour").toDouble(), at(17, 0));
+}
+
+// A pass stopped after its first record keeps that record applied and leaves the next untouched.
+TEST_F(AuthorisationTest, StoppedPassKeepsTheRecordsDoneAndLeavesTheOthers) {
+    for (QDate d : {kMonday, kMonday.addDays(1)}) {
+        addPunch(1, 5001, d, at(8, 0));
+        addPunch(1, 5001, d, at(16, 0));
+        addAuthorisation(d, at(16, 1), 15, 30);
+    }
+    ASSERT_TRUE(convert(1, kMonday, kMonday.addDays(1), kMonday.addDays(5)));
+    punch::Authorisation pass(db);
+    pass.setPeriod({.branch = 1,
+                    .firstDate = kMonday,
+                    .lastDate = kMonday.addDays(1),
+                    .firstEmployee = 0,
+                    .lastEmployee = 999999});
+    QList<int> seen;
+    pass.setProgress([&seen](int done, int total) {
+        seen << done << total;
+        return false;
+    });
+    EXPECT_FALSE(pass.Calculate());
+    EXPECT_TRUE(pass.cancelled());
+    EXPECT_EQ(seen, (QList<int>{1, 2}));
+    EXPECT_EQ(dayField(kMonday, "Min_extra").toInt(), 30);
+    EXPECT_DOUBLE_EQ(dayField(kMonday, "Hrs_trav").toDouble(), 8.5);
+    EXPECT_EQ(dayField(kMonday.addDays(1), "Min_extra").toInt(), 0);
+    EXPECT_DOUBLE_EQ(dayField(kMonday.addDays(1), "Hrs_trav").toDouble(), 8.0);
 }
 
 struct RejectCase {
@@ -126,7 +156,8 @@ TEST_P(RejectTest, RecordThatCannotBeAppliedIsMarkedAndChangesNothing) {
         return out;
     };
     punch::Authorisation pass(db);
-    pass.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = kMonday, .firstEmployee = 0, .lastEmployee = 0});
+    pass.setPeriod(
+        {.branch = 1, .firstDate = kMonday, .lastDate = kMonday, .firstEmployee = 0, .lastEmployee = 0});
     ASSERT_TRUE(pass.Calculate());
     EXPECT_EQ(pass.rejected(), 1);
     EXPECT_EQ(pass.applied(), 0);
@@ -167,7 +198,11 @@ TEST_F(AuthorisationTest, FirstModelOfTheSelectedBranchDecides) {
     } cases[] = {{1, false}, {2, false}, {3, true}, {4, false}};
     for (const auto& c : cases) {
         punch::Authorisation pass(db);
-        pass.setPeriod({.branch = c.branch, .firstDate = kMonday, .lastDate = kMonday, .firstEmployee = 0, .lastEmployee = 0});
+        pass.setPeriod({.branch = c.branch,
+                        .firstDate = kMonday,
+                        .lastDate = kMonday,
+                        .firstEmployee = 0,
+                        .lastEmployee = 0});
         ASSERT_TRUE(pass.Calculate());
         EXPECT_EQ(pass.wanted(), c.wanted) << "branch " << c.branch;
     }

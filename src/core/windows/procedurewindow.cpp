@@ -34,10 +34,17 @@ void ProcedureWindow::showInFrame(ProcedureWindow* window, QMdiArea* frame, bool
         sub->showMaximized();
     else
         sub->show();
+    // The new window takes the keys at once: its button answers Space and Escape.
+    frame->setActiveSubWindow(sub);
     window->setFocus();
 }
 
 void ProcedureWindow::endStep(const QString& failure) {
+    // The outcome may take more lines than the progress did: the window grows to show them.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized()) {
+        sub->adjustSize();
+        sub->resize(sub->size().expandedTo(sub->sizeHint()));
+    }
     StepDone done = std::move(m_stepDone);
     m_stepDone = nullptr;
     emit workEnded(failure);

@@ -71,6 +71,7 @@ TFormExport::TFormExport(core::TMasterData& md, PayrollFormat format, QWidget* p
         connect(m_view, &QPushButton::clicked, this, &TFormExport::Button1Click);
         m_grid = new QTableWidget(this);
         m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
         m_grid->hide();
         layout->addWidget(m_grid, 1);
     }

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
@@ -25,7 +26,7 @@ TFormAuthorisation::TFormAuthorisation(core::TMasterData& md, QWidget* parent)
     m_result->setWordWrap(true);
     m_progress = new QProgressBar(this);
     m_progress->setFormat(QStringLiteral("%v / %m transactions"));
-    m_button = new QPushButton(QStringLiteral("&Arrêter"), this);
+    m_button = new QPushButton(QStringLiteral("Arrêt&er"), this);
     m_button->setEnabled(false);
 
     auto* counters = new QFormLayout;
@@ -40,8 +41,12 @@ TFormAuthorisation::TFormAuthorisation(core::TMasterData& md, QWidget* parent)
     layout->addStretch();
     layout->addWidget(m_button, 0, Qt::AlignRight);
     setFocusProxy(m_button);
-    setMinimumWidth(460);
+    setMinimumWidth(520);
     connect(m_button, &QPushButton::clicked, this, &TFormAuthorisation::ButtonClick);
+    // Escape stops the work, then closes the window, as the button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &TFormAuthorisation::ButtonClick);
     connect(&work(), &core::BackgroundWork::finished, this, &TFormAuthorisation::finish);
 }
 
@@ -64,7 +69,7 @@ void TFormAuthorisation::Calculate() {
     m_outcome = {};
     m_progress->setRange(0, 0);  // busy until the transactions are counted
     m_result->clear();
-    m_button->setText(QStringLiteral("&Arrêter"));
+    m_button->setText(QStringLiteral("Arrêt&er"));
     m_button->setEnabled(true);
     const db::PeriodChoice period = m_md.selection;
     work().start(m_md.database().folder(), [this, period](db::Database& db) {

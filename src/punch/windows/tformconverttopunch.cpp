@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
@@ -32,7 +33,7 @@ TFormConvertToPunch::TFormConvertToPunch(core::TMasterData& md, QWidget* parent)
     m_result->setWordWrap(true);
     m_progress = new QProgressBar(this);
     m_progress->setFormat(QStringLiteral("%v / %m dates"));
-    m_button = new QPushButton(QStringLiteral("&Arrêter"), this);
+    m_button = new QPushButton(QStringLiteral("Arrêt&er"), this);
     m_button->setEnabled(false);
 
     auto* counters = new QFormLayout;
@@ -46,8 +47,12 @@ TFormConvertToPunch::TFormConvertToPunch(core::TMasterData& md, QWidget* parent)
     layout->addStretch();
     layout->addWidget(m_button, 0, Qt::AlignRight);
     setFocusProxy(m_button);
-    setMinimumWidth(460);
+    setMinimumWidth(520);
     connect(m_button, &QPushButton::clicked, this, &TFormConvertToPunch::ButtonClick);
+    // Escape stops the work, then closes the window, as the button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &TFormConvertToPunch::ButtonClick);
     connect(&work(), &core::BackgroundWork::finished, this,
             [this](const QString& openError) { finish(m_outcome, openError); });
 }
@@ -83,7 +88,7 @@ void TFormConvertToPunch::Convert() {
     m_progress->setValue(0);
     m_result->clear();
     m_date->setText(total > 0 ? QStringLiteral("Date en cours : %1").arg(dateText(m_first)) : QString());
-    m_button->setText(QStringLiteral("&Arrêter"));
+    m_button->setText(QStringLiteral("Arrêt&er"));
     m_button->setEnabled(true);
 
     work().start(m_md.database().folder(), [this, period, today](db::Database& db) {

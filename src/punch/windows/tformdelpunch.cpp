@@ -30,7 +30,8 @@ TFormDelPunch::TFormDelPunch(core::TMasterData& md, QWidget* parent) : Procedure
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_close = new QPushButton(QStringLiteral("OK"), this);
     m_close->hide();
-    m_ok->setDefault(true);
+    // Enter alone never purges a period: Cancel is the default, OK takes a deliberate choice.
+    m_cancel->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -43,7 +44,7 @@ TFormDelPunch::TFormDelPunch(core::TMasterData& md, QWidget* parent) : Procedure
     layout->addWidget(m_result);
     layout->addStretch();
     layout->addLayout(buttons);
-    setFocusProxy(m_ok);
+    setFocusProxy(m_cancel);
     setMinimumWidth(380);
     connect(m_ok, &QPushButton::clicked, this, &TFormDelPunch::Button1Click);
     connect(m_cancel, &QPushButton::clicked, this, &TFormDelPunch::Button2Click);

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Convertir poinçons"));
         window.Convert();
         QVERIFY(window.isRunning());
-        QCOMPARE(window.button()->text(), QStringLiteral("&Arrêter"));
+        QCOMPARE(window.button()->text(), QStringLiteral("Arrêt&er"));
         QString failure = QStringLiteral("not ended");
         QVERIFY(waitForWork(window, &failure));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
