@@ -1,8 +1,10 @@
 #include "procedurewindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <utility>
 
 #include "ui/uicolors.h"
 
@@ -15,8 +17,13 @@ ProcedureWindow::ProcedureWindow(QWidget* parent) : QWidget(parent), m_work(new 
 ProcedureWindow::~ProcedureWindow() {
     // A window freed before its work ended (its own destructor stopped it): the sequence hears why.
     delete m_work;
-    if (m_stepDone)
-        endStep(QStringLiteral("La fenêtre a été fermée avant la fin du travail."));
+    // Told later, from the event loop: a sequence must not go on (nor show a message) inside
+    // the destruction of a window, and at the program's end nobody is waiting any more.
+    if (StepDone done = std::exchange(m_stepDone, nullptr))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done] { done(QStringLiteral("La fenêtre a été fermée avant la fin du travail.")); },
+            Qt::QueuedConnection);
 }
 
 void ProcedureWindow::stopAndWait() {
