@@ -63,7 +63,7 @@ private:
     db::Table m_punch;
     db::Table m_retard;
     db::Table m_hrsdept;
-    PunchDayEngine m_engine{CalcVariant::Authorisation};
+    calc::PunchDayEngine m_engine{calc::CalcVariant::Authorisation};
     Progress m_progress;
     bool m_cancelled = false;
     bool m_wanted = false;
