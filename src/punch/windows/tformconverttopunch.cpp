@@ -159,6 +159,8 @@ QString TFormConvertToPunch::convertedSentence() const {
 void TFormConvertToPunch::finish(const Outcome& outcome, const QString& openError) {
     m_button->setText(QStringLiteral("&Fermer"));
     m_button->setEnabled(true);
+    // Before the next step's window opens, which must stay in front.
+    m_button->setFocus();
     m_date->clear();
     if (!openError.isEmpty()) {
         m_result->setText(QStringLiteral("La conversion n'a pu commencer : %1").arg(openError));
@@ -188,7 +190,6 @@ void TFormConvertToPunch::finish(const Outcome& outcome, const QString& openErro
         ui::showError(this, outcome.error);
         endStep(outcome.error);
     }
-    m_button->setFocus();
 }
 
 void TFormConvertToPunch::ButtonClick() {
