@@ -6,8 +6,11 @@
 #include <memory>
 
 #include "backup/windows/tbackupdialog.h"
+#include "clock/windows/tformclock.h"
+#include "clock/windows/tformwinpoll.h"
 #include "core/masterdata.h"
 #include "core/windows/tformmain.h"
+#include "import/windows/tformimportdatafile.h"
 #include "maintenance/windows/tformreindex.h"
 #include "masterdata/tformdept.h"
 #include "punch/windows/tformpunch.h"
@@ -37,6 +40,14 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     using namespace chronodex;
     main.registerWindow(QStringLiteral("TFormDept"),
                         [&main] { masterdata::TFormDept::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormClock"),
+                        [&main] { clock::TFormClock::open(main.masterData(), main.frame()); });
+    // The polling commands go on once the poll has ended (the automatic run converts its records).
+    main.registerWindow(QStringLiteral("TFormWinPoll"),
+                        [&main] { clock::TFormWinPoll::runInFrame(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormImportDataFile"), [&main] {
+        import::TFormImportDataFile::open(main.masterData(), main.frame());
+    });
     main.registerWindow(QStringLiteral("TFormPunch"), [&main] {
         punch::TFormPunch::open(main.masterData(), main.frame(), main.datePicker());
     });
