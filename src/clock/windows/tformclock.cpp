@@ -61,12 +61,12 @@ TFormClock::TFormClock(core::TMasterData& md, QWidget* parent, const QStringList
     desc->setMaxLength(25);
     m_editors.insert(QStringLiteral("Desc"), desc);
 
-    // Every branch of Model.DB once, in order.
+    // Every branch of Model.DB once, in the order of its key (branch, then model).
     db::DbError listError;
     QList<ui::LookupEntry> branches;
     for (const ui::LookupEntry& entry : ui::readLookupList(md.database(), kModelTable, QStringLiteral("Num_succ"),
-                                                          {QStringLiteral("Num_succ")}, {},
-                                                          QStringLiteral("Num_succ"), &listError)) {
+                                                          {QStringLiteral("Num_succ")}, {}, {},
+                                                          &listError)) {
         if (branches.isEmpty() || branches.last().key.toInt() != entry.key.toInt())
             branches.append(entry);
     }
@@ -200,7 +200,7 @@ void TFormClock::fillModels() {
     db::DbError error;
     const QList<ui::LookupEntry> models =
         ui::readLookupList(m_md.database(), kModelTable, QStringLiteral("Model"), {QStringLiteral("Model")},
-                           db::Condition::eq(QStringLiteral("Num_succ"), branch), QStringLiteral("Model"),
+                           db::Condition::eq(QStringLiteral("Num_succ"), branch), QString(),
                            &error);
     m_model->setEntries(models);
     if (error)
