@@ -10,6 +10,7 @@
 #include "clock/windows/tformwinpoll.h"
 #include "core/masterdata.h"
 #include "core/windows/tformmain.h"
+#include "import/windows/tformimport.h"
 #include "import/windows/tformimportdatafile.h"
 #include "maintenance/windows/tformreindex.h"
 #include "masterdata/tformdept.h"
@@ -48,6 +49,8 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     main.registerWindow(QStringLiteral("TFormImportDataFile"), [&main] {
         import::TFormImportDataFile::open(main.masterData(), main.frame());
     });
+    main.registerWindow(QStringLiteral("TFormImport"),
+                        [&main] { import::TFormImport::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TFormPunch"), [&main] {
         punch::TFormPunch::open(main.masterData(), main.frame(), main.datePicker());
     });
