@@ -5,12 +5,15 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 
 #include "clock/windows/clocklistpanel.h"
 #include "clock/windows/tformwinpoll.h"
 #include "ui/dbgrid.h"
 #include "clockwindowfixture.h"
+#include "import/windows/tformimportdatafile.h"
 #include "simulatorprocess.h"
 
 using namespace chronodex;
@@ -209,6 +212,50 @@ private slots:
         QVERIFY(memoHas(w, "Total de poincons = 2 temps = "));
         QVERIFY(!memoHas(w, "Quai 14"));
         QVERIFY(loop.ticks > 0);
+    }
+
+    // The archive files of a poll read back through the import window: the clock handed over
+    // one punch twice, which the import refuses into the reject file.
+    void archiveFilesOfAPollImportThroughTheWindow() {
+        QByteArrayList twice = kRecords12;
+        twice.insert(1, kRecords12.first());
+        SimulatorProcess clock12(twice), clock13(kRecords13);
+        QVERIFY(clock12.started() && clock13.started());
+        m_fx->mapPort("COM1", clock12.path());
+        m_fx->mapPort("COM2", clock13.path());
+        QVERIFY(m_fx->addClock(12, "0001", "COM1", true));
+        QVERIFY(m_fx->addClock(13, "0001", "COM2", true));
+        {
+            TFormWinPoll w(TFormWinPoll::Mode::PollProgram, *m_fx->md);
+            w.show();
+            QSignalSpy ended(&w, &TFormWinPoll::runEnded);
+            QTest::mouseClick(w.clockList()->bSend(), Qt::LeftButton);
+            QVERIFY(ended.wait(60000));
+            QVERIFY(memoHas(w, "Total de poincons = 4 temps = "));
+        }
+        const QDir archive(QDir::current().filePath("Archive"));
+        const QStringList files = archive.entryList({"*.dat"}, QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        db::Table imports(m_fx->md->database(), "Import.DB");
+        QVERIFY(!imports.open() && !imports.emptyTable());
+
+        import::TFormImportDataFile window(*m_fx->md);
+        window.show();
+        window.addFiles({archive.filePath(files.at(0)), archive.filePath(files.at(1))});
+        QSignalSpy imported(&window, &import::TFormImportDataFile::importEnded);
+        for (int i = 0; i < 2; ++i) {
+            window.showFile(0);
+            QTest::mouseClick(window.Button1(), Qt::LeftButton);
+            QVERIFY(imported.wait(20000));
+        }
+        QCOMPARE(window.ListBox2()->count(), 2);
+        QVERIFY(window.ListBox2()->item(0)->text().endsWith("(3 poinçons importés) (1 poinçons rejetés)"));
+        QVERIFY(window.ListBox2()->item(1)->text().endsWith("(2 poinçons importés) (0 poinçons rejetés)"));
+        QCOMPARE(m_fx->importRows(12), 3);
+        QCOMPARE(m_fx->importRows(13), 2);
+        QFile reject(QDir::current().filePath("Reject.dat"));
+        QVERIFY(reject.open(QIODevice::ReadOnly));
+        QVERIFY(reject.readAll().startsWith("12  1001  05"));
     }
 
     void pollProgramsActiveBoxDecidesWhichClocksAreServed() {
