@@ -103,6 +103,26 @@ private slots:
         QVERIFY(frame.subWindowList().isEmpty());
     }
 
+    void secondPollingCommandDuringAPollIsRefused() {
+        SimulatorProcess clock12(kRecords12);
+        QVERIFY(clock12.started());
+        m_fx->mapPort("COM1", clock12.path());
+        QVERIFY(m_fx->addClock(12, "0001", "COM1", false));
+        QVERIFY(m_fx->setSysCounter(1));
+        m_fx->md->selection.branch = 12;
+        m_fx->md->selection.model = "0001";
+        testing::RecordingPrompts prompts;
+        QMdiArea frame;
+        frame.show();
+        bool second = true;
+        QTimer::singleShot(0, &frame, [&] { second = TFormWinPoll::runInFrame(*m_fx->md, &frame); });
+        QVERIFY(TFormWinPoll::runInFrame(*m_fx->md, &frame));
+        QVERIFY(!second);
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(prompts.errors.first().contains("déjà en cours"));
+        QCOMPARE(m_fx->importRows(12), 3);
+    }
+
     void mainProgramKeepsTheWindowOpenWhenTheClockWasNotServed() {
         m_fx->md->selection.branch = 77;
         m_fx->md->selection.model = "0009";

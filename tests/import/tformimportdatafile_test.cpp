@@ -142,19 +142,23 @@ private slots:
         QCOMPARE(importRows(42), 1);
     }
 
-    void fileDialogStartsInTheArchiveFolderAndCancelOpensNothing() {
-        QString folderAsked;
-        TFormImportDataFile::setFileChooser([&](QWidget*, const QString& folder) {
-            folderAsked = folder;
+    void fileDialogStartsInTheArchiveFoldersAndCancelOpensNothing() {
+        QStringList foldersOffered;
+        TFormImportDataFile::setFileChooser([&](QWidget*, const QStringList& folders) {
+            foldersOffered = folders;
             return QStringList();
         });
         QMdiArea frame;
+        QVERIFY(QDir().mkpath(m_md->DataFolder + "/Archive"));
+        QVERIFY(QDir().mkpath(m_work.filePath("Archive")));
         QVERIFY(TFormImportDataFile::open(*m_md, &frame) == nullptr);
-        QCOMPARE(QDir(folderAsked).canonicalPath(), QDir(m_work.filePath("Archive")).canonicalPath());
+        QCOMPARE(foldersOffered.size(), 2);
+        QCOMPARE(QDir(foldersOffered.at(0)).canonicalPath(), QDir(m_md->DataFolder + "/Archive").canonicalPath());
+        QCOMPARE(QDir(foldersOffered.at(1)).canonicalPath(), QDir(m_work.filePath("Archive")).canonicalPath());
         QVERIFY(frame.subWindowList().isEmpty());
 
         const QString path = archiveFile("43-200335-99.dat", {line(43, 1001, "030305", "0800")});
-        TFormImportDataFile::setFileChooser([&](QWidget*, const QString&) { return QStringList{path}; });
+        TFormImportDataFile::setFileChooser([&](QWidget*, const QStringList&) { return QStringList{path}; });
         TFormImportDataFile* w = TFormImportDataFile::open(*m_md, &frame);
         QVERIFY(w);
         QCOMPARE(items(w->ListBox1()), QStringList{path});

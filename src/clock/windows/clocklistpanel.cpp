@@ -80,7 +80,9 @@ ClockListPanel::ClockListPanel(core::TMasterData& md, QWidget* parent)
         m_editors.insert(field, control);
         // Two rows of controls keep the edit row within the window's width.
         const int row = (column / 10) * 2;
-        editLayout->addWidget(new QLabel(heading, m_editRow), row, column % 10);
+        // The check box carries its own caption.
+        const bool captioned = field == QLatin1String("Active");
+        editLayout->addWidget(new QLabel(captioned ? QString() : heading, m_editRow), row, column % 10);
         editLayout->addWidget(control, row + 1, column % 10);
         ++column;
     }
@@ -91,6 +93,10 @@ ClockListPanel::ClockListPanel(core::TMasterData& md, QWidget* parent)
     m_navigator = new ui::TDBNavPlus(this);
     m_navigator->setTable(m_table.get());
     using Nav = ui::TDBNavPlus;
+    m_navigator->setCaptions({QStringLiteral("Début"), QStringLiteral("Précedent"), QStringLiteral("Suivant"),
+                              QStringLiteral("Fin"), QStringLiteral("Insèrer"), QStringLiteral("Effacer"),
+                              QStringLiteral("Modifier"), QStringLiteral("Accepter"), QStringLiteral("Défaire"),
+                              QStringLiteral("Relire")});
     m_navigator->setVisibleButtons({Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Insert, Nav::Delete,
                                     Nav::Post, Nav::Refresh});
     connect(m_navigator, &ui::TDBNavPlus::failed, this, [this](const QString& m) { ui::showError(this, m); });

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -19,6 +20,9 @@ namespace chronodex::clock {
 
 namespace {
 int s_timeScale = 1;
+// The main program's menu stays usable while a poll runs: a second polling command must not
+// open the same port beside it.
+bool s_frameRunBusy = false;
 }
 
 void TFormWinPoll::setTimeScale(int scale) {
@@ -146,6 +150,13 @@ PollJob TFormWinPoll::mainProgramJob(core::TMasterData& md) {
 }
 
 bool TFormWinPoll::runInFrame(core::TMasterData& md, QMdiArea* frame) {
+    if (s_frameRunBusy) {
+        ui::showError(frame, QStringLiteral("Une communication avec un poinçon est déjà en cours : attendez "
+                                            "qu'elle se termine."));
+        return false;
+    }
+    s_frameRunBusy = true;
+    const auto released = qScopeGuard([] { s_frameRunBusy = false; });
     QPointer<TFormWinPoll> window = new TFormWinPoll(Mode::MainProgram, md);
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = frame->addSubWindow(window);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
@@ -26,14 +27,18 @@ namespace chronodex::import {
 
 namespace {
 
-QStringList dialogFiles(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QStringLiteral("Choisissez les fichiers de données à importer"), folder,
+QStringList dialogFiles(QWidget* parent, const QStringList& folders) {
+    QFileDialog dialog(parent, QStringLiteral("Choisissez les fichiers de données à importer"), folders.first(),
                        QStringLiteral("Données archivées (*.dat)"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDefaultSuffix(QStringLiteral("dat"));
     // The list in detail view, large enough to compare the archive files' dates and sizes.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setViewMode(QFileDialog::Detail);
+    QList<QUrl> places;
+    for (const QString& folder : folders)
+        places.append(QUrl::fromLocalFile(folder));
+    dialog.setSidebarUrls(places);
     dialog.resize(dialog.sizeHint() + QSize(100, 200));
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
@@ -49,8 +54,16 @@ void TFormImportDataFile::setFileChooser(FileChooser chooser) {
     fileChooser() = chooser ? std::move(chooser) : FileChooser(dialogFiles);
 }
 
-QString TFormImportDataFile::archiveFolder() {
-    return QDir::current().filePath(QStringLiteral("Archive"));
+QStringList TFormImportDataFile::archiveFolders(const QString& dataFolder) {
+    QStringList folders;
+    for (const QString& base : {dataFolder, QDir::currentPath()}) {
+        const QString folder = QDir::cleanPath(QDir(base).filePath(QStringLiteral("Archive")));
+        if (!base.isEmpty() && QDir(folder).exists() && !folders.contains(folder))
+            folders.append(folder);
+    }
+    if (folders.isEmpty())
+        folders.append(QDir::currentPath());
+    return folders;
 }
 
 TFormImportDataFile::TFormImportDataFile(core::TMasterData& md, QWidget* parent)
@@ -253,8 +266,7 @@ void TFormImportDataFile::stopImport() {
 }
 
 TFormImportDataFile* TFormImportDataFile::open(core::TMasterData& md, QMdiArea* frame) {
-    const QString folder = archiveFolder();
-    const QStringList files = fileChooser()(frame, QDir(folder).exists() ? folder : QDir::currentPath());
+    const QStringList files = fileChooser()(frame, archiveFolders(md.DataFolder));
     if (files.isEmpty())
         return nullptr;
     auto* window = new TFormImportDataFile(md);

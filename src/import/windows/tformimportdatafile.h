@@ -50,12 +50,13 @@ public:
     QPushButton* Button1() const { return m_importButton; }
     QPushButton* Button2() const { return m_cancelButton; }
 
-    // The file dialog: the data files chosen in `folder`, none when cancelled. Tests put their
-    // own answer here.
-    using FileChooser = std::function<QStringList(QWidget* parent, const QString& folder)>;
+    // The file dialog: the data files chosen, starting in `folders.first()` with every folder
+    // of `folders` at hand; none when cancelled. Tests put their own answer here.
+    using FileChooser = std::function<QStringList(QWidget* parent, const QStringList& folders)>;
     static void setFileChooser(FileChooser chooser);
-    // Where the dialog starts: the folder "Archive" where the polling session puts its files.
-    static QString archiveFolder();
+    // The folders "Archive" that exist: the data folder's first, then the current directory's
+    // (where the polling session puts its files); the current directory when neither exists.
+    static QStringList archiveFolders(const QString& dataFolder);
     // Runs the file dialog and, unless it was cancelled, opens the window in the frame.
     static TFormImportDataFile* open(core::TMasterData& md, QMdiArea* frame);
 
