@@ -46,9 +46,8 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     // The polling commands go on once the poll has ended (the automatic run converts its records).
     main.registerWindow(QStringLiteral("TFormWinPoll"),
                         [&main] { clock::TFormWinPoll::runInFrame(main.masterData(), main.frame()); });
-    main.registerWindow(QStringLiteral("TFormImportDataFile"), [&main] {
-        import::TFormImportDataFile::open(main.masterData(), main.frame());
-    });
+    main.registerWindow(QStringLiteral("TFormImportDataFile"),
+                        [&main] { import::TFormImportDataFile::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TFormImport"),
                         [&main] { import::TFormImport::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TFormPunch"), [&main] {

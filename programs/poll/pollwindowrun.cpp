@@ -19,8 +19,9 @@ int runPollWindow() {
     if (problem.isEmpty()) {
         md = std::make_unique<chronodex::core::TMasterData>(aliases);
         if (!md->AliasQTAExist())
-            problem = QStringLiteral("L'alias QTA n'existe pas dans %1 : créez-le avec Chronodex ou avec "
-                                     "l'outil de création d'alias.")
+            problem = QStringLiteral(
+                          "L'alias QTA n'existe pas dans %1 : créez-le avec Chronodex ou avec "
+                          "l'outil de création d'alias.")
                           .arg(settingsFile);
         else if (!md->tablesOpen())
             problem = QStringLiteral("Le dossier de données %1 de l'alias QTA ne peut être ouvert : %2")

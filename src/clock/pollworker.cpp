@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "clocklink.h"
+#include "db/database.h"
 #include "mainprogrampoll.h"
 #include "memotext.h"
 #include "pollprogram.h"
@@ -10,7 +11,6 @@
 #include "stoppabletimesource.h"
 #include "tablepollstore.h"
 #include "textsink.h"
-#include "db/database.h"
 
 namespace {
 

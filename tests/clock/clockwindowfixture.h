@@ -52,10 +52,10 @@ struct ClockWindowFixture {
         if (t.open() || t.append())
             return false;
         const QList<std::pair<QString, db::Value>> values = {
-            {"Num_succ", branch}, {"Model", model},   {"Desc", QString("Quai %1").arg(branch)},
-            {"Conn_type", "Cable"}, {"Port", port},   {"Baud", "9600"},
-            {"Parity", "None"},   {"Stop_bit", "1"},  {"Word_len", "8"},
-            {"Flow", "None"},     {"Wait_rx", 100},   {"Filename", QString("clock%1.dat").arg(branch)},
+            {"Num_succ", branch},   {"Model", model},  {"Desc", QString("Quai %1").arg(branch)},
+            {"Conn_type", "Cable"}, {"Port", port},    {"Baud", "9600"},
+            {"Parity", "None"},     {"Stop_bit", "1"}, {"Word_len", "8"},
+            {"Flow", "None"},       {"Wait_rx", 100},  {"Filename", QString("clock%1.dat").arg(branch)},
             {"Active", active}};
         for (const auto& [field, value] : values)
             if (t.setValue(field, value))

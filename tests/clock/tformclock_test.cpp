@@ -61,8 +61,8 @@ private slots:
         QCOMPARE(w->branchList()->currentText(), QStringLiteral("1"));
         QCOMPARE(w->modelList()->currentText(), QStringLiteral("JOUR"));
         const std::pair<const char*, const char*> groups[] = {
-            {"Baud", "Vitesse"}, {"Parity", "Parité"}, {"Word_len", "Longueur"},
-            {"Stop_bit", "Stop"}, {"Flow", "Flow"},    {"Conn_type", "Type de connection"}};
+            {"Baud", "Vitesse"},  {"Parity", "Parité"}, {"Word_len", "Longueur"},
+            {"Stop_bit", "Stop"}, {"Flow", "Flow"},     {"Conn_type", "Type de connection"}};
         for (const auto& [field, caption] : groups) {
             QVERIFY2(w->group(field), field);
             QCOMPARE(w->group(field)->title(), QString::fromUtf8(caption));
@@ -71,8 +71,8 @@ private slots:
         QCOMPARE(w->group("Baud")->chosen(), QStringLiteral("9600"));
         QCOMPARE(w->group("Conn_type")->chosen(), QStringLiteral("Cable"));
         QCOMPARE(w->DBRadioPort()->title(), QStringLiteral("Port Disponible"));
-        for (const char* field : {"Desc", "Wait_xfer", "Wait_rx", "Wait_modem", "Phone_number", "Modem_type",
-                                  "Filename"})
+        for (const char* field :
+             {"Desc", "Wait_xfer", "Wait_rx", "Wait_modem", "Phone_number", "Modem_type", "Filename"})
             QVERIFY2(w->editor(field), field);
         QCOMPARE(qobject_cast<QLineEdit*>(w->editor("Filename"))->text(), QStringLiteral("jour.dat"));
     }

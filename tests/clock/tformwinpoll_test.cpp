@@ -1,20 +1,20 @@
 #include <QApplication>
 #include <QCheckBox>
-#include <QPlainTextEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QListWidget>
-#include <QPushButton>
 #include <QTimer>
 
 #include "clock/windows/clocklistpanel.h"
 #include "clock/windows/tformwinpoll.h"
-#include "ui/dbgrid.h"
 #include "clockwindowfixture.h"
 #include "import/windows/tformimportdatafile.h"
 #include "simulatorprocess.h"
+#include "ui/dbgrid.h"
 
 using namespace chronodex;
 using clock::TFormWinPoll;
@@ -75,7 +75,8 @@ private slots:
         QVERIFY(w.start(TFormWinPoll::mainProgramJob(*m_fx->md)));
         QVERIFY(ended.wait(30000));
         QCOMPARE(ended.first().first().toBool(), true);
-        QVERIFY2(memoHas(w, "Essai #1  Poincon : Quai 12  Port : COM1"), qPrintable(w.memoLines().join('\n')));
+        QVERIFY2(memoHas(w, "Essai #1  Poincon : Quai 12  Port : COM1"),
+                 qPrintable(w.memoLines().join('\n')));
         QVERIFY(memoHas(w, "Total de poincons = 3 temps = "));
         QVERIFY(!memoHas(w, "Quai 13"));
         // What the memo holds is what the control shows.

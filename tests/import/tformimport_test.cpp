@@ -3,8 +3,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "../support/windowtestsupport.h"
 #include "core/masterdata.h"
@@ -32,8 +32,8 @@ bool fillImport(db::Database& database) {
         const int minutes = 8 * 60 + i % 600;
         if (t.append() || t.setValue("Num_succ", 1 + i % 2) || t.setValue("Card_id", 100 + i % 50) ||
             t.setValue("Date_trav", QDate(2026, 3, 1).addDays(i / 600)) ||
-            t.setValue("Punch_time", minutes / 1440.0) || t.setValue("Code_val", 0) || t.setValue("Id", "@") ||
-            t.setValue("Field14", i % 100 == 0 ? "E" : "") || t.post())
+            t.setValue("Punch_time", minutes / 1440.0) || t.setValue("Code_val", 0) ||
+            t.setValue("Id", "@") || t.setValue("Field14", i % 100 == 0 ? "E" : "") || t.post())
             return false;
     }
     return !transaction.commit();
@@ -149,10 +149,22 @@ private slots:
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("time");
         QTest::addColumn<int>("rows");
-        QTest::newRow("branch and card") << "1" << "" << "100" << "" << 100;
-        QTest::newRow("date") << "" << "02-03-26" << "" << "" << 600;
-        QTest::newRow("time") << "" << "" << "" << "08:01:00" << 9;
-        QTest::newRow("everything") << "2" << "01-03-26" << "101" << "08:01:00" << 1;
+        QTest::newRow("branch and card") << "1"
+                                         << ""
+                                         << "100"
+                                         << "" << 100;
+        QTest::newRow("date") << ""
+                              << "02-03-26"
+                              << ""
+                              << "" << 600;
+        QTest::newRow("time") << ""
+                              << ""
+                              << ""
+                              << "08:01:00" << 9;
+        QTest::newRow("everything") << "2"
+                                    << "01-03-26"
+                                    << "101"
+                                    << "08:01:00" << 1;
     }
     void search() {
         QFETCH(QString, branch);
@@ -161,8 +173,10 @@ private slots:
         QFETCH(QString, time);
         QFETCH(int, rows);
         auto w = makeWindow();
-        const std::pair<import::SearchField*, QString> typed[] = {
-            {w->branchField(), branch}, {w->dateField(), date}, {w->cardField(), card}, {w->timeField(), time}};
+        const std::pair<import::SearchField*, QString> typed[] = {{w->branchField(), branch},
+                                                                  {w->dateField(), date},
+                                                                  {w->cardField(), card},
+                                                                  {w->timeField(), time}};
         for (const auto& [field, text] : typed)
             if (!text.isEmpty())
                 type(field, text);

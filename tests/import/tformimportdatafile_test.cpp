@@ -80,8 +80,8 @@ private slots:
     void cleanupTestCase() { QDir::setCurrent(m_previous); }
 
     void showsAFileWithItsFirstAndLastPunch() {
-        const QString path = archiveFile("31-200335-97.dat", {line(3, 1001, "030305", "0800"),
-                                                              line(3, 1002, "030306", "1745")});
+        const QString path = archiveFile("31-200335-97.dat",
+                                         {line(3, 1001, "030305", "0800"), line(3, 1002, "030306", "1745")});
         TFormImportDataFile w(*m_md);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Importer des données"));
@@ -99,10 +99,10 @@ private slots:
     }
 
     void importsTwoArchiveFilesAndRejectsTheDuplicate() {
-        const QString first = archiveFile("41-200335-98.dat", {line(41, 1001, "030305", "0800"),
-                                                               line(41, 1002, "030305", "0805")});
-        const QString second = archiveFile("41-200336-98.dat", {line(41, 1002, "030305", "0805"),
-                                                                line(41, 1003, "030306", "0900")});
+        const QString first = archiveFile(
+            "41-200335-98.dat", {line(41, 1001, "030305", "0800"), line(41, 1002, "030305", "0805")});
+        const QString second = archiveFile(
+            "41-200336-98.dat", {line(41, 1002, "030305", "0805"), line(41, 1003, "030306", "0900")});
         QFile::remove(QDir::current().filePath("Reject.dat"));
         TFormImportDataFile w(*m_md);
         w.show();
@@ -111,8 +111,7 @@ private slots:
 
         QVERIFY(importAndWait(w, 0));
         QCOMPARE(items(w.ListBox1()), QStringList{second});
-        QCOMPARE(items(w.ListBox2()),
-                 QStringList{first + " (2 poinçons importés) (0 poinçons rejetés)"});
+        QCOMPARE(items(w.ListBox2()), QStringList{first + " (2 poinçons importés) (0 poinçons rejetés)"});
         QVERIFY(importAndWait(w, 0));
         QVERIFY(items(w.ListBox1()).isEmpty());
         QCOMPARE(items(w.ListBox2()).last(), second + " (1 poinçons importés) (1 poinçons rejetés)");
@@ -127,8 +126,8 @@ private slots:
     // An import that stopped part-way used to leave only a log line.
     void importStoppedPartWaySaysWhereInTheWindow() {
         testing::RecordingPrompts prompts;
-        const QString path = archiveFile("42-200335-99.dat", {line(42, 1001, "030305", "0800"),
-                                                             "\"@\",\"001\",\"42\"\r\n"});
+        const QString path =
+            archiveFile("42-200335-99.dat", {line(42, 1001, "030305", "0800"), "\"@\",\"001\",\"42\"\r\n"});
         TFormImportDataFile w(*m_md);
         w.show();
         w.addFiles({path});
@@ -153,8 +152,10 @@ private slots:
         QVERIFY(QDir().mkpath(m_work.filePath("Archive")));
         QVERIFY(TFormImportDataFile::open(*m_md, &frame) == nullptr);
         QCOMPARE(foldersOffered.size(), 2);
-        QCOMPARE(QDir(foldersOffered.at(0)).canonicalPath(), QDir(m_md->DataFolder + "/Archive").canonicalPath());
-        QCOMPARE(QDir(foldersOffered.at(1)).canonicalPath(), QDir(m_work.filePath("Archive")).canonicalPath());
+        QCOMPARE(QDir(foldersOffered.at(0)).canonicalPath(),
+                 QDir(m_md->DataFolder + "/Archive").canonicalPath());
+        QCOMPARE(QDir(foldersOffered.at(1)).canonicalPath(),
+                 QDir(m_work.filePath("Archive")).canonicalPath());
         QVERIFY(frame.subWindowList().isEmpty());
 
         const QString path = archiveFile("43-200335-99.dat", {line(43, 1001, "030305", "0800")});

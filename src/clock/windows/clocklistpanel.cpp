@@ -95,10 +95,10 @@ ClockListPanel::ClockListPanel(core::TMasterData& md, QWidget* parent)
     using Nav = ui::TDBNavPlus;
     m_navigator->setCaptions({QStringLiteral("Début"), QStringLiteral("Précedent"), QStringLiteral("Suivant"),
                               QStringLiteral("Fin"), QStringLiteral("Insèrer"), QStringLiteral("Effacer"),
-                              QStringLiteral("Modifier"), QStringLiteral("Accepter"), QStringLiteral("Défaire"),
-                              QStringLiteral("Relire")});
-    m_navigator->setVisibleButtons({Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Insert, Nav::Delete,
-                                    Nav::Post, Nav::Refresh});
+                              QStringLiteral("Modifier"), QStringLiteral("Accepter"),
+                              QStringLiteral("Défaire"), QStringLiteral("Relire")});
+    m_navigator->setVisibleButtons(
+        {Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Insert, Nav::Delete, Nav::Post, Nav::Refresh});
     connect(m_navigator, &ui::TDBNavPlus::failed, this, [this](const QString& m) { ui::showError(this, m); });
     connect(m_navigator, &ui::TDBNavPlus::clicked, this, [this] { m_grid->gridModel()->reload(); });
 

@@ -11,7 +11,9 @@ namespace chronodex::clock {
 
 DbRadioGroup::DbRadioGroup(db::Table* table, const QString& field, const QString& caption,
                            const QStringList& items, int columns, QWidget* parent)
-    : QGroupBox(caption, parent), m_link(new ui::FieldLink(table, field, this)), m_items(items),
+    : QGroupBox(caption, parent),
+      m_link(new ui::FieldLink(table, field, this)),
+      m_items(items),
       m_buttons(new QButtonGroup(this)) {
     auto* layout = new QGridLayout(this);
     const int perColumn = qMax(1, static_cast<int>((items.size() + columns - 1) / qMax(1, columns)));
@@ -23,7 +25,8 @@ DbRadioGroup::DbRadioGroup(db::Table* table, const QString& field, const QString
     m_buttons->setExclusive(true);
     m_link->setReload([this] { showValue(); });
     connect(m_buttons, &QButtonGroup::idClicked, this, [this](int id) {
-        if (m_link->value().toText() != m_items.value(id) && !m_link->write(db::Value(m_items.value(id)), this))
+        if (m_link->value().toText() != m_items.value(id) &&
+            !m_link->write(db::Value(m_items.value(id)), this))
             showValue();
         emit changed();
     });

@@ -48,7 +48,9 @@ QStringList TFormClock::systemPortNames() {
 }
 
 TFormClock::TFormClock(core::TMasterData& md, QWidget* parent, const QStringList& portNames)
-    : ui::TDataWindow(md, parent), m_md(md), m_table(std::make_unique<db::Table>(md.database(), kClockTable)) {
+    : ui::TDataWindow(md, parent),
+      m_md(md),
+      m_table(std::make_unique<db::Table>(md.database(), kClockTable)) {
     setWindowTitle(QStringLiteral("FormClock"));
     db::DbError e = m_table->open();
     if (!e)
@@ -64,9 +66,9 @@ TFormClock::TFormClock(core::TMasterData& md, QWidget* parent, const QStringList
     // Every branch of Model.DB once, in the order of its key (branch, then model).
     db::DbError listError;
     QList<ui::LookupEntry> branches;
-    for (const ui::LookupEntry& entry : ui::readLookupList(md.database(), kModelTable, QStringLiteral("Num_succ"),
-                                                          {QStringLiteral("Num_succ")}, {}, {},
-                                                          &listError)) {
+    for (const ui::LookupEntry& entry :
+         ui::readLookupList(md.database(), kModelTable, QStringLiteral("Num_succ"),
+                            {QStringLiteral("Num_succ")}, {}, {}, &listError)) {
         if (branches.isEmpty() || branches.last().key.toInt() != entry.key.toInt())
             branches.append(entry);
     }
@@ -75,8 +77,8 @@ TFormClock::TFormClock(core::TMasterData& md, QWidget* parent, const QStringList
         e = listError;
 
     const QStringList ports = portNames.isEmpty() ? systemPortNames() : portNames;
-    m_portGroup = new DbRadioGroup(t, QStringLiteral("Port"), QStringLiteral("Port Disponible"), ports, 2,
-                                   fieldArea());
+    m_portGroup =
+        new DbRadioGroup(t, QStringLiteral("Port"), QStringLiteral("Port Disponible"), ports, 2, fieldArea());
     m_portEdit = new ui::TDBEdit(t, QStringLiteral("Port"), ui::TDBEdit::Kind::Text, fieldArea());
     m_portEdit->setObjectName(QStringLiteral("DBPort"));
     m_portEdit->setMaxLength(4);
@@ -143,8 +145,8 @@ TFormClock::TFormClock(core::TMasterData& md, QWidget* parent, const QStringList
     layout->addLayout(groupRow);
     layout->addLayout(editForm);
 
-    for (QWidget* w : {static_cast<QWidget*>(m_branch), static_cast<QWidget*>(m_model), static_cast<QWidget*>(desc),
-                       static_cast<QWidget*>(m_portEdit)})
+    for (QWidget* w : {static_cast<QWidget*>(m_branch), static_cast<QWidget*>(m_model),
+                       static_cast<QWidget*>(desc), static_cast<QWidget*>(m_portEdit)})
         bindKeys(w);
     for (QWidget* w : m_editors)
         bindKeys(w);
@@ -200,8 +202,7 @@ void TFormClock::fillModels() {
     db::DbError error;
     const QList<ui::LookupEntry> models =
         ui::readLookupList(m_md.database(), kModelTable, QStringLiteral("Model"), {QStringLiteral("Model")},
-                           db::Condition::eq(QStringLiteral("Num_succ"), branch), QString(),
-                           &error);
+                           db::Condition::eq(QStringLiteral("Num_succ"), branch), QString(), &error);
     m_model->setEntries(models);
     if (error)
         setStatusText(error.message);

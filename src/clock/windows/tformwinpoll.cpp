@@ -23,7 +23,7 @@ int s_timeScale = 1;
 // The main program's menu stays usable while a poll runs: a second polling command must not
 // open the same port beside it.
 bool s_frameRunBusy = false;
-}
+}  // namespace
 
 void TFormWinPoll::setTimeScale(int scale) {
     s_timeScale = qMax(1, scale);
@@ -179,8 +179,9 @@ bool TFormWinPoll::runInFrame(core::TMasterData& md, QMdiArea* frame) {
         window->parentWidget()->close();
     } else if (window) {
         window->endLine();
-        window->appendText(QStringLiteral("Le poinçon n'a pas été servi jusqu'au bout : "
-                                          "voir les lignes ci-dessus."));
+        window->appendText(
+            QStringLiteral("Le poinçon n'a pas été servi jusqu'au bout : "
+                           "voir les lignes ci-dessus."));
         window->endLine();
     }
     return done;

@@ -18,7 +18,9 @@ constexpr int kPagesKept = 8;
 }  // namespace
 
 ImportPageModel::ImportPageModel(db::Database& db, const db::DateFormat& dateFormat, QObject* parent)
-    : QAbstractTableModel(parent), m_db(db), m_dateFormat(dateFormat),
+    : QAbstractTableModel(parent),
+      m_db(db),
+      m_dateFormat(dateFormat),
       m_reader(std::make_unique<db::Table>(db, kImportTable)) {}
 
 ImportPageModel::~ImportPageModel() = default;

@@ -18,9 +18,11 @@
 namespace chronodex::import {
 
 TFormImport::TFormImport(core::TMasterData& md, QWidget* parent)
-    : ui::TDataWindow(md, parent), m_md(md),
+    : ui::TDataWindow(md, parent),
+      m_md(md),
       m_table(std::make_unique<db::Table>(md.database(), QStringLiteral("Import.DB"))),
-      m_model(new ImportPageModel(md.database(), md.dateFormat(), this)), m_grid(new QTableView(fieldArea())),
+      m_model(new ImportPageModel(md.database(), md.dateFormat(), this)),
+      m_grid(new QTableView(fieldArea())),
       m_branch(new SearchField(QStringLiteral("#Succ"), fieldArea())),
       m_date(new SearchField(QStringLiteral("jj-mm-aa"), fieldArea())),
       m_card(new SearchField(QStringLiteral("#Carte"), fieldArea())),
@@ -116,7 +118,8 @@ void TFormImport::showCurrentRow() {
     const std::int64_t row = m_table->hasRecord() ? m_table->recNo() - 1 : -1;
     m_following = true;
     if (row >= 0 && row < m_model->rowCount())
-        m_grid->setCurrentIndex(m_model->index(static_cast<int>(row), qMax(0, m_grid->currentIndex().column())));
+        m_grid->setCurrentIndex(
+            m_model->index(static_cast<int>(row), qMax(0, m_grid->currentIndex().column())));
     m_following = false;
 }
 

@@ -28,8 +28,8 @@ namespace chronodex::import {
 namespace {
 
 QStringList dialogFiles(QWidget* parent, const QStringList& folders) {
-    QFileDialog dialog(parent, QStringLiteral("Choisissez les fichiers de données à importer"), folders.first(),
-                       QStringLiteral("Données archivées (*.dat)"));
+    QFileDialog dialog(parent, QStringLiteral("Choisissez les fichiers de données à importer"),
+                       folders.first(), QStringLiteral("Données archivées (*.dat)"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDefaultSuffix(QStringLiteral("dat"));
     // The list in detail view, large enough to compare the archive files' dates and sizes.
@@ -67,9 +67,16 @@ QStringList TFormImportDataFile::archiveFolders(const QString& dataFolder) {
 }
 
 TFormImportDataFile::TFormImportDataFile(core::TMasterData& md, QWidget* parent)
-    : QWidget(parent), m_md(md), m_toImport(new QListWidget(this)), m_imported(new QListWidget(this)),
-      m_text(new QPlainTextEdit(this)), m_first(new QLabel(this)), m_last(new QLabel(this)),
-      m_result1(new QLabel(this)), m_result2(new QLabel(this)), m_problem(new QLabel(this)),
+    : QWidget(parent),
+      m_md(md),
+      m_toImport(new QListWidget(this)),
+      m_imported(new QListWidget(this)),
+      m_text(new QPlainTextEdit(this)),
+      m_first(new QLabel(this)),
+      m_last(new QLabel(this)),
+      m_result1(new QLabel(this)),
+      m_result2(new QLabel(this)),
+      m_problem(new QLabel(this)),
       m_importButton(new QPushButton(QStringLiteral("Importer"), this)),
       m_cancelButton(new QPushButton(QStringLiteral("Annuler"), this)) {
     setWindowTitle(QStringLiteral("Importer des données"));
@@ -191,16 +198,19 @@ bool TFormImportDataFile::importShown() {
                 importer.requestStop();
         }
         // The counts grow on the window as the batches are committed.
-        QObject::connect(&importer, &ImportDataFile::countersChanged, &importer, [&importer, self] {
-            const QString imported = importer.importedText(), refused = importer.refusedText();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, imported, refused] {
-                    self->m_result1->setText(imported);
-                    self->m_result2->setText(refused);
-                },
-                Qt::QueuedConnection);
-        }, Qt::DirectConnection);
+        QObject::connect(
+            &importer, &ImportDataFile::countersChanged, &importer,
+            [&importer, self] {
+                const QString imported = importer.importedText(), refused = importer.refusedText();
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, imported, refused] {
+                        self->m_result1->setText(imported);
+                        self->m_result2->setText(refused);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
         const bool ok = importer.ImportData(path);
         {
             std::lock_guard lock(m_runningMutex);
@@ -235,8 +245,9 @@ void TFormImportDataFile::importFinished(bool ok, int imported, int refused, con
     } else {
         // The rows of the lines before stay; the file stays listed so that it can be imported
         // again once mended (its rows already stored are then refused as duplicates).
-        const QString text = QStringLiteral("L'importation s'est arrêtée avant la fin ; les poinçons "
-                                            "importés avant l'arrêt restent.\n") +
+        const QString text = QStringLiteral(
+                                 "L'importation s'est arrêtée avant la fin ; les poinçons "
+                                 "importés avant l'arrêt restent.\n") +
                              error;
         m_problem->setText(text);
         m_problem->show();
