@@ -7,9 +7,13 @@
 #include <utility>
 
 #include "backup/windows/tbackupdialog.h"
+#include "clock/windows/tformclock.h"
+#include "clock/windows/tformwinpoll.h"
 #include "core/masterdata.h"
 #include "core/windows/tformmain.h"
 #include "export/windows/tformexport.h"
+#include "import/windows/tformimport.h"
+#include "import/windows/tformimportdatafile.h"
 #include "maintenance/windows/tformreindex.h"
 #include "masterdata/tformdept.h"
 #include "punch/windows/tformauthorisation.h"
@@ -43,6 +47,21 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     using namespace chronodex;
     main.registerWindow(QStringLiteral("TFormDept"),
                         [&main] { masterdata::TFormDept::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormClock"),
+                        [&main] { clock::TFormClock::open(main.masterData(), main.frame()); });
+    // The polling commands go on once the poll has ended (the automatic run converts its records);
+    // a clock not done with stops the automatic run before the conversion of incomplete data.
+    main.registerStepWindow(QStringLiteral("TFormWinPoll"), [&main](core::StepDone done) {
+        const bool polled = clock::TFormWinPoll::runInFrame(main.masterData(), main.frame());
+        done(polled
+                 ? QString()
+                 : QStringLiteral("La collecte des poinçons de l'horloge n'a pu se terminer : la fenêtre de "
+                                  "collecte en donne le compte rendu."));
+    });
+    main.registerWindow(QStringLiteral("TFormImportDataFile"),
+                        [&main] { import::TFormImportDataFile::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormImport"),
+                        [&main] { import::TFormImport::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TFormPunch"), [&main] {
         punch::TFormPunch::open(main.masterData(), main.frame(), main.datePicker());
     });
