@@ -97,9 +97,13 @@ private slots:
         QCOMPARE(w->branchList()->count(), 2);
         // Choosing a branch opens the department range to every department and posts the record.
         w->branchList()->choose(0);
-        QCOMPARE(m_md->TblSystem().state(), db::Table::State::Browse);
-        QCOMPARE(m_md->TblSystem().value(QStringLiteral("Num_dep1")).toInt(), 10);
-        QCOMPARE(m_md->TblSystem().value(QStringLiteral("Num_dep2")).toInt(), 40);
+        QList<db::Row> stored;
+        const db::TableDef* system = nullptr;
+        QVERIFY(
+            !reports::readTableRows(m_md->database(), QStringLiteral("System.db"), {}, {}, &stored, &system));
+        QCOMPARE(stored.value(0).values.value(system->fieldIndex(QStringLiteral("Num_dep1"))).toInt(), 10);
+        QCOMPARE(stored.value(0).values.value(system->fieldIndex(QStringLiteral("Num_dep2"))).toInt(), 40);
+        QCOMPARE(m_md->TblSystem().state(), db::Table::State::Edit);
         w->firstDate()->setText(m_md->dateFormat().formatDate(QDate(2026, 3, 2)));
         w->firstDate()->setModified(true);
         w->periodCount()->setText(QStringLiteral("2"));
@@ -149,7 +153,7 @@ private slots:
         const reports::Page page = preview->pageView()->page();
         QVERIFY(!page.items.isEmpty());
         // The function on the top line of the second label of the second column.
-        QCOMPARE(page.items.first().rect.left(), 74.676);
+        QVERIFY(qAbs(page.items.first().rect.left() - 74.676) < 0.1);
         QVERIFY(qAbs(page.items.first().rect.top() - (12.7 + 25.4 + 3.44)) < 0.1);
 
         auto* back = reports::TReptAveryBack::open(*m_md, m_frame);

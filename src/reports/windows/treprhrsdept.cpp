@@ -161,7 +161,17 @@ void TReptHrsDept::BranchChosen() {
             return;
         }
     }
-    if (db::DbError e = s.post())
+    postAndEdit();
+}
+
+void TReptHrsDept::postAndEdit() {
+    // Posted at once, then edited again: the window keeps the record in edit mode, so that a
+    // change of state never reloads a field the user is typing in.
+    db::Table& s = m_md.TblSystem();
+    db::DbError e = s.post();
+    if (!e)
+        e = s.edit();
+    if (e)
         ui::showError(this, e.message);
 }
 
@@ -179,11 +189,11 @@ void TReptHrsDept::CalendarClick(int i) {
             ui::showError(this, e.message);
             return;
         }
-    db::DbError e = s.setValue(field, db::Value(m_picker->date()));
-    if (!e)
-        e = s.post();
-    if (e)
+    if (db::DbError e = s.setValue(field, db::Value(m_picker->date()))) {
         ui::showError(this, e.message);
+        return;
+    }
+    postAndEdit();
 }
 
 void TReptHrsDept::OkClick() {

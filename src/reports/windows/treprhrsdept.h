@@ -60,6 +60,7 @@ public:
 
 private:
     void closeWindow();
+    void postAndEdit();
 
     core::TMasterData& m_md;
     QMdiArea* m_frame;
