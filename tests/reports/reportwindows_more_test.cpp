@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -159,6 +160,26 @@ private slots:
         auto* back = reports::TReptAveryBack::open(*m_md, m_frame);
         QVERIFY(!back->functionLine());
         QVERIFY(!back->departmentLine());
+    }
+
+    // The report windows are child windows of the main window's frame: closing one (OK, Annuler,
+    // the preview's Escape) closed the main window, which ends the program.
+    void closingAReportWindowLeavesTheMainWindowOpen() {
+        auto* dialog = reports::TReptHrsDept::open(*m_md, m_frame, nullptr);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+        QTRY_VERIFY(m_frame->subWindowList().isEmpty());
+        QVERIFY(m_main->isVisible());
+
+        m_md->selection.preview = true;
+        auto* labels = reports::TReptAveryBack::open(*m_md, m_frame);
+        labels->OkClick();
+        reports::ReportPreview* preview = labels->preview();
+        QVERIFY(waitForLayout(preview));
+        QVERIFY(m_main->isVisible());
+        QTRY_COMPARE(m_frame->subWindowList().size(), 1);
+        QTest::keyClick(preview, Qt::Key_Escape);
+        QTRY_VERIFY(m_frame->subWindowList().isEmpty());
+        QVERIFY(m_main->isVisible());
     }
 
     void payLedgerWithoutPreviewWritesTheTextFile() {

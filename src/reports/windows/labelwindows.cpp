@@ -1,5 +1,7 @@
 #include "labelwindows.h"
 
+#include "hostwindow.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -86,8 +88,7 @@ void LabelWindow::OkClick() {
     m_preview =
         runReport(m_md, m_frame, buildReport(request), request.selection.preview,
                   m_front ? QStringLiteral("Étiquettes - Avant") : QStringLiteral("Étiquettes - Endos"));
-    if (QWidget* w = window())
-        w->close();
+    closeHostWindow(this);
 }
 
 LabelWindow* LabelWindow::show(LabelWindow* window, QMdiArea* frame) {

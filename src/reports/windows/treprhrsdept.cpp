@@ -1,5 +1,7 @@
 #include "treprhrsdept.h"
 
+#include "hostwindow.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -110,6 +112,8 @@ TReptHrsDept::TReptHrsDept(core::TMasterData& md, QMdiArea* frame, core::TBrDate
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    cancel->setObjectName(QStringLiteral("cancel"));
     connect(ok, &QPushButton::clicked, this, &TReptHrsDept::OkClick);
     connect(cancel, &QPushButton::clicked, this, &TReptHrsDept::CancelClick);
     auto* buttons = new QHBoxLayout;
@@ -235,8 +239,7 @@ void TReptHrsDept::CancelClick() {
 }
 
 void TReptHrsDept::closeWindow() {
-    if (QWidget* w = window())
-        w->close();
+    closeHostWindow(this);
 }
 
 TReptHrsDept* TReptHrsDept::open(core::TMasterData& md, QMdiArea* frame, core::TBrDateForm* picker) {
