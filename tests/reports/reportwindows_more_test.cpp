@@ -148,7 +148,8 @@ private slots:
         QCOMPARE(w->departmentLine()->currentText(), QStringLiteral("Non"));
         w->firstLabel()->setValue(12);
         w->functionLine()->setCurrentIndex(1);
-        w->OkClick();
+        // Enter in an option prints, as OK does.
+        QTest::keyClick(w->firstLabel(), Qt::Key_Return);
         reports::ReportPreview* preview = w->preview();
         QVERIFY(waitForLayout(preview));
         const reports::Page page = preview->pageView()->page();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -56,7 +57,7 @@ LabelWindow::LabelWindow(core::TMasterData& md, QMdiArea* frame, bool front, QWi
         m_function = lineChoice(this);
         m_department = lineChoice(this);
         form->addRow(QStringLiteral("Imprimer &fonction"), m_function);
-        form->addRow(QStringLiteral("Imprimer dé&pt."), m_department);
+        form->addRow(QStringLiteral("I&mprimer dépt."), m_department);
     }
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -67,6 +68,15 @@ LabelWindow::LabelWindow(core::TMasterData& md, QMdiArea* frame, bool front, QWi
     layout->addLayout(form);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, this, &LabelWindow::OkClick);
+}
+
+void LabelWindow::keyPressEvent(QKeyEvent* event) {
+    // Enter in any option prints, as OK does (the default button works in dialogs only).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OkClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 LabelOptions LabelWindow::options() const {

@@ -37,6 +37,7 @@ public:
     void OkClick();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     static LabelWindow* show(LabelWindow* window, QMdiArea* frame);
 
 private:
