@@ -19,7 +19,7 @@ struct ReportOptions {
     QString name;
     QString pdf;
     bool text = false;
-    std::optional<QString> title;
+    std::optional<QString> title, model;
     std::optional<reports::EmployeeOrder> order;
     std::optional<int> branch, empFrom, empTo, depFrom, depTo, periods, firstLabel;
     std::optional<reports::DepartmentPeriodKind> periodKind;
@@ -31,7 +31,7 @@ void printUsage() {
     cliOut() << "Usage: chronodex-cli report NAME [--branch N --from DATE --to DATE]\n"
                 "                             [--emp-from N --emp-to N --dep-from N --dep-to N]\n"
                 "                             [--title TEXT] [--sort emp|card|dept] (--pdf FILE | --text)\n"
-                "                             [--periods N --kind weekly|biweekly|monthly]\n"
+                "                             [--model CODE] [--periods N --kind weekly|biweekly|monthly]\n"
                 "                             [--first-label N --function none|top|bottom\n"
                 "                              --department none|top|bottom]\n"
                 "Lays out a report and writes it as PDF, or prints its texts page by page in reading\n"
@@ -49,8 +49,8 @@ void printUsage() {
                 "first date, then lays the report out; --to only goes into the header.\n"
                 "labels-front and labels-back start at label N of the sheet (1 to 30, default 1);\n"
                 "labels-front prints the function and the department name on the top or bottom line.\n"
-                "authorisations prints nothing when the model of the stored selection does not ask for\n"
-                "authorisation, and says so.\n";
+                "authorisations prints nothing when the model (--model, else the stored selection's) does\n"
+                "not ask for authorisation, and says so.\n";
 }
 
 // Returns an empty text when the arguments are sound, else what was wrong.
@@ -103,6 +103,8 @@ QString parseReportOptions(const QStringList& args, ReportOptions* o) {
             (a == "--function" ? o->function : o->department) = line;
         } else if (a == "--pdf") {
             o->pdf = value;
+        } else if (a == "--model") {
+            o->model = value;
         } else if (a == "--title") {
             o->title = value;
         } else if (a == "--sort") {
@@ -163,6 +165,7 @@ int runReportCommand(const QStringList& args) {
         s.lastEmployee = s.lastDepartment = std::numeric_limits<int>::max();
     }
     s.branch = o.branch.value_or(s.branch);
+    s.model = o.model.value_or(s.model);
     s.firstEmployee = o.empFrom.value_or(s.firstEmployee);
     s.lastEmployee = o.empTo.value_or(s.lastEmployee);
     s.firstDepartment = o.depFrom.value_or(s.firstDepartment);

@@ -138,7 +138,7 @@ TEST_F(CliReport, EveryNewReportReadsBackFromItsPdf) {
         QStringList texts;
     };
     const QList<Case> cases = {
-        {QStringList{"authorisations"} + kPeriod,
+        {QStringList{"authorisations", "--model", "JOUR"} + kPeriod,
          {"Autorisations", "Date autorisée :", "13-12-26", "Luc", "Roy", "Fin de journée", "1630", "Zoé"}},
         {QStringList{"tardiness-summary"} + kPeriod,
          {"Rapport des retards - Sommaire", "Hélène", "Total de la succursale", "Pçns manqués"}},
@@ -168,7 +168,7 @@ TEST_F(CliReport, EveryNewReportReadsBackFromItsPdf) {
                 << body.toStdString();
     }
     // The transaction keyed at 05:30 on the first date belongs to the day before the period.
-    const CliRun auth = cli(QStringList{"report", "authorisations", "--text"} + kPeriod);
+    const CliRun auth = cli(QStringList{"report", "authorisations", "--model", "JOUR", "--text"} + kPeriod);
     EXPECT_FALSE(auth.out.contains("999"));
     EXPECT_TRUE(auth.out.contains("1630"));
 }
@@ -179,7 +179,7 @@ TEST_F(CliReport, AuthorisationsSayWhyNothingIsPrinted) {
              write("models.csv", "Num_succ,Model,Hrs_nou,CAuthorisation\n1,JOUR,06:00:00,false\n")});
     ASSERT_EQ(load.status, 0) << load.err.toStdString();
     const QString pdf = dir.filePath("auth.pdf");
-    const CliRun r = cli(QStringList{"report", "authorisations", "--pdf", pdf} + kPeriod);
+    const CliRun r = cli(QStringList{"report", "authorisations", "--model", "JOUR", "--pdf", pdf} + kPeriod);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("ne demande pas d'autorisation")) << r.out.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
