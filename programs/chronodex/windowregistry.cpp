@@ -20,8 +20,11 @@
 #include "punch/windows/tformconverttopunch.h"
 #include "punch/windows/tformdelpunch.h"
 #include "punch/windows/tformpunch.h"
+#include "reports/windows/labelwindows.h"
+#include "reports/windows/periodreportwindows.h"
 #include "reports/windows/reportpreview.h"
 #include "reports/windows/reportwindows.h"
+#include "reports/windows/treprhrsdept.h"
 #include "tools/windows/tformcalculator.h"
 #include "tools/windows/tformcalendar.h"
 
@@ -138,4 +141,19 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
                         [&main] { reports::TReptCode::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptDept"),
                         [&main] { reports::TReptDept::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptAuthorisation"),
+                        [&main] { reports::TReptAuthorisation::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptRetardSum"),
+                        [&main] { reports::TReptRetardSum::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptRetardDet"),
+                        [&main] { reports::TReptRetardDet::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptPayLedger"),
+                        [&main] { reports::TReptPayLedger::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptAveryFront"),
+                        [&main] { reports::TReptAveryFront::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptAveryBack"),
+                        [&main] { reports::TReptAveryBack::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptHrsDept"), [&main] {
+        reports::TReptHrsDept::open(main.masterData(), main.frame(), main.datePicker());
+    });
 }
