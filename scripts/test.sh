@@ -13,7 +13,9 @@ for a in "$@"; do
     --sanitize)
       BUILD_DIR=build-sanitize
       # The benchmarks time nothing under the sanitizers; Qt's own leaks are not ours.
-      CMAKE_EXTRA_ARGS="-DCHRONODEX_WERROR=ON -DCHRONODEX_SANITIZE=ON -DCHRONODEX_BUILD_BENCH=OFF"
+      # Warnings are not errors here: the instrumentation makes GCC warn falsely inside Qt's
+      # headers (maybe-uninitialized, stringop-overread); the ordinary build checks the warnings.
+      CMAKE_EXTRA_ARGS="-DCHRONODEX_WERROR=OFF -DCHRONODEX_SANITIZE=ON -DCHRONODEX_BUILD_BENCH=OFF"
       export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
       export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
       ;;
