@@ -9,7 +9,13 @@
 #include "core/masterdata.h"
 #include "core/windows/tformmain.h"
 #include "maintenance/windows/tformreindex.h"
+#include "masterdata/tformbudget.h"
+#include "masterdata/tformcard.h"
+#include "masterdata/tformcode.h"
 #include "masterdata/tformdept.h"
+#include "masterdata/tformhrsdept.h"
+#include "masterdata/tformmodel.h"
+#include "masterdata/tformretard.h"
 #include "punch/windows/tformpunch.h"
 #include "reports/windows/reportwindows.h"
 #include "tools/windows/tformcalculator.h"
@@ -37,6 +43,19 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     using namespace chronodex;
     main.registerWindow(QStringLiteral("TFormDept"),
                         [&main] { masterdata::TFormDept::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormCard"),
+                        [&main] { masterdata::TFormCard::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormCode"),
+                        [&main] { masterdata::TFormCode::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormModel"),
+                        [&main] { masterdata::TFormModel::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormBudget"), [&main] {
+        masterdata::TFormBudget::open(main.masterData(), main.datePicker(), main.frame());
+    });
+    main.registerWindow(QStringLiteral("TFormHrsDept"),
+                        [&main] { masterdata::TFormHrsDept::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormRetard"),
+                        [&main] { masterdata::TFormRetard::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TFormPunch"), [&main] {
         punch::TFormPunch::open(main.masterData(), main.frame(), main.datePicker());
     });

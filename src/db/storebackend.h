@@ -59,6 +59,11 @@ public:
     // Number of records before `anchor` in the order.
     virtual DbError countBefore(const Row& anchor, std::int64_t* out) = 0;
     virtual DbError fetchAll(QList<Row>* out) = 0;
+    // Up to `limit` records from the 0-based position `offset` in the order; with `fromEnd` the
+    // positions count back from the last record and the rows come last first.
+    virtual DbError fetchRange(std::int64_t offset, int limit, bool fromEnd, QList<Row>* out) = 0;
+    // Up to `limit` records after `anchor` (Seek::After) or before it, nearest first (Seek::Before).
+    virtual DbError fetchNear(Seek seek, const Row& anchor, int limit, QList<Row>* out) = 0;
 };
 
 // The storage behind the tables. All SQL of a dialect stays inside its backend.
