@@ -313,7 +313,8 @@ public:
         m_preceding.sql = base + " AND " + anchor + " < " + marks + desc + " LIMIT ?";
         const QByteArray countBase =
             "SELECT COUNT(*) FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
-        m_count.sql = countBase;
+        // Without a condition the store counts from its own tree, without reading the rows.
+        m_count.sql = where == "1" ? "SELECT COUNT(*) FROM " + quoted(m_table.sqlName) : countBase;
         m_countBefore.sql =
             "SELECT COUNT(*) FROM " + walked + " WHERE (" + where + ") AND " + anchor + " < " + marks;
         for (int n = 1; n <= m_order.size() && n < kMaxKeyFields; ++n) {
@@ -903,6 +904,17 @@ DbError SqliteBackend::begin() {
         if ((rc & 0xff) != SQLITE_BUSY || attempt == 3)
             return failure(messages::startingTransaction());
     }
+}
+
+std::optional<std::uint64_t> SqliteBackend::changeMark() {
+    if (!m_db)
+        return std::nullopt;
+    // The file's data version moves with every commit of any connection; the count of rows this
+    // connection changed moves inside its own transactions too.
+    unsigned int version = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return (std::uint64_t(version) << 40) + std::uint64_t(sqlite3_total_changes64(m_db));
 }
 
 DbError SqliteBackend::commit() {

@@ -91,6 +91,10 @@ public:
     // Ends any read snapshot that the backend keeps between statements, so that the next read
     // sees what other programs have committed.
     virtual void releaseReadSnapshot() {}
+    // A mark that changes whenever a table of the store may have changed, by this connection or
+    // by another program; none when the backend cannot tell. A cursor keeps its record count
+    // while the mark stays.
+    virtual std::optional<std::uint64_t> changeMark() { return std::nullopt; }
     virtual DbError commit() = 0;
     virtual DbError rollback() = 0;
 

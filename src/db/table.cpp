@@ -200,6 +200,7 @@ DbError Table::reselect() {
 
 void Table::invalidatePlan() {
     m_plan.reset();
+    m_count = -1;
     m_recNo = 0;
     m_fromEnd = -1;
 }
@@ -410,9 +411,15 @@ std::int64_t Table::recordCount() {
         return 0;
     if (m_cached)
         return m_cache.size();
+    // A status bar asks after every move: count again only when the store may have changed.
+    const std::optional<std::uint64_t> mark = m_db.backend().changeMark();
+    if (m_plan && m_count >= 0 && mark && *mark == m_countMark)
+        return m_count;
     std::int64_t n = 0;
     if (ensurePlan() || m_plan->count(&n))
         return 0;
+    m_count = mark ? n : -1;
+    m_countMark = mark.value_or(0);
     return n;
 }
 

@@ -162,6 +162,8 @@ private:
     bool m_eof = true;
     std::int64_t m_recNo = 0;     // 0: not known
     std::int64_t m_fromEnd = -1;  // records after the current one, when known and m_recNo is not
+    std::int64_t m_count = -1;    // the record count while the store's change mark stays
+    std::uint64_t m_countMark = 0;
 
     bool m_cached = false;
     QList<Row> m_cache;
