@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace chronodex::backup;
+
 namespace {
 
 constexpr int kFiles = 40;

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace chronodex::backup;
+
 namespace {
 
 QList<QByteArray> tableBlocks(int count) {

@@ -5,6 +5,8 @@
 
 #include "calc/punchdayengine.h"
 
+using namespace chronodex::calc;
+
 namespace {
 
 double minutesOfDay(int minutes) {

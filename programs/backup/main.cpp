@@ -9,6 +9,8 @@
 #include "db/aliasstore.h"
 #include "db/installationsettings.h"
 
+using namespace chronodex::backup;
+
 int main(int argc, char** argv) {
     using namespace chronodex;
     QApplication app(argc, argv);

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTime>
 
+using namespace chronodex::backup;
+
 int runBackupRestore(const QStringList& args);
 int runBackupInfo(const QStringList& args);
 void reportBackupErrors(TBackupFile& engine, const char* command);

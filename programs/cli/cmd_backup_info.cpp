@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+using namespace chronodex::backup;
+
 void reportBackupErrors(TBackupFile& engine, const char* command);
 
 int runBackupInfo(const QStringList& args) {

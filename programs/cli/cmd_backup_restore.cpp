@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+using namespace chronodex::backup;
+
 void reportBackupErrors(TBackupFile& engine, const char* command);
 
 namespace {

@@ -4,6 +4,8 @@
 #include "calc/punchdayjson.h"
 #include "clicommand.h"
 
+using namespace chronodex::calc;
+
 namespace {
 
 const char* const kName = "calc";

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace chronodex::backup {
+
 namespace ArchiveFormat {
 
 QString volumeFileName(const QString& archiveName, int volume) {
@@ -34,3 +36,5 @@ int volumeOfRecord(const QByteArray& name) {
 }
 
 }  // namespace ArchiveFormat
+
+}  // namespace chronodex::backup

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace chronodex::backup {
+
 // Fixed values of the backup archive format (".bck" files and their ".002", ".003" ... volumes).
 namespace ArchiveFormat {
 
@@ -36,3 +38,5 @@ QByteArray volumeRecord(int volume);
 int volumeOfRecord(const QByteArray& name);
 
 }  // namespace ArchiveFormat
+
+}  // namespace chronodex::backup

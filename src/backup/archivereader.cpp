@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+namespace chronodex::backup {
+
 bool ArchiveReader::open(const QString& fileName) {
     close();
     m_file.setFileName(fileName);
@@ -44,3 +46,5 @@ ArchiveReader::Status ArchiveReader::skip(qint64 count) {
         return Status::Truncated;
     return Status::Ok;
 }
+
+}  // namespace chronodex::backup

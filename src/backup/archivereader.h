@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+namespace chronodex::backup {
+
 // Reads the items of one archive volume. Every length is checked against what is left of the
 // file before anything is allocated, so a damaged or hostile volume cannot make it allocate
 // more than the volume holds.
@@ -25,3 +27,5 @@ private:
     QFile m_file;
     qint64 m_size = 0;
 };
+
+}  // namespace chronodex::backup

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace chronodex::backup {
+
 namespace ArchiveText {
 namespace {
 
@@ -64,3 +66,5 @@ QString decode(const QByteArray& bytes) {
 }
 
 }  // namespace ArchiveText
+
+}  // namespace chronodex::backup

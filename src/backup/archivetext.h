@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace chronodex::backup {
+
 // Texts of an archive (title, names, the file-ID list) are 8-bit Windows-1252.
 namespace ArchiveText {
 
@@ -13,3 +15,5 @@ QByteArray encode(const QString& text);
 QString decode(const QByteArray& bytes);
 
 }  // namespace ArchiveText
+
+}  // namespace chronodex::backup

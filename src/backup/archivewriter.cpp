@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace chronodex::backup {
+
 ArchiveWriter::ArchiveWriter(const QString& archiveName) : m_archiveName(archiveName) {}
 
 ArchiveWriter::~ArchiveWriter() {
@@ -101,3 +103,5 @@ void ArchiveWriter::writeText(const QByteArray& text) {
     writeInt32(qint32(text.size()));
     writeBytes(text);
 }
+
+}  // namespace chronodex::backup

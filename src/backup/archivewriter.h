@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace chronodex::backup {
+
 // Writes the bytes of an archive into its chain of volume files and keeps the position in the
 // current volume, which decides when a volume is full. Any failed write leaves ok() false.
 // Every volume is written under a temporary name beside its own; commit() gives the volumes
@@ -54,3 +56,5 @@ private:
     bool m_ok = true;
     QString m_error;
 };
+
+}  // namespace chronodex::backup

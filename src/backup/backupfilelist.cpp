@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace chronodex::backup {
+
 namespace {
 
 const QString kSubfolderSwitch = QStringLiteral(" /s");
@@ -59,3 +61,5 @@ void BackupFileList::addFolder(const QString& folder, const QString& pattern, bo
         m_entries.append({path, key});
     }
 }
+
+}  // namespace chronodex::backup

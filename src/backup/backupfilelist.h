@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QString>
 
+namespace chronodex::backup {
+
 // One file to store: where to read it, and the name it gets in the archive (its full path in
 // lower case).
 struct BackupListEntry {
@@ -33,3 +35,5 @@ private:
     QSet<QString> m_seen;
     QList<BackupListEntry> m_entries;
 };
+
+}  // namespace chronodex::backup

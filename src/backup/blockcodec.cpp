@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+namespace chronodex::backup {
+
 struct BlockCompressor::State {
     z_stream stream{};
     bool ready = false;
@@ -85,3 +87,5 @@ BlockInflater::Result BlockInflater::inflate(const QByteArray& compressed, QByte
     out.truncate(int(s.total_out));
     return Result::Ok;
 }
+
+}  // namespace chronodex::backup

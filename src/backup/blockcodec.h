@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace chronodex::backup {
+
 // One block of a file's data in its archive form: the 4-byte length that precedes it
 // (> 0: a complete zlib stream, < 0: the bytes as they are) and the bytes that follow.
 struct ArchiveBlock {
@@ -51,3 +53,5 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+}  // namespace chronodex::backup

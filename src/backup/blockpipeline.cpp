@@ -2,6 +2,8 @@
 
 #include <QRunnable>
 
+namespace chronodex::backup {
+
 namespace {
 
 ArchiveBlock compressOnThisThread(const QByteArray& raw, int level) {
@@ -52,3 +54,5 @@ void BlockPipeline::discard() {
         pending.wait();
     m_queue.clear();
 }
+
+}  // namespace chronodex::backup

@@ -9,6 +9,8 @@
 #include <future>
 #include <memory>
 
+namespace chronodex::backup {
+
 // Compresses the blocks of a file on several threads and hands them back in the order they
 // were given, so that the archive's bytes do not depend on the number of threads.
 // Used from one thread; the caller writes each block before it takes the next.
@@ -38,3 +40,5 @@ private:
     std::unique_ptr<BlockCompressor> m_inline;
     std::deque<std::future<ArchiveBlock>> m_queue;
 };
+
+}  // namespace chronodex::backup

@@ -1,5 +1,7 @@
 #include "dosdatetime.h"
 
+namespace chronodex::backup {
+
 namespace DosDateTime {
 
 qint32 pack(const QDateTime& when) {
@@ -30,3 +32,5 @@ QDateTime unpack(qint32 packed) {
 }
 
 }  // namespace DosDateTime
+
+}  // namespace chronodex::backup

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QtGlobal>
 
+namespace chronodex::backup {
+
 // File dates in the packed DOS form used by the archives: the date in the high 16 bits
 // ((year - 1980) << 9 | month << 5 | day), the time in the low 16 bits
 // (hour << 11 | minute << 5 | second / 2), always in local time.
@@ -14,3 +16,5 @@ qint32 pack(const QDateTime& when);
 QDateTime unpack(qint32 packed);
 
 }  // namespace DosDateTime
+
+}  // namespace chronodex::backup

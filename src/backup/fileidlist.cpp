@@ -2,6 +2,8 @@
 
 #include "archivetext.h"
 
+namespace chronodex::backup {
+
 namespace FileIdList {
 
 QString line(const FileIdEntry& entry) {
@@ -40,3 +42,5 @@ bool parse(const QString& line, FileIdEntry& entry) {
 }
 
 }  // namespace FileIdList
+
+}  // namespace chronodex::backup

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace chronodex::backup {
+
 // One line of an archive's file-ID list: "<lower-case full path>\t<packed DOS date>=<size>".
 struct FileIdEntry {
     QString path;
@@ -23,3 +25,5 @@ QStringList lines(const QByteArray& text);
 bool parse(const QString& line, FileIdEntry& entry);
 
 }  // namespace FileIdList
+
+}  // namespace chronodex::backup

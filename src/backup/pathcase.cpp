@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace chronodex::backup {
+
 namespace PathCase {
 
 QString resolve(const QString& absolutePath) {
@@ -36,3 +38,5 @@ QString resolveBelow(const QString& folder, const QStringList& parts) {
 }
 
 }  // namespace PathCase
+
+}  // namespace chronodex::backup

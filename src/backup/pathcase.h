@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace chronodex::backup {
+
 // Archives keep full paths in lower case. On a file system that tells cases apart, a stored
 // path is found again by taking, for each part of it, the existing entry whose name differs
 // only in case; parts that do not exist yet keep the stored spelling.
@@ -13,3 +15,5 @@ QString resolve(const QString& absolutePath);
 QString resolveBelow(const QString& folder, const QStringList& parts);
 
 }  // namespace PathCase
+
+}  // namespace chronodex::backup

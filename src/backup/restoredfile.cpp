@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace chronodex::backup {
+
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -232,3 +234,5 @@ void RestoredFile::discard() {
     ::unlinkat(m_folderFd, encoded(m_temporaryName).constData(), 0);
     m_temporaryName.clear();
 }
+
+}  // namespace chronodex::backup

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace chronodex::backup {
+
 // One file being restored. The folders on its path are opened one at a time below a base folder
 // (the restore folder, or the root), never through a symbolic link, and the target must not be
 // one either; the bytes go to a temporary file in the target's folder, and the target is
@@ -47,3 +49,5 @@ private:
     QString m_temporaryName;
     QString m_name;
 };
+
+}  // namespace chronodex::backup

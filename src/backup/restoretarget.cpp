@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace chronodex::backup {
+
 namespace RestoreTarget {
 namespace {
 
@@ -65,3 +67,5 @@ QString targetFor(const QString& storedName, const QString& restoreFolder, bool 
 }
 
 }  // namespace RestoreTarget
+
+}  // namespace chronodex::backup

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace chronodex::backup {
+
 // Where a stored file goes on restore. Stored names are full paths, from this system
 // ("/data/qta/card.db") or from a Windows one ("c:\data\card.db").
 namespace RestoreTarget {
@@ -13,3 +15,5 @@ namespace RestoreTarget {
 QString targetFor(const QString& storedName, const QString& restoreFolder, bool fullPath);
 
 }  // namespace RestoreTarget
+
+}  // namespace chronodex::backup

@@ -23,6 +23,8 @@
 #include <limits>
 #include <thread>
 
+namespace chronodex::backup {
+
 namespace {
 
 // The host's window stays responsive during a run: pending events are handled after each block.
@@ -819,3 +821,5 @@ bool TBackupFile::CheckArchiveComplete(const QString& archiveName) {
         ShowError(m_errorCode);
     return m_errorCode == NoError;
 }
+
+}  // namespace chronodex::backup

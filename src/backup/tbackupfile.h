@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace chronodex::backup {
+
 enum TBackupMode { bmAll, bmIncremental };
 // zlib levels 1, 0, the zlib default (6) and 9, in this order.
 enum TCompressionLevel { clFastest, clNone, clDefault, clMax };
@@ -182,3 +184,5 @@ private:
     int m_blocksInVolume = 0;
     QList<SkippedEntry> m_skipped;
 };
+
+}  // namespace chronodex::backup

@@ -2,6 +2,8 @@
 
 #include "timevalue.h"
 
+namespace chronodex::calc {
+
 CalcUnit TrailEntry::unit() const {
     switch (value) {
         case CalcValue::Model:
@@ -178,3 +180,5 @@ QList<TrailEntry> CalcTrail::entries() const {
             list.append(m_entries[kOffset[s] + i]);
     return list;
 }
+
+}  // namespace chronodex::calc

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace chronodex::calc {
+
 // The values whose decisions the engine explains.
 enum class CalcValue : quint8 {
     Model,
@@ -87,3 +89,5 @@ private:
     std::array<quint8, SectionCount> m_count{};
     std::array<TrailEntry, kTotal> m_entries{};
 };
+
+}  // namespace chronodex::calc

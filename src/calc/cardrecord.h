@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace chronodex::calc {
+
 // The fields of an employee card (a Card.DB row) that the day calculation reads. A missing card
 // reads as a default-constructed record: no premiums, empty names.
 struct CardRecord {
@@ -9,3 +11,5 @@ struct CardRecord {
     QString Prenom;
     QString Nom;
 };
+
+}  // namespace chronodex::calc

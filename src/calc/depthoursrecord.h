@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace chronodex::calc {
+
 // The worked hours of one punch day as written to Hrsdept.DB.
 struct DeptHoursRecord {
     qint32 Num_succ = 0;
@@ -13,3 +15,5 @@ struct DeptHoursRecord {
     QString Type;  // left empty; the hours-by-department window lets a user fill it
     double Num_hrs = 0;
 };
+
+}  // namespace chronodex::calc

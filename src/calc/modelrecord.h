@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace chronodex::calc {
+
 // The fields of a model (a Model.DB row) that the day calculation reads. A default-constructed
 // record is what a missing model reads as: every count 0, every flag false, every time 00:00.
 struct ModelRecord {
@@ -55,3 +57,5 @@ struct ModelRecord {
     qint32 Din30 = 0;
     qint32 Din60 = 0;
 };
+
+}  // namespace chronodex::calc

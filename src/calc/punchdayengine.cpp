@@ -1,5 +1,7 @@
 #include "calc/punchdayengine.h"
 
+namespace chronodex::calc {
+
 using namespace TimeValue;
 
 namespace {
@@ -947,3 +949,5 @@ std::optional<DeptHoursRecord> PunchDayEngine::deptHoursRecord() const {
         return std::nullopt;
     return deptHoursRecordFor(*m_day, m_results.workedHours);
 }
+
+}  // namespace chronodex::calc

@@ -16,6 +16,8 @@
 #include "calc/tardinessrecord.h"
 #include "calc/timevalue.h"
 
+namespace chronodex::calc {
+
 // Applies a model's rules to one punch day: rounds the start and the end, decides how much of
 // each absence is paid, adds the work segments up, and derives the lateness and premium time.
 // It records which rule decided each value, so that a clerk can be told why a day came out so.
@@ -139,3 +141,5 @@ private:
     PunchDayResults m_results;
     CalcTrail m_trail;
 };
+
+}  // namespace chronodex::calc

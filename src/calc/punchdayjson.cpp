@@ -12,6 +12,8 @@
 
 #include "calc/punchdayengine.h"
 
+namespace chronodex::calc {
+
 namespace {
 
 // Reads the fields of one record from its JSON object, stopping at the first fault.
@@ -529,3 +531,5 @@ std::optional<QDate> PunchDayJson::parseDate(const QString& text) {
         return std::nullopt;
     return date;
 }
+
+}  // namespace chronodex::calc

@@ -12,6 +12,8 @@
 #include "calc/modelrecord.h"
 #include "calc/punchdayrecord.h"
 
+namespace chronodex::calc {
+
 class PunchDayEngine;
 
 // One punch day to evaluate, as the command line receives it.
@@ -43,3 +45,5 @@ public:
     // "YYYY-MM-DD".
     static std::optional<QDate> parseDate(const QString& text);
 };
+
+}  // namespace chronodex::calc

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace chronodex::calc {
+
 // The fields of one punch day (a punch.DB row) that the day calculation reads. Times are
 // fractions of a day; 00:00 is no punch. Member names are the table's field names.
 struct PunchDayRecord {
@@ -37,3 +39,5 @@ struct PunchDayRecord {
     double In5 = 0;
     double Fin_jour = 0;
 };
+
+}  // namespace chronodex::calc

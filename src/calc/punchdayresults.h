@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace chronodex::calc {
+
 // What one evaluation yields for the punch day and what the caller stores.
 struct PunchDayResults {
     double workedHours = 0;  // DecimalTime of the day total
@@ -13,3 +15,5 @@ struct PunchDayResults {
     bool hrsTravWritten = false;         // false: the caller leaves Hrs_trav empty
     bool hrsPrimeWritten = false;        // false: the caller leaves Hrs_prime as it is
 };
+
+}  // namespace chronodex::calc

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace chronodex::calc {
+
 // The intermediate values of one evaluation, as time values (fractions of a day, whole days
 // kept) and whole minutes. The windows show them and the lateness and premium rules build on them.
 struct PunchDayWorking {
@@ -17,3 +19,5 @@ struct PunchDayWorking {
     double lastSegment = 0;                  // from adjusted return 5 to the rounded end
     double dayTotal = 0;
 };
+
+}  // namespace chronodex::calc

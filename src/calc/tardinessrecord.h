@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace chronodex::calc {
+
 // The lateness of one punch day as written to Retard.DB.
 struct TardinessRecord {
     qint32 Num_succ = 0;
@@ -18,3 +20,5 @@ struct TardinessRecord {
     QString Prenom;
     QString Nom;
 };
+
+}  // namespace chronodex::calc

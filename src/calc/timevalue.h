@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace chronodex::calc {
+
 // Time values are fractions of a day. The engine reads them as whole milliseconds, so that the
 // rules compare, subtract and sum them exactly; whole days are kept and only dropped when hours
 // and minutes are read.
@@ -67,3 +69,5 @@ inline bool isEmpty(Msecs t) {
 }
 
 }  // namespace TimeValue
+
+}  // namespace chronodex::calc

@@ -18,10 +18,8 @@ QString configuredPrinterName() {
 }
 
 bool setConfiguredPrinterName(const QString& name) {
-    QSettings ini(db::installationSettingsPath(), QSettings::IniFormat);
-    ini.setValue(kKey, name);
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+    return !db::changeSettingsFile(db::installationSettingsPath(),
+                                   [&name](QSettings& ini) { ini.setValue(kKey, name); });
 }
 
 void applyConfiguredPrinter(QPrinter& printer) {

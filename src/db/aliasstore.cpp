@@ -2,11 +2,7 @@
 
 #include "enginemessages.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include "installationsettings.h"
 
@@ -25,57 +21,50 @@ DbError AliasStore::load() {
     return read();
 }
 
-DbError AliasStore::read() {
-    m_aliases.clear();
-    // QSettings keeps a copy of a file it has read and trusts it while the file's size and
-    // millisecond time stay the same, which two quick writers can both leave unchanged. The file
-    // is therefore read through a copy of its own, so what is read is what the file holds now.
-    QTemporaryDir copyDir;
-    const QString copy = copyDir.filePath(QStringLiteral("settings.ini"));
-    if (QFileInfo::exists(m_file) && (!copyDir.isValid() || !QFile::copy(m_file, copy)))
-        return {DbError::Code::StoreFailure, messages::cannotReadSettings(m_file)};
-    QSettings ini(QFileInfo::exists(copy) ? copy : m_file, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        return {DbError::Code::StoreFailure, messages::cannotReadSettings(m_file)};
-    const int n = ini.beginReadArray(QStringLiteral("Aliases"));
+namespace {
+QList<Alias> aliasesIn(QSettings& in) {
+    QList<Alias> out;
+    const int n = in.beginReadArray(QStringLiteral("Aliases"));
     for (int i = 0; i < n; ++i) {
-        ini.setArrayIndex(i);
-        Alias a{ini.value(QStringLiteral("Name")).toString(), ini.value(QStringLiteral("Driver")).toString(),
-                ini.value(QStringLiteral("Params")).toStringList()};
+        in.setArrayIndex(i);
+        Alias a{in.value(QStringLiteral("Name")).toString(), in.value(QStringLiteral("Driver")).toString(),
+                in.value(QStringLiteral("Params")).toStringList()};
         if (!a.name.isEmpty())
-            m_aliases.append(a);
+            out.append(a);
+    }
+    in.endArray();
+    return out;
+}
+
+void writeAliases(QSettings& ini, const QList<Alias>& aliases) {
+    ini.remove(QStringLiteral("Aliases"));
+    ini.beginWriteArray(QStringLiteral("Aliases"), int(aliases.size()));
+    for (int i = 0; i < aliases.size(); ++i) {
+        ini.setArrayIndex(i);
+        ini.setValue(QStringLiteral("Name"), aliases[i].name);
+        ini.setValue(QStringLiteral("Driver"), aliases[i].driver);
+        ini.setValue(QStringLiteral("Params"), aliases[i].params);
     }
     ini.endArray();
-    return {};
+}
+}  // namespace
+
+DbError AliasStore::read() {
+    m_aliases.clear();
+    return readSettingsFile(m_file, [this](QSettings& ini) { m_aliases = aliasesIn(ini); });
 }
 
 DbError AliasStore::save() {
-    const QFileInfo info(m_file);
-    if (!QDir().mkpath(info.absolutePath()))
-        return {DbError::Code::StoreFailure, messages::cannotCreateSettingsFolder(m_file)};
-    SettingsFileLock lock(m_file);
-    if (DbError e = lock.acquire())
-        return e;
     // What this program read earlier may be out of date: the changes go onto the file as it is now.
-    if (DbError e = read())
-        return e;
-    for (const Change& change : std::as_const(m_changes))
-        apply(change);
-    QSettings ini(m_file, QSettings::IniFormat);
-    ini.remove(QStringLiteral("Aliases"));
-    ini.beginWriteArray(QStringLiteral("Aliases"), int(m_aliases.size()));
-    for (int i = 0; i < m_aliases.size(); ++i) {
-        ini.setArrayIndex(i);
-        ini.setValue(QStringLiteral("Name"), m_aliases[i].name);
-        ini.setValue(QStringLiteral("Driver"), m_aliases[i].driver);
-        ini.setValue(QStringLiteral("Params"), m_aliases[i].params);
-    }
-    ini.endArray();
-    ini.sync();  // QSettings writes a temporary file, then renames it over the settings file
-    if (ini.status() != QSettings::NoError)
-        return {DbError::Code::StoreFailure, messages::cannotWriteSettings(m_file)};
-    m_changes.clear();
-    return {};
+    const DbError e = changeSettingsFile(m_file, [this](QSettings& ini) {
+        m_aliases = aliasesIn(ini);
+        for (const Change& change : std::as_const(m_changes))
+            apply(change);
+        writeAliases(ini, m_aliases);
+    });
+    if (!e)
+        m_changes.clear();
+    return e;
 }
 
 // An added alias that another program added meanwhile takes this program's driver and folder;

@@ -35,6 +35,14 @@ bool Database::holdsStore(const QString& dataFolder) {
 }
 
 DbError Database::open(const QString& dataFolder) {
+    return openStore(dataFolder, true);
+}
+
+DbError Database::openForMaintenance(const QString& dataFolder) {
+    return openStore(dataFolder, false);
+}
+
+DbError Database::openStore(const QString& dataFolder, bool upgrade) {
     close();
     if (dataFolder.isEmpty() || !holdsStore(dataFolder))
         return {DbError::Code::StoreFailure, messages::noChronodexData(dataFolder)};
@@ -44,7 +52,7 @@ DbError Database::open(const QString& dataFolder) {
     m_readOnly = backend->isReadOnly();
     // A store that cannot be written is read as it stands; its indexes are made again by the
     // first program that opens it for writing.
-    if (!m_readOnly) {
+    if (!m_readOnly && upgrade) {
         if (DbError e = backend->upgradeIndexes())
             return e;
     }

@@ -29,6 +29,9 @@ public:
 
     // Opens the store of an existing data folder; a folder without one is an error that names it.
     DbError open(const QString& dataFolder);
+    // Opens the store as it stands, without making outdated or missing indexes again: a table
+    // whose index cannot be made (a key held twice) must still be open to be checked and rebuilt.
+    DbError openForMaintenance(const QString& dataFolder);
     // Opens the data folder of an alias ("QTA").
     DbError openAlias(const AliasStore& aliases, const QString& alias);
     void close();
@@ -75,6 +78,7 @@ public:
     bool inTransaction() const { return m_depth > 0; }
 
 private:
+    DbError openStore(const QString& dataFolder, bool upgrade);
     QString m_folder;
     std::unique_ptr<StoreBackend> m_backend;
     int m_depth = 0;

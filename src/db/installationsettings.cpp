@@ -1,6 +1,15 @@
 #include "installationsettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include "enginemessages.h"
 
@@ -10,6 +19,19 @@ namespace {
 // A change of the file takes milliseconds; a program that died holding the lock is found at once
 // by its process id, one that hangs is taken over after this.
 constexpr int kLockWaitMs = 30000;
+
+// The file a change replaces: a settings file reached through a link is changed where it lives,
+// and the link stays.
+QString fileBehindLinks(const QString& file) {
+    const QFileInfo info(file);
+    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+}
+
+// Makes the copy's bytes durable before it replaces the settings file.
+bool syncToDisk(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0;
+}
 }  // namespace
 
 QString installationSettingsPath() {
@@ -32,6 +54,59 @@ DbError SettingsFileLock::acquire() {
             m_lock.error() == QLockFile::LockFailedError
                 ? messages::settingsFileBusy(m_settingsFile)
                 : messages::settingsLockUnusable(m_settingsFile, m_lock.fileName())};
+}
+
+DbError readSettingsFile(const QString& settingsFile, const std::function<void(QSettings&)>& read) {
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath(QStringLiteral("settings.ini"));
+    if (QFileInfo::exists(settingsFile) && (!copyDir.isValid() || !QFile::copy(settingsFile, copy)))
+        return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
+    QSettings ini(copy, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
+    read(ini);
+    return {};
+}
+
+DbError changeSettingsFile(const QString& settingsFile, const std::function<void(QSettings&)>& change) {
+    const QString target = fileBehindLinks(settingsFile);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return {DbError::Code::StoreFailure, messages::cannotCreateSettingsFolder(settingsFile)};
+    SettingsFileLock lock(target);
+    if (DbError e = lock.acquire())
+        return e;
+    const DbError cannotWrite{DbError::Code::StoreFailure, messages::cannotWriteSettings(settingsFile)};
+    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
+    if (!copy.open())
+        return cannotWrite;
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (QFileInfo::exists(target)) {
+        QFile current(target);
+        if (!current.open(QIODevice::ReadOnly))
+            return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
+        const QByteArray bytes = current.readAll();
+        if (current.error() != QFile::NoError)
+            return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
+        if (copy.write(bytes) != bytes.size())
+            return cannotWrite;
+        permissions = current.permissions();
+    }
+    copy.close();
+    {
+        // The copy's name is new to this process, so QSettings reads it from the disk.
+        QSettings ini(copy.fileName(), QSettings::IniFormat);
+        if (ini.status() != QSettings::NoError)
+            return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
+        change(ini);
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return cannotWrite;
+    }
+    if (!QFile::setPermissions(copy.fileName(), permissions) || !syncToDisk(copy.fileName()) ||
+        std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return cannotWrite;
+    copy.setAutoRemove(false);
+    return {};
 }
 
 }  // namespace chronodex::db

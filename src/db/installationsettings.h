@@ -3,7 +3,11 @@
 #include <QLockFile>
 #include <QString>
 
+#include <functional>
+
 #include "dberror.h"
+
+class QSettings;
 
 namespace chronodex::db {
 
@@ -26,5 +30,16 @@ private:
     QString m_settingsFile;
     QLockFile m_lock;
 };
+
+// Reads a settings file as it is now. QSettings keeps a copy of a file it has read and trusts it
+// while the file's size and millisecond time stay the same, which two quick writers can both
+// leave unchanged; the file is therefore read through a copy of its own. A missing file reads as
+// empty.
+DbError readSettingsFile(const QString& settingsFile, const std::function<void(QSettings&)>& read);
+
+// Changes a settings file as one step among programs: under its write lock, the change is made on
+// a copy of the file as it is now, and the copy replaces the file only once it is written whole.
+// A program killed part-way leaves the file as it was; no change of another program is lost.
+DbError changeSettingsFile(const QString& settingsFile, const std::function<void(QSettings&)>& change);
 
 }  // namespace chronodex::db

@@ -21,7 +21,7 @@ db::DbError TableRepair::CheckAllTables() {
     m_storeCopy.clear();
     m_stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     db::Database db;
-    if (db::DbError e = db.open(m_folder))
+    if (db::DbError e = db.openForMaintenance(m_folder))
         return e;
     for (const db::TableDef& table : db::Catalogue::tables()) {
         if (table.dbase)

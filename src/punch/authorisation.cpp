@@ -88,7 +88,7 @@ db::DbError Authorisation::markRejected(const QList<db::Value>& record) {
 }
 
 db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
-    using namespace TimeValue;
+    using namespace calc::TimeValue;
     db::Transaction transaction(m_db);
     if (transaction.beginError())
         return transaction.beginError();
@@ -142,14 +142,14 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
 }
 
 db::DbError Authorisation::PopulateFields(QList<db::Value>& values, const StoredCard& card) {
-    const PunchDayRecord day = punchDayFromValues(values);
+    const calc::PunchDayRecord day = punchDayFromValues(values);
     db::DbError error;
     // The day's own model gives the rules.
     const StoredModel* model = m_lookup.model(day.Num_succ, values[PunchCol::Modele].toText(), &error);
     if (error)
         return error;
     m_engine.evaluate(day, model ? &model->rules : nullptr, &card.calc);
-    const PunchDayResults& results = m_engine.results();
+    const calc::PunchDayResults& results = m_engine.results();
 
     const Condition branchEmployee = Condition::eq(QStringLiteral("Num_succ"), day.Num_succ) &&
                                      Condition::eq(QStringLiteral("Num_emp"), day.Num_emp);
@@ -161,7 +161,7 @@ db::DbError Authorisation::PopulateFields(QList<db::Value>& values, const Stored
             m_hrsdept.def(), Condition::eq(QStringLiteral("Date_per"), day.Date_trav) && branchEmployee,
             nullptr))
         return e;
-    if (const std::optional<TardinessRecord> late = m_engine.tardinessRecord())
+    if (const std::optional<calc::TardinessRecord> late = m_engine.tardinessRecord())
         if (db::DbError e = insertRecord(m_db, m_retard.def(), tardinessValues(*late)))
             return e;
 
@@ -181,7 +181,7 @@ db::DbError Authorisation::PopulateFields(QList<db::Value>& values, const Stored
         m_punch.cancel();
         return e;
     }
-    if (const std::optional<DeptHoursRecord> hours = m_engine.deptHoursRecord())
+    if (const std::optional<calc::DeptHoursRecord> hours = m_engine.deptHoursRecord())
         if (db::DbError e = insertRecord(m_db, m_hrsdept.def(), deptHoursValues(*hours)))
             return e;
     return {};

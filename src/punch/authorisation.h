@@ -56,7 +56,7 @@ private:
     db::Table m_punch;
     db::Table m_retard;
     db::Table m_hrsdept;
-    PunchDayEngine m_engine{CalcVariant::Authorisation};
+    calc::PunchDayEngine m_engine{calc::CalcVariant::Authorisation};
     bool m_wanted = false;
     int m_read = 0;
     int m_applied = 0;

@@ -111,7 +111,7 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     if (db::DbError e = fetchPunches(&rows))
         return e;
 
-    using namespace TimeValue;
+    using namespace calc::TimeValue;
     Msecs newDay = 0;  // a card whose model is missing keeps the previous one's
     Group group;
     bool grouping = false;
@@ -190,7 +190,7 @@ db::DbError ConvertToPunch::writeGroup(const QDate& date, const Group& group) {
     const StoredCard& card = *group.card;
     const StoredModel* model = group.model;
     NewPunchDay n;
-    PunchDayRecord& d = n.day;
+    calc::PunchDayRecord& d = n.day;
     d.Num_succ = m_period.branch;
     d.Date_trav = date;
     d.Succ_rsp = card.Succ_rsp;
@@ -216,7 +216,7 @@ db::DbError ConvertToPunch::writeGroup(const QDate& date, const Group& group) {
     n.CExclure = card.CExclure;
 
     m_engine.evaluate(d, model ? &model->rules : nullptr, &card.calc);
-    const PunchDayResults& results = m_engine.results();
+    const calc::PunchDayResults& results = m_engine.results();
     if (results.hrsTravWritten)
         n.Hrs_trav = results.workedHours;
     if (results.hrsPrimeWritten)
@@ -225,10 +225,10 @@ db::DbError ConvertToPunch::writeGroup(const QDate& date, const Group& group) {
     if (db::DbError e = insertRecord(m_db, m_punch.def(), punchDayValues(n)))
         return e;
     m_keysOfDate.insert({card.Succ_rsp, card.Num_emp, card.Num_dep});
-    if (const std::optional<TardinessRecord> late = m_engine.tardinessRecord())
+    if (const std::optional<calc::TardinessRecord> late = m_engine.tardinessRecord())
         if (db::DbError e = insertRecord(m_db, m_retard.def(), tardinessValues(*late)))
             return e;
-    if (const std::optional<DeptHoursRecord> hours = m_engine.deptHoursRecord())
+    if (const std::optional<calc::DeptHoursRecord> hours = m_engine.deptHoursRecord())
         if (db::DbError e = insertRecord(m_db, m_hrsdept.def(), deptHoursValues(*hours)))
             return e;
     ++m_counters.punchDays;

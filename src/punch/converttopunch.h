@@ -92,7 +92,7 @@ private:
     db::Table m_punch;
     db::Table m_retard;
     db::Table m_hrsdept;
-    PunchDayEngine m_engine{CalcVariant::Conversion};
+    calc::PunchDayEngine m_engine{calc::CalcVariant::Conversion};
     Counters m_counters;
     int m_daysOfDate = 0;
     // Succ_rsp, Num_emp and Num_dep of the punch days of the date under way.

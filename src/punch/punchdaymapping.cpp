@@ -82,7 +82,7 @@ StoredCard readCard(const NamedReader& r) {
 StoredModel modelFromTable(const db::Table& model) {
     const NamedReader r(model);
     StoredModel s;
-    ModelRecord& m = s.rules;
+    calc::ModelRecord& m = s.rules;
     m.Thresh_brk = r.longInt("Thresh_brk");
     m.Thresh_dnr = r.longInt("Thresh_dnr");
     m.Thresh_deb = r.longInt("Thresh_deb");
@@ -143,8 +143,8 @@ StoredModel modelFromTable(const db::Table& model) {
     return s;
 }
 
-PunchDayRecord punchDayFromValues(const QList<db::Value>& v) {
-    PunchDayRecord d;
+calc::PunchDayRecord punchDayFromValues(const QList<db::Value>& v) {
+    calc::PunchDayRecord d;
     if (v.size() < PunchCol::Count)
         return d;
     const auto longInt = [&](int f) { return qint32(v[f].toInt()); };
@@ -173,7 +173,7 @@ PunchDayRecord punchDayFromValues(const QList<db::Value>& v) {
 }
 
 QList<db::Value> punchDayValues(const NewPunchDay& n) {
-    const PunchDayRecord& d = n.day;
+    const calc::PunchDayRecord& d = n.day;
     QList<db::Value> v(PunchCol::Count);
     v[PunchCol::Num_succ] = d.Num_succ;
     v[PunchCol::Date_trav] = d.Date_trav;
@@ -204,7 +204,7 @@ QList<db::Value> punchDayValues(const NewPunchDay& n) {
     return v;
 }
 
-QList<db::Value> tardinessValues(const TardinessRecord& r) {
+QList<db::Value> tardinessValues(const calc::TardinessRecord& r) {
     QList<db::Value> v(RetardCol::Count);
     v[RetardCol::Num_succ] = r.Num_succ;
     v[RetardCol::Num_emp] = r.Num_emp;
@@ -220,7 +220,7 @@ QList<db::Value> tardinessValues(const TardinessRecord& r) {
     return v;
 }
 
-QList<db::Value> deptHoursValues(const DeptHoursRecord& r) {
+QList<db::Value> deptHoursValues(const calc::DeptHoursRecord& r) {
     QList<db::Value> v(HrsdeptCol::Count);
     v[HrsdeptCol::Num_succ] = r.Num_succ;
     v[HrsdeptCol::Date_per] = r.Date_per;

@@ -82,7 +82,7 @@ enum : int { Num_succ, Date_per, Num_dept, Num_emp, Type, Num_hrs, Count };
 
 // An employee card: what the calculation reads, and what the conversion copies into a punch day.
 struct StoredCard {
-    CardRecord calc;
+    calc::CardRecord calc;
     qint32 Num_succ = 0;
     qint32 Num_emp = 0;
     qint32 Num_car = 0;
@@ -97,7 +97,7 @@ struct StoredCard {
 
 // A model: its calculation rules, and what the conversion and the authorisation pass read.
 struct StoredModel {
-    ModelRecord rules;
+    calc::ModelRecord rules;
     double Hrs_nou = 0;  // fraction of a day: punches before it belong to the previous work date
     bool CFj_auto = false;
     bool CHrs_deb_emp = false;
@@ -112,7 +112,7 @@ struct StoredModel {
 // A new punch day as the conversion writes it. Min_extra, Ret_ent_man and Hrs_adj stay blank;
 // Fin_jour, Hrs_trav and Hrs_prime are blank unless set.
 struct NewPunchDay {
-    PunchDayRecord day;
+    calc::PunchDayRecord day;
     QString Modele;
     qint32 Num_car = 0;
     bool CExclure = false;
@@ -125,10 +125,10 @@ StoredCard cardFromTable(const db::Table& card);
 StoredCard cardFromRow(const db::TableDef& def, const db::Row& row);
 StoredModel modelFromTable(const db::Table& model);
 
-PunchDayRecord punchDayFromValues(const QList<db::Value>& values);
+calc::PunchDayRecord punchDayFromValues(const QList<db::Value>& values);
 QList<db::Value> punchDayValues(const NewPunchDay& day);
-QList<db::Value> tardinessValues(const TardinessRecord& record);
-QList<db::Value> deptHoursValues(const DeptHoursRecord& record);
+QList<db::Value> tardinessValues(const calc::TardinessRecord& record);
+QList<db::Value> deptHoursValues(const calc::DeptHoursRecord& record);
 
 // Marks an imported record (given by its values) "E" in Field14 unless it is already, through a
 // cursor on Import.DB.

@@ -118,8 +118,8 @@ void PunchEditor::UpdateHrsTrav() {
 }
 
 void PunchEditor::showResults() {
-    const PunchDayWorking& w = m_engine.working();
-    const PunchDayResults& r = m_engine.results();
+    const calc::PunchDayWorking& w = m_engine.working();
+    const calc::PunchDayResults& r = m_engine.results();
     PunchDayView& v = m_view;
     v.roundedStart = clockText(w.roundedStart);
     v.roundedEnd = clockText(w.roundedEnd);
@@ -324,13 +324,13 @@ DbError PunchEditor::DeleteRecords() {
 DbError PunchEditor::PostRecords() {
     if (DbError e = DeleteRecords())
         return e;
-    if (const std::optional<TardinessRecord> late = m_engine.tardinessRecord())
+    if (const std::optional<calc::TardinessRecord> late = m_engine.tardinessRecord())
         if (DbError e = insertRecord(m_db, m_retard->def(), tardinessValues(*late)))
             return e;
-    if (const std::optional<DeptHoursRecord> hours = m_engine.deptHoursRecord())
+    if (const std::optional<calc::DeptHoursRecord> hours = m_engine.deptHoursRecord())
         if (DbError e = insertRecord(m_db, m_hrsdept->def(), deptHoursValues(*hours)))
             return e;
-    const PunchDayResults& r = m_engine.results();
+    const calc::PunchDayResults& r = m_engine.results();
     if (DbError e = writeQuietly(PunchCol::Hrs_prime, r.premiumTime > 0 ? r.premiumHours : 0.0))
         return e;
     return writeQuietly(PunchCol::Hrs_trav, r.workedHours);

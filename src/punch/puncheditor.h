@@ -73,10 +73,10 @@ public:
     void close();
 
     db::Table& TblPunch() { return *m_punch; }
-    PunchDayEngine& engine() { return m_engine; }
+    calc::PunchDayEngine& engine() { return m_engine; }
     const PunchDayView& view() const { return m_view; }
     const RememberedKey& rememberedKey() const { return m_key; }
-    const PunchDayRecord& day() const { return m_day; }
+    const calc::PunchDayRecord& day() const { return m_day; }
     // The model and card of the current day; null when there is none.
     const StoredModel* model() const { return m_model ? &*m_model : nullptr; }
     const StoredCard* card() const { return m_card ? &*m_card : nullptr; }
@@ -174,8 +174,8 @@ private:
     std::unique_ptr<db::Table> m_cardTable;
     std::unique_ptr<db::Table> m_retard;
     std::unique_ptr<db::Table> m_hrsdept;
-    PunchDayEngine m_engine{CalcVariant::Editing};
-    PunchDayRecord m_day;
+    calc::PunchDayEngine m_engine{calc::CalcVariant::Editing};
+    calc::PunchDayRecord m_day;
     std::optional<StoredModel> m_model;
     std::optional<StoredCard> m_card;
     RememberedKey m_key;

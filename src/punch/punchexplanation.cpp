@@ -12,7 +12,7 @@ namespace {
 // Writes the explanation in one language: French unless English was asked for.
 class Writer {
 public:
-    Writer(const PunchDayEngine& engine, bool english) : m_trail(engine.trail()), m_english(english) {}
+    Writer(const calc::PunchDayEngine& engine, bool english) : m_trail(engine.trail()), m_english(english) {}
 
     QString tr(const char* fr, const char* en) const { return QString::fromUtf8(m_english ? en : fr); }
     QString sep() const { return m_english ? QStringLiteral(": ") : QStringLiteral(" : "); }
@@ -28,8 +28,8 @@ public:
     }
 
     // The trail's decision on one value; null when the engine did not record it.
-    const TrailEntry* find(CalcValue value, int index = 0) const {
-        for (const TrailEntry& e : m_trail)
+    const calc::TrailEntry* find(calc::CalcValue value, int index = 0) const {
+        for (const calc::TrailEntry& e : m_trail)
             if (e.value == value && e.index == index)
                 return &e;
         return nullptr;
@@ -40,8 +40,9 @@ public:
     }
 
     // "Début retenu : 08:07 — règle 1 : ..." for a decision the explained one builds on.
-    QString step(const char* fr, const char* en, CalcValue value, int index, const QString& shown) const {
-        const TrailEntry* e = find(value, index);
+    QString step(const char* fr, const char* en, calc::CalcValue value, int index,
+                 const QString& shown) const {
+        const calc::TrailEntry* e = find(value, index);
         QString line = tr(fr, en) + sep() + shown;
         if (e)
             line += QStringLiteral(" — ") + rule(e->rule);
@@ -51,7 +52,7 @@ public:
     bool english() const { return m_english; }
 
 private:
-    QList<TrailEntry> m_trail;
+    QList<calc::TrailEntry> m_trail;
     bool m_english;
 };
 
@@ -92,22 +93,22 @@ QString PunchExplanation::text(bool english) const {
     return lines.join(QLatin1Char('\n'));
 }
 
-PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayRecord& day,
-                                   const ModelRecord* model, const CardRecord* card, PunchWhy what,
-                                   int absence, bool english) {
-    static const ModelRecord kNoModel{};
-    static const CardRecord kNoCard{};
-    const ModelRecord& m = model ? *model : kNoModel;
-    const CardRecord& c = card ? *card : kNoCard;
+PunchExplanation explainPunchValue(const calc::PunchDayEngine& engine, const calc::PunchDayRecord& day,
+                                   const calc::ModelRecord* model, const calc::CardRecord* card,
+                                   PunchWhy what, int absence, bool english) {
+    static const calc::ModelRecord kNoModel{};
+    static const calc::CardRecord kNoCard{};
+    const calc::ModelRecord& m = model ? *model : kNoModel;
+    const calc::CardRecord& c = card ? *card : kNoCard;
     const Writer w(engine, english);
-    const PunchDayWorking& work = engine.working();
-    const PunchDayResults& res = engine.results();
+    const calc::PunchDayWorking& work = engine.working();
+    const calc::PunchDayResults& res = engine.results();
     const int k = qBound(1, absence, 5);
     const std::array<double, 5> outs = {day.Out1, day.Out2, day.Out3, day.Out4, day.Out5};
     const std::array<double, 5> ins = {day.In1, day.In2, day.In3, day.In4, day.In5};
     PunchExplanation x;
-    const auto decided = [&](CalcValue value, int index) {
-        const TrailEntry* e = w.find(value, index);
+    const auto decided = [&](calc::CalcValue value, int index) {
+        const calc::TrailEntry* e = w.find(value, index);
         x.rule = e ? w.rule(e->rule) : QString();
     };
     if (!model)
@@ -117,7 +118,7 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
     switch (what) {
         case PunchWhy::RoundedStart:
             x.title = w.tr("Début arrondi", "Rounded start") + w.sep() + w.time(work.roundedStart);
-            decided(CalcValue::RoundedStart, 0);
+            decided(calc::CalcValue::RoundedStart, 0);
             x.used << w.used("Deb jour", "Start punch", "Deb_jour", w.time(day.Deb_jour))
                    << w.used("Deb arrond.", "Start rounding", "Deb_arrond", w.letter(day.Deb_arrond))
                    << w.used("Tolérance début journée", "Start tolerance", "Thresh_deb",
@@ -132,21 +133,22 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
                    << w.used("Payer min. avant", "Pay minutes before", "CRet_av", w.flag(m.CRet_av))
                    << w.used("Profil début", "Start profile", "CProfil_deb", w.flag(day.CProfil_deb))
                    << w.used("Hre début empl.", "Scheduled start", "Deb_emp", w.time(m.Deb_emp));
-            x.steps << w.step("Début retenu", "Effective start", CalcValue::EffectiveStart, 0,
+            x.steps << w.step("Début retenu", "Effective start", calc::CalcValue::EffectiveStart, 0,
                               w.time(work.effectiveStart))
                     << w.step("Décalage du début poinçonné", "Punched-start offset",
-                              CalcValue::PunchedStartOffset, 0, w.minutes(work.punchedStartOffset))
-                    << w.step("Seuil du quart (q)", "Quarter threshold (q)", CalcValue::QuarterThreshold, 0,
-                              w.minutes(w.find(CalcValue::QuarterThreshold)
-                                            ? qint64(w.find(CalcValue::QuarterThreshold)->decided)
+                              calc::CalcValue::PunchedStartOffset, 0, w.minutes(work.punchedStartOffset))
+                    << w.step("Seuil du quart (q)", "Quarter threshold (q)",
+                              calc::CalcValue::QuarterThreshold, 0,
+                              w.minutes(w.find(calc::CalcValue::QuarterThreshold)
+                                            ? qint64(w.find(calc::CalcValue::QuarterThreshold)->decided)
                                             : 15))
-                    << w.step("Crédit avant le repère", "Start allowance", CalcValue::StartAllowance, 0,
+                    << w.step("Crédit avant le repère", "Start allowance", calc::CalcValue::StartAllowance, 0,
                               w.minutes(work.startAllowance));
             break;
 
         case PunchWhy::RoundedEnd:
             x.title = w.tr("Fin arrondie", "Rounded end") + w.sep() + w.time(work.roundedEnd);
-            decided(CalcValue::RoundedEnd, 0);
+            decided(calc::CalcValue::RoundedEnd, 0);
             x.used << w.used("Fin jour", "End punch", "Fin_jour", w.time(day.Fin_jour))
                    << w.used("Fin arrond.", "End rounding", "Fin_arrond", w.letter(day.Fin_arrond))
                    << w.used("Min. après", "Minutes after", "Min_ap", w.minutes(day.Min_ap))
@@ -158,7 +160,7 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
                    << w.used("Pénalité fin après", "End penalty after", "Au_fin2", w.minutes(m.Au_fin2))
                    << w.used("Profil fin", "End profile", "CProfil_fin", w.flag(day.CProfil_fin))
                    << w.used("Hre fin empl.", "Scheduled end", "Fin_emp", w.time(m.Fin_emp));
-            x.steps << w.step("Fin retenue", "Effective end", CalcValue::EffectiveEnd, 0,
+            x.steps << w.step("Fin retenue", "Effective end", calc::CalcValue::EffectiveEnd, 0,
                               w.time(work.effectiveEnd));
             break;
 
@@ -167,8 +169,8 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
             const double in = ins[k - 1];
             x.title = w.tr("Retour compté %1", "Adjusted return %1").arg(k) + w.sep() +
                       w.time(work.adjustedReturn[k - 1]);
-            decided(CalcValue::AdjustedReturn, k);
-            const qint64 length = PunchDayEngine::MinutesDiffTime(in, out);
+            decided(calc::CalcValue::AdjustedReturn, k);
+            const qint64 length = calc::PunchDayEngine::MinutesDiffTime(in, out);
             const qint64 unpaid = signedMinutes(work.adjustedReturn[k - 1] - out);
             x.used << w.used("Sortie", "Out",
                              k == 1   ? "Out1"
@@ -205,9 +207,9 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
 
         case PunchWhy::EntryLateness:
             x.title = w.tr("Retard début", "Entry lateness") + w.sep() + w.minutes(res.entryLateness);
-            decided(CalcValue::EntryLateness, 0);
+            decided(calc::CalcValue::EntryLateness, 0);
             x.used << w.tr("Minute du début arrondi", "Minute of the rounded start") + w.sep() +
-                          QString::number(PunchDayEngine::Minutes(work.roundedStart))
+                          QString::number(calc::PunchDayEngine::Minutes(work.roundedStart))
                    << w.used("Deb arrond.", "Start rounding", "Deb_arrond", w.letter(day.Deb_arrond))
                    << w.used("Calculer retard ent.", "Compute entry lateness", "CCal_ret_ent",
                              w.flag(m.CCal_ret_ent))
@@ -216,7 +218,7 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
                              w.minutes(m.Thresh_deb))
                    << w.used("Tolérance personnalisée", "Custom tolerance", "Thresh_tot",
                              w.minutes(m.Thresh_tot));
-            x.steps << w.step("Début arrondi", "Rounded start", CalcValue::RoundedStart, 0,
+            x.steps << w.step("Début arrondi", "Rounded start", calc::CalcValue::RoundedStart, 0,
                               w.time(work.roundedStart));
             break;
 
@@ -224,9 +226,9 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
             const double out = outs[k - 1];
             x.title =
                 w.tr("Retard %1", "Break lateness %1").arg(k) + w.sep() + w.minutes(res.breakLateness[k - 1]);
-            decided(CalcValue::BreakLateness, k);
+            decided(calc::CalcValue::BreakLateness, k);
             x.used << w.tr("Minutes non payées de l'absence", "Unpaid minutes of the absence") + w.sep() +
-                          w.minutes(PunchDayEngine::MinutesDiffTime(work.adjustedReturn[k - 1], out))
+                          w.minutes(calc::PunchDayEngine::MinutesDiffTime(work.adjustedReturn[k - 1], out))
                    << w.used("Min pause,dîn 30", "Break / 30-minute lunch limit", "M3", w.minutes(m.M3))
                    << w.used("Min. dans pause", "Paid break minutes", "Min_pause", w.minutes(m.Min_pause))
                    << w.used("Min dîn. 30, dîner", "30-minute lunch / lunch limit", "M6", w.minutes(m.M6))
@@ -236,7 +238,7 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
                    << w.used("Minutes dîner 60", "Hour lunch", "Din60", w.minutes(m.Din60))
                    << w.used("Tolérance dîner", "Lunch tolerance", "Thresh_dnr", w.minutes(m.Thresh_dnr));
             x.steps << w.tr("Sortie %1", "Out %1").arg(k) + w.sep() + w.time(out)
-                    << w.step("Retour compté", "Adjusted return", CalcValue::AdjustedReturn, k,
+                    << w.step("Retour compté", "Adjusted return", calc::CalcValue::AdjustedReturn, k,
                               w.time(work.adjustedReturn[k - 1]));
             break;
         }
@@ -244,10 +246,10 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
         case PunchWhy::WorkedHours: {
             x.title =
                 w.tr("Hres travaillées", "Worked hours") + w.sep() + QString::number(res.workedHours, 'f', 2);
-            decided(CalcValue::WorkedHours, 0);
+            decided(calc::CalcValue::WorkedHours, 0);
             // The day from the rounded start to the rounded end, less what each absence leaves
             // unpaid, plus the extra minutes: the same total as the engine's segments.
-            const qint64 span = PunchDayEngine::MinutesDiffTime(work.roundedEnd, work.roundedStart);
+            const qint64 span = calc::PunchDayEngine::MinutesDiffTime(work.roundedEnd, work.roundedStart);
             qint64 total = span + day.Min_extra;
             x.used << w.tr("De %1 à %2", "From %1 to %2")
                               .arg(w.time(work.roundedStart), w.time(work.roundedEnd)) +
@@ -265,14 +267,14 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
             total = ((total % 1440) + 1440) % 1440;
             x.used << w.tr("Total du jour", "Day total") + w.sep() + hoursMinutes(total) +
                           QStringLiteral(" = ") + QString::number(res.workedHours, 'f', 2) + w.tr(" h", " h");
-            x.steps << w.step("Début arrondi", "Rounded start", CalcValue::RoundedStart, 0,
+            x.steps << w.step("Début arrondi", "Rounded start", calc::CalcValue::RoundedStart, 0,
                               w.time(work.roundedStart))
-                    << w.step("Fin arrondie", "Rounded end", CalcValue::RoundedEnd, 0,
+                    << w.step("Fin arrondie", "Rounded end", calc::CalcValue::RoundedEnd, 0,
                               w.time(work.roundedEnd));
             for (int a = 0; a < 5; ++a)
                 if (outs[a] != 0 || ins[a] != 0)
-                    x.steps << w.step("Retour compté %1", "Adjusted return %1", CalcValue::AdjustedReturn,
-                                      a + 1, w.time(work.adjustedReturn[a]))
+                    x.steps << w.step("Retour compté %1", "Adjusted return %1",
+                                      calc::CalcValue::AdjustedReturn, a + 1, w.time(work.adjustedReturn[a]))
                                    .arg(a + 1);
             break;
         }
@@ -280,7 +282,7 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
         case PunchWhy::PremiumHours: {
             x.title =
                 w.tr("Hres prime", "Premium hours") + w.sep() + QString::number(res.premiumHours, 'f', 2);
-            decided(CalcValue::PremiumHours, 0);
+            decided(calc::CalcValue::PremiumHours, 0);
             const int weekday = day.Date_trav.isValid() ? day.Date_trav.dayOfWeek() % 7 : 0;
             const double starts[7] = {m.Dim_deb, m.Lun_deb, m.Mar_deb, m.Mer_deb,
                                       m.Jeu_deb, m.Ven_deb, m.Sam_deb};
@@ -293,15 +295,15 @@ PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayR
                           w.time(starts[weekday]) + QStringLiteral(" – ") + w.time(ends[weekday])
                    << w.tr("Prime du jour", "Premium of the day") + w.sep() +
                           QString::number(premiums[weekday]);
-            if (const TrailEntry* e = w.find(CalcValue::TimeBeforeWindow))
+            if (const calc::TrailEntry* e = w.find(calc::CalcValue::TimeBeforeWindow))
                 x.steps << w.tr("Temps avant la plage", "Time before the window") + w.sep() +
                                hoursMinutes(signedMinutes(e->decided)) + QStringLiteral(" — ") +
                                w.rule(e->rule);
-            if (const TrailEntry* e = w.find(CalcValue::TimeAfterWindow))
+            if (const calc::TrailEntry* e = w.find(calc::CalcValue::TimeAfterWindow))
                 x.steps << w.tr("Temps après la plage", "Time after the window") + w.sep() +
                                hoursMinutes(signedMinutes(e->decided)) + QStringLiteral(" — ") +
                                w.rule(e->rule);
-            if (const TrailEntry* e = w.find(CalcValue::PremiumTime))
+            if (const calc::TrailEntry* e = w.find(calc::CalcValue::PremiumTime))
                 x.steps << w.tr("Temps de prime", "Premium time") + w.sep() +
                                hoursMinutes(signedMinutes(e->decided)) + QStringLiteral(" — ") +
                                w.rule(e->rule);

@@ -32,8 +32,8 @@ struct PunchExplanation {
 
 // Explains one value of the last evaluation of `engine` on `day` with `model` and `card` (null:
 // none). `absence` is 1 to 5 for the adjusted returns and break lateness values.
-PunchExplanation explainPunchValue(const PunchDayEngine& engine, const PunchDayRecord& day,
-                                   const ModelRecord* model, const CardRecord* card, PunchWhy what,
-                                   int absence = 0, bool english = false);
+PunchExplanation explainPunchValue(const calc::PunchDayEngine& engine, const calc::PunchDayRecord& day,
+                                   const calc::ModelRecord* model, const calc::CardRecord* card,
+                                   PunchWhy what, int absence = 0, bool english = false);
 
 }  // namespace chronodex::punch

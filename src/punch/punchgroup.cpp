@@ -24,7 +24,7 @@ PunchGroup::Closed PunchGroup::close(bool CFj_auto) const {
     return c;
 }
 
-void PunchGroup::placeSlots(const Closed& closed, PunchDayRecord& d) {
+void PunchGroup::placeSlots(const Closed& closed, calc::PunchDayRecord& d) {
     double* const fields[kSlots] = {&d.Deb_jour, &d.Out1, &d.In1, &d.Out2, &d.In2, &d.Out3,
                                     &d.In3,      &d.Out4, &d.In4, &d.Out5, &d.In5, &d.Fin_jour};
     for (int i = 0; i < kSlots; ++i)

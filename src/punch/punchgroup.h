@@ -32,7 +32,7 @@ public:
     Closed close(bool CFj_auto) const;
 
     // Copies the closed slots into the punch day's time fields.
-    static void placeSlots(const Closed& closed, PunchDayRecord& day);
+    static void placeSlots(const Closed& closed, calc::PunchDayRecord& day);
 
 private:
     std::array<double, kSlots> m_times{};

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+using namespace chronodex::backup;
+
 using namespace ArchiveTest;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <optional>
 #include "testpaths.h"
 
+using namespace chronodex::backup;
+
 using namespace ArchiveTest;
 
 namespace {

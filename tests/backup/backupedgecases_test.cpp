@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+using namespace chronodex::backup;
+
 using namespace ArchiveTest;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace chronodex::backup;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Memory-backed when the system has it: the target writes thousands of small files.
     static QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/chronodex-fuzz-XXXXXX")

@@ -9,6 +9,8 @@
 
 #include <limits>
 
+using namespace chronodex::backup;
+
 using namespace ArchiveTest;
 
 namespace {

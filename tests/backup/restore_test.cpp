@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+using namespace chronodex::backup;
+
 using namespace ArchiveTest;
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+using namespace chronodex::backup;
+
 using namespace ArchiveTest;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include "testpaths.h"
 
+using namespace chronodex::backup;
+
 using namespace ArchiveTest;
 using chronodex::db::Database;
 

@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+using namespace chronodex::backup;
+
 using namespace ArchiveTest;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "calc/calctrail.h"
 #include "calc/punchdayjson.h"
 
+using namespace chronodex::calc;
+
 // "hh:mm" or "hh:mm:ss" as a fraction of a day; a bad text in a test table is a fault of the test.
 inline double at(const char* text) {
     const std::optional<double> t = PunchDayJson::parseTime(QString::fromLatin1(text));

@@ -3,6 +3,8 @@
 #include "calc/punchdayengine.h"
 #include "calctesthelpers.h"
 
+using namespace chronodex::calc;
+
 namespace {
 
 // The worked example's model unless a row says otherwise.

@@ -3,6 +3,8 @@
 #include "calc/punchdayengine.h"
 #include "calctesthelpers.h"
 
+using namespace chronodex::calc;
+
 namespace {
 
 // A model with 15-minute breaks, M3 30, M6 45, lunches of 30 and 60 minutes and a lunch

@@ -3,6 +3,8 @@
 #include "calc/punchdayengine.h"
 #include "calctesthelpers.h"
 
+using namespace chronodex::calc;
+
 namespace {
 
 struct EntryCase {

@@ -3,6 +3,8 @@
 #include "calc/punchdayengine.h"
 #include "calctesthelpers.h"
 
+using namespace chronodex::calc;
+
 namespace {
 
 // A Monday from 8:00 to 17:00 under a model whose hour lunch is unpaid; the premium window is on

@@ -7,6 +7,8 @@
 #include "calc/punchdayjson.h"
 #include "calctesthelpers.h"
 
+using namespace chronodex::calc;
+
 namespace {
 
 struct TextCase {

@@ -3,6 +3,8 @@
 #include "calc/punchdayengine.h"
 #include "calctesthelpers.h"
 
+using namespace chronodex::calc;
+
 namespace {
 
 const TrailEntry* find(const QList<TrailEntry>& trail, CalcValue value, int index = 0) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -66,4 +68,30 @@ TEST(AliasStore, ConcurrentSavesNeverLeaveABrokenFile) {
     ASSERT_EQ(store.names().size(), 2);
     EXPECT_TRUE(store.path("QTA").startsWith("/data/"));
     EXPECT_TRUE(store.path("QTA Export").startsWith("/export/"));
+}
+
+// An installation may keep its settings file elsewhere and link to it: a save changes the file
+// behind the link, keeps the link and keeps the file's permissions.
+TEST(AliasStore, SaveThroughALinkChangesTheLinkedFile) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath("shared/chronodex.ini");
+    const QString link = dir.filePath("chronodex.ini");
+    AliasStore first(real);
+    first.addStandardAlias("QTA", "/data", "PARADOX");
+    ASSERT_FALSE(first.save());
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(QFile::link(real, link));
+
+    AliasStore throughLink(link);
+    ASSERT_FALSE(throughLink.load());
+    ASSERT_TRUE(throughLink.modifyAlias("QTA", {"PATH=/moved"}));
+    ASSERT_FALSE(throughLink.save());
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFile::permissions(real) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    AliasStore reread(real);
+    ASSERT_FALSE(reread.load());
+    EXPECT_EQ(reread.path("QTA"), "/moved");
+    // No copy is left beside the file.
+    EXPECT_EQ(QDir(dir.filePath("shared")).entryList(QDir::Files).size(), 1);
 }

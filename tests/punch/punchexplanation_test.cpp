@@ -8,6 +8,8 @@
 #include "punch/ruletextfr.h"
 #include "testpaths.h"
 
+using namespace chronodex::calc;
+
 using namespace chronodex::punch;
 
 namespace {

@@ -16,6 +16,7 @@
 #include "ui/prompts.h"
 
 using namespace chronodex;
+using namespace chronodex::backup;
 
 namespace {
 
