@@ -146,6 +146,7 @@ void TFormCard::buildFields() {
         grid->addWidget(caption, row, column);
         if (beside) {
             auto* pair = new QHBoxLayout;
+            pair->setSpacing(10);
             pair->addWidget(control);
             pair->addWidget(beside);
             pair->addStretch(1);
