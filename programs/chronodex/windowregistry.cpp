@@ -6,8 +6,12 @@
 #include <memory>
 
 #include "backup/windows/tbackupdialog.h"
+#include "clock/windows/tformclock.h"
+#include "clock/windows/tformwinpoll.h"
 #include "core/masterdata.h"
 #include "core/windows/tformmain.h"
+#include "import/windows/tformimport.h"
+#include "import/windows/tformimportdatafile.h"
 #include "maintenance/windows/tformreindex.h"
 #include "masterdata/tformbudget.h"
 #include "masterdata/tformcard.h"
@@ -17,7 +21,10 @@
 #include "masterdata/tformmodel.h"
 #include "masterdata/tformretard.h"
 #include "punch/windows/tformpunch.h"
+#include "reports/windows/labelwindows.h"
+#include "reports/windows/periodreportwindows.h"
 #include "reports/windows/reportwindows.h"
+#include "reports/windows/treprhrsdept.h"
 #include "tools/windows/tformcalculator.h"
 #include "tools/windows/tformcalendar.h"
 
@@ -56,6 +63,15 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
                         [&main] { masterdata::TFormHrsDept::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TFormRetard"),
                         [&main] { masterdata::TFormRetard::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormClock"),
+                        [&main] { clock::TFormClock::open(main.masterData(), main.frame()); });
+    // The polling commands go on once the poll has ended (the automatic run converts its records).
+    main.registerWindow(QStringLiteral("TFormWinPoll"),
+                        [&main] { clock::TFormWinPoll::runInFrame(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormImportDataFile"),
+                        [&main] { import::TFormImportDataFile::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormImport"),
+                        [&main] { import::TFormImport::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TFormPunch"), [&main] {
         punch::TFormPunch::open(main.masterData(), main.frame(), main.datePicker());
     });
@@ -94,4 +110,19 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
                         [&main] { reports::TReptCode::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptDept"),
                         [&main] { reports::TReptDept::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptAuthorisation"),
+                        [&main] { reports::TReptAuthorisation::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptRetardSum"),
+                        [&main] { reports::TReptRetardSum::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptRetardDet"),
+                        [&main] { reports::TReptRetardDet::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptPayLedger"),
+                        [&main] { reports::TReptPayLedger::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptAveryFront"),
+                        [&main] { reports::TReptAveryFront::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptAveryBack"),
+                        [&main] { reports::TReptAveryBack::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TReptHrsDept"), [&main] {
+        reports::TReptHrsDept::open(main.masterData(), main.frame(), main.datePicker());
+    });
 }

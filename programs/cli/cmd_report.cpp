@@ -19,9 +19,11 @@ struct ReportOptions {
     QString name;
     QString pdf;
     bool text = false;
-    std::optional<QString> title;
+    std::optional<QString> title, model;
     std::optional<reports::EmployeeOrder> order;
-    std::optional<int> branch, empFrom, empTo, depFrom, depTo;
+    std::optional<int> branch, empFrom, empTo, depFrom, depTo, periods, firstLabel;
+    std::optional<reports::DepartmentPeriodKind> periodKind;
+    std::optional<reports::LabelLine> function, department;
     QDate from, to;
 };
 
@@ -29,6 +31,9 @@ void printUsage() {
     cliOut() << "Usage: chronodex-cli report NAME [--branch N --from DATE --to DATE]\n"
                 "                             [--emp-from N --emp-to N --dep-from N --dep-to N]\n"
                 "                             [--title TEXT] [--sort emp|card|dept] (--pdf FILE | --text)\n"
+                "                             [--model CODE] [--periods N --kind weekly|biweekly|monthly]\n"
+                "                             [--first-label N --function none|top|bottom\n"
+                "                              --department none|top|bottom]\n"
                 "Lays out a report and writes it as PDF, or prints its texts page by page in reading\n"
                 "order (a line \"page N\" before each page; items of a line separated by tabs).\n"
                 "NAME: "
@@ -37,7 +42,15 @@ void printUsage() {
                 "Without range options the period selection stored in System.db is used. With any, the\n"
                 "employee and department ranges not given are open and the branch and dates not given\n"
                 "are the stored ones. Dates are YYYY-MM-DD. --title is the daily report's title (default\n"
-                "\"Heures originales\"), --sort the employee list's order (default emp).\n";
+                "\"Heures originales\"), --sort the order of the employee list (default emp) and of the\n"
+                "labels (default card).\n"
+                "hours-by-department refills the work table TmpHrs_dept.db with N periods (default 1) of\n"
+                "7 days (weekly, the default), 14 days (biweekly) or calendar months (monthly) from the\n"
+                "first date, then lays the report out; --to only goes into the header.\n"
+                "labels-front and labels-back start at label N of the sheet (1 to 30, default 1);\n"
+                "labels-front prints the function and the department name on the top or bottom line.\n"
+                "authorisations prints nothing when the model (--model, else the stored selection's) does\n"
+                "not ask for authorisation, and says so.\n";
 }
 
 // Returns an empty text when the arguments are sound, else what was wrong.
@@ -57,12 +70,14 @@ QString parseReportOptions(const QStringList& args, ReportOptions* o) {
         if (i + 1 >= args.size())
             return QStringLiteral("%1 needs a value").arg(a);
         const QString value = args[++i];
-        std::optional<int>* number = a == "--branch"     ? &o->branch
-                                     : a == "--emp-from" ? &o->empFrom
-                                     : a == "--emp-to"   ? &o->empTo
-                                     : a == "--dep-from" ? &o->depFrom
-                                     : a == "--dep-to"   ? &o->depTo
-                                                         : nullptr;
+        std::optional<int>* number = a == "--branch"        ? &o->branch
+                                     : a == "--emp-from"    ? &o->empFrom
+                                     : a == "--emp-to"      ? &o->empTo
+                                     : a == "--dep-from"    ? &o->depFrom
+                                     : a == "--dep-to"      ? &o->depTo
+                                     : a == "--periods"     ? &o->periods
+                                     : a == "--first-label" ? &o->firstLabel
+                                                            : nullptr;
         if (number) {
             bool ok = false;
             *number = value.toInt(&ok);
@@ -73,8 +88,23 @@ QString parseReportOptions(const QStringList& args, ReportOptions* o) {
             if (!date.isValid())
                 return QStringLiteral("%1 needs a date YYYY-MM-DD, not \"%2\"").arg(a, value);
             (a == "--from" ? o->from : o->to) = date;
+        } else if (a == "--kind") {
+            o->periodKind = reports::departmentPeriodKindFromName(value);
+            if (!o->periodKind)
+                return QStringLiteral("--kind needs weekly, biweekly or monthly, not \"%1\"").arg(value);
+        } else if (a == "--function" || a == "--department") {
+            const std::optional<reports::LabelLine> line =
+                value == "none"     ? std::optional(reports::LabelLine::None)
+                : value == "top"    ? std::optional(reports::LabelLine::Top)
+                : value == "bottom" ? std::optional(reports::LabelLine::Bottom)
+                                    : std::nullopt;
+            if (!line)
+                return QStringLiteral("%1 needs none, top or bottom, not \"%2\"").arg(a, value);
+            (a == "--function" ? o->function : o->department) = line;
         } else if (a == "--pdf") {
             o->pdf = value;
+        } else if (a == "--model") {
+            o->model = value;
         } else if (a == "--title") {
             o->title = value;
         } else if (a == "--sort") {
@@ -135,6 +165,7 @@ int runReportCommand(const QStringList& args) {
         s.lastEmployee = s.lastDepartment = std::numeric_limits<int>::max();
     }
     s.branch = o.branch.value_or(s.branch);
+    s.model = o.model.value_or(s.model);
     s.firstEmployee = o.empFrom.value_or(s.firstEmployee);
     s.lastEmployee = o.empTo.value_or(s.lastEmployee);
     s.firstDepartment = o.depFrom.value_or(s.firstDepartment);
@@ -155,6 +186,29 @@ int runReportCommand(const QStringList& args) {
         request.title = *o.title;
     if (o.order)
         request.order = *o.order;
+    request.labels.order = o.order.value_or(reports::EmployeeOrder::Card);
+    request.labels.firstLabel = o.firstLabel.value_or(1);
+    request.labels.function = o.function.value_or(reports::LabelLine::None);
+    request.labels.department = o.department.value_or(reports::LabelLine::None);
+    if (request.labels.firstLabel < 1 || request.labels.firstLabel > reports::kLabelsPerSheet)
+        return cliUsageError("report", QStringLiteral("--first-label needs a label from 1 to %1, not %2")
+                                           .arg(reports::kLabelsPerSheet)
+                                           .arg(request.labels.firstLabel));
+    request.periods = o.periods.value_or(1);
+    request.periodKind = o.periodKind.value_or(reports::DepartmentPeriodKind::Weekly);
+    if (*kind == reports::ReportKind::HoursByDepartment &&
+        (request.periods < 1 || request.periods > reports::kMaxDepartmentPeriods))
+        return cliUsageError("report", QStringLiteral("--periods needs a number from 1 to %1, not %2")
+                                           .arg(reports::kMaxDepartmentPeriods)
+                                           .arg(request.periods));
+    bool skip = false;
+    QString notice;
+    if (db::DbError e = reports::prepareReport(masterData.database(), &request, &skip, &notice))
+        return cliFailure("report", e.message);
+    if (skip) {
+        cliOut() << notice << "\n";
+        return 0;
+    }
 
     const reports::ReportDefinition report = reports::buildReport(request);
     reports::ReportEnvironment env;

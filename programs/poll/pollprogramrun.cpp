@@ -35,7 +35,9 @@ const char* const kUsage =
     "The data folder is that of the alias QTA of the installation settings file; the punch\n"
     "data files and the folder Archive go to the current directory.\n";
 
-int timeScale(QTextStream& err) {
+}  // namespace
+
+int pollTimeScale(QTextStream& err) {
     const QByteArray text = qgetenv(kTimeScaleVariable);
     if (text.isEmpty())
         return 1;
@@ -47,8 +49,6 @@ int timeScale(QTextStream& err) {
         << "\" is no whole number from 1 to 1000; ignored\n";
     return 1;
 }
-
-}  // namespace
 
 int runPollProgram(const QStringList& arguments) {
     QTextStream out(stdout);
@@ -66,9 +66,7 @@ int runPollProgram(const QStringList& arguments) {
         return PollExit::Usage;
     }
     if (commandLine.mode == PollCommandLine::Mode::Interactive) {
-        err << "poll: the interactive clock list comes with the window release; "
-               "run poll unattended for now.\n"
-            << kUsage;
+        err << "poll: the interactive clock list needs a display\n" << kUsage;
         return PollExit::Usage;
     }
 
@@ -98,7 +96,7 @@ int runPollProgram(const QStringList& arguments) {
     }
 
     StreamTextSink memo(out);
-    SystemTimeSource time(timeScale(err));
+    SystemTimeSource time(pollTimeScale(err));
     QtSerialPort port;
     ClockLink link(port, time, memo, PollProgramKind::PollProgram);
     PollSessionOptions options;

@@ -15,3 +15,11 @@ constexpr int DataProblem = 3;    // the alias QTA or the tables could not be us
 // the command line selects. The memo's lines go to standard output, problems to standard
 // error. The punch data files go to the current directory.
 int runPollProgram(const QStringList& arguments);
+
+// The interactive clock list: the polling window with the clock list and its buttons, on the
+// data folder of the alias QTA. Needs a QApplication. Returns when the window has closed.
+int runPollWindow();
+
+// The time scale that CHRONODEX_POLL_TIME_SCALE asks for (1 when unset or wrong; a wrong value
+// is reported on `err`).
+int pollTimeScale(class QTextStream& err);

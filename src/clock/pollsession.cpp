@@ -96,6 +96,10 @@ bool PollSession::Poll_all_clocks() {
     for (qsizetype i = 0; i < clocks.size(); ++i) {
         if (i > 0)
             m_link.time().wait(kRetryWaitMs);
+        if (stopRequested()) {
+            m_clocksNotDone += static_cast<int>(clocks.size() - i);
+            break;
+        }
         if (!serveClock(clocks.at(i)) || !m_notStored.isEmpty())
             ++m_clocksNotDone;
     }
@@ -114,7 +118,7 @@ bool PollSession::serveClock(const ClockRecord& clock) {
 
 bool PollSession::tryClock() {
     m_filesReady = Initialize_DataFile();
-    for (int attempt = 1; attempt <= kAttempts && m_filesReady; ++attempt) {
+    for (int attempt = 1; attempt <= kAttempts && m_filesReady && !stopRequested(); ++attempt) {
         const bool linkUp = m_link.Initialize_Clock(m_clock, attempt);
         if (linkUp && AutoMenu(m_operation)) {
             m_link.close();
@@ -182,6 +186,8 @@ bool PollSession::Poll_clock() {
     }
     m_errorCounter = 0;
     for (;;) {
+        if (stopAfterPacket())
+            return true;
         const qint64 noted = time.nowMs();
         QByteArray packet;
         ShowChar(memo, '+');
@@ -211,6 +217,18 @@ bool PollSession::Poll_clock() {
         showTotals();
         return true;
     }
+}
+
+// The records received so far are stored; the clock keeps the others for the next fetch.
+bool PollSession::stopAfterPacket() {
+    if (!stopRequested())
+        return false;
+    m_link.sendControl(ControlByte::EOT);
+    ShowLine(m_link.memo(), QString());
+    ShowLine(m_link.memo(), QStringLiteral("Communication arrêtée à la demande de l'utilisateur"));
+    showTotals();
+    m_link.close();
+    return true;
 }
 
 void PollSession::Write_data(const QByteArray& packet) {

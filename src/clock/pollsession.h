@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 #include "clockrecord.h"
@@ -69,6 +70,11 @@ public:
     void Write_data(const QByteArray& packet);
 
     bool isRunning() const { return m_running; }
+    // A window that closes during a run sets this flag (from any thread): the session stops
+    // after the packet in hand, ends the dialogue, closes the port and tries no further
+    // attempt or clock.
+    void setStopFlag(const std::atomic_bool* flag) { m_stop = flag; }
+    bool stopRequested() const { return m_stop && m_stop->load(); }
     ClockLink& link() { return m_link; }
     const PunchDataFiles& dataFiles() const { return m_files; }
     int recordsReceived() const { return m_recordsReceived; }
@@ -85,6 +91,7 @@ private:
     void errorBox(const QString& text);
     void startLine();
 
+    bool stopAfterPacket();
     ClockLink& m_link;
     PollStore& m_store;
     PollSessionOptions m_options;
@@ -99,4 +106,5 @@ private:
     QList<QByteArray> m_notStored;
     int m_errorCounter = 0;
     qint64 m_totalMs = 0;
+    const std::atomic_bool* m_stop = nullptr;
 };

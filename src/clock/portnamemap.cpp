@@ -37,3 +37,19 @@ QString PortNameMap::deviceFor(const QString& name) const {
 QString PortNameMap::deviceForPort(int port) const {
     return deviceFor(QStringLiteral("COM%1").arg(port + 1));
 }
+
+QStringList PortNameMap::names() const {
+    QStringList names = m_devices.keys();
+    names.sort();
+    return names;
+}
+
+QString PortNameMap::nameForDevice(const QString& device) const {
+    for (const QString& name : names())
+        if (m_devices.value(name) == device)
+            return name;
+    static const QString onBoard = QStringLiteral("/dev/ttyS");
+    bool numeric = false;
+    const int number = device.startsWith(onBoard) ? device.mid(onBoard.size()).toInt(&numeric) : -1;
+    return numeric && number >= 0 ? QStringLiteral("COM%1").arg(number + 1) : QString();
+}

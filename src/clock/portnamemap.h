@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Maps the clock table's port names ("COM1" ...) to this system's devices. The [Ports]
 // section of the installation settings lists them (COM1=/dev/ttyUSB0); names compare
@@ -16,6 +17,11 @@ public:
 
     void set(const QString& name, const QString& device);
     QString deviceFor(const QString& name) const;
+    // The names listed in the settings, in upper case and sorted.
+    QStringList names() const;
+    // The clock table's name of a device: the listed name that maps to it, else COMn for the
+    // on-board port /dev/ttyS<n-1>; empty when it has none.
+    QString nameForDevice(const QString& device) const;
     // The device of port number `port` (0 = COM1).
     QString deviceForPort(int port) const;
 

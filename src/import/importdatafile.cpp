@@ -110,6 +110,9 @@ bool ImportDataFile::ImportData(const QString& path) {
     QString error;
     db::Row stored{0, QList<db::Value>(ImportFieldCount)};
     while (lines.next(&line)) {
+        if (m_stop)
+            return fail(QStringLiteral("%1: import stopped on request before line %2")
+                            .arg(path, QString::number(m_lines + 1)));
         ++m_lines;
         if (line.isEmpty())
             continue;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 #include "db/database.h"
@@ -59,6 +60,9 @@ public:
     // lastError() tells why and the counts are those reached.
     bool ImportData(const QString& path);
 
+    // Asks a running import (on another thread) to stop before its next line; the rows of the
+    // lines before stay. The stop holds for the importer's life.
+    void requestStop() { m_stop = true; }
     int imported() const { return m_imported; }
     int refused() const { return m_refused; }
     int skipped() const { return m_skipped; }  // lines skipped for a field outside the key
@@ -105,6 +109,7 @@ private:
     int m_committedRefused = 0;
     int m_committedSkipped = 0;
     QString m_lastError;
+    std::atomic_bool m_stop{false};
 };
 
 }  // namespace chronodex::import

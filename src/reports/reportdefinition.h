@@ -143,6 +143,12 @@ struct ReportDefinition {
     Band summary;  // once, after the last row
     Band pageFooter;
     QList<TotalDef> totals;
+    // Columns of the body side by side (label sheets): the left of each from the left margin.
+    // Bands fill a column from top to bottom, then the next; none: one column as wide as the page.
+    QList<double> columnLefts;
+    // The position of the first detail row, counted down each column then across: the positions
+    // before it stay blank (a partly used label sheet).
+    int firstPosition = 1;
     // Printed on the only page of a report whose selection holds no row.
     QString emptyNotice = QStringLiteral("Aucune donnée ne correspond à la sélection : le rapport est vide.");
 

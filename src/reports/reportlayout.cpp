@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <vector>
 
 #include "reportdata.h"
@@ -153,9 +154,12 @@ private:
     double bodyHeight() const { return bodyBottom() - m_r.page.marginTop - m_r.pageHeader.height; }
     double remaining() const { return bodyBottom() - m_y; }
 
-    void put(const Instance& inst) {
+    int columnCount() const { return std::max<int>(1, int(m_r.columnLefts.size())); }
+    double columnOffset() const { return m_r.columnLefts.isEmpty() ? 0.0 : m_r.columnLefts[m_column]; }
+
+    void put(const Instance& inst, double dx = 0) {
         for (PageItem item : inst.items) {
-            item.rect.translate(0, m_y);
+            item.rect.translate(dx, m_y);
             m_page.items.append(std::move(item));
         }
         m_y += inst.height;
@@ -168,11 +172,13 @@ private:
             if (m_r.totals[i].scope == TotalDef::kPage)
                 m_placed[i].reset();
         m_y = m_r.page.marginTop;
+        m_column = 0;
         put(make(m_r.pageHeader, row, m_page.number));
         m_pageOpen = true;
         m_bodyEmpty = true;
         if (m_pageNumber == 1 && !m_r.title.isEmpty())
             put(make(m_r.title, row, m_page.number));
+        m_bodyTop = m_y;
         if (continuation)
             for (int level = 0; level < m_placedHeaders.size(); ++level)
                 if (m_r.groups[level].reprintHeader && m_placedHeaders[level])
@@ -197,10 +203,15 @@ private:
             finishPage();
             startPage(inst.row, false);
         } else if (inst.height > remaining() + kEpsilon && !m_bodyEmpty) {
-            finishPage();
-            startPage(inst.row, true);
+            if (m_column + 1 < columnCount()) {
+                ++m_column;
+                m_y = m_bodyTop;
+            } else {
+                finishPage();
+                startPage(inst.row, true);
+            }
         }
-        put(inst);
+        put(inst, columnOffset());
         if (inst.height > 0)
             m_bodyEmpty = false;
         if (inst.opensLevel >= 0) {
@@ -277,6 +288,17 @@ private:
         spill();
     }
 
+    // The positions before the first detail row stay blank, each as high as a detail band.
+    void pushBlankPositions(const std::shared_ptr<const RowData>& row) {
+        for (int i = 1; i < m_r.firstPosition; ++i) {
+            Instance blank;
+            blank.band = &m_r.detail;
+            blank.row = row;
+            blank.height = m_r.detail.height;
+            push(std::move(blank));
+        }
+    }
+
     void openKept() {
         auto block = std::make_unique<Block>();
         Block* raw = block.get();
@@ -339,6 +361,8 @@ private:
     bool m_bodyEmpty = true;
     bool m_stopped = false;
     double m_y = 0;
+    double m_bodyTop = 0;
+    int m_column = 0;
     std::shared_ptr<const RowData> m_lastPlaced;
     std::shared_ptr<const RowData> m_previous;
     QList<std::shared_ptr<Instance>> m_placedHeaders;
@@ -380,6 +404,8 @@ LayoutResult Layout::run(db::Database& db, const LayoutControl& control) {
         if (m_previous)
             closeGroups(changed);
         openGroups(changed, row);
+        if (!m_previous)
+            pushBlankPositions(row);
         QList<db::Value> contributions;
         for (int i = 0; i < m_r.totals.size(); ++i) {
             const TotalDef& t = m_r.totals[i];

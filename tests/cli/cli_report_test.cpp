@@ -110,6 +110,81 @@ TEST_F(CliReport, AnEmptySelectionSaysSo) {
     EXPECT_TRUE(r.out.contains("Aucune donnée ne correspond à la sélection"));
 }
 
+// The authorisation, tardiness, hours by department, label and pay ledger reports, each written
+// as PDF and read back.
+TEST_F(CliReport, EveryNewReportReadsBackFromItsPdf) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const auto load = [this](const char* table, const char* name, const QByteArray& csv) {
+        const CliRun r = cli({"load", table, write(name, csv)});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    };
+    load("Model.DB", "models.csv", "Num_succ,Model,Hrs_nou,CAuthorisation\n1,JOUR,06:00:00,true\n");
+    load("Departement.db", "depts.csv", "Num_dep,Nom_dep\n3,Cuisine\n4,Service\n");
+    load("Code.db", "codes.csv", "Code,Desc\n12,Fin de journée\n");
+    load("Import.DB", "import.csv",
+         "Num_succ,Card_id,Date_trav,Punch_time,Code_val,Id,Super_id,Super_code\n"
+         "1,1011,2026-12-14,05:30:00,1630,A,7,12\n"
+         "1,1011,2026-12-07,05:30:00,999,A,7,12\n");
+    load("Retard.DB", "late.csv",
+         "Num_succ,Num_emp,Date_ret,Min_retard,Num_retard,Ent_retard,Pcn_manque,Succ_rsp,Num_dep,Prenom,Nom\n"
+         "1,10,2026-12-07,4,1,10,0,1,3,Hélène,Lévesque\n"
+         "1,10,2026-12-08,6,2,0,1,1,3,Hélène,Lévesque\n"
+         "1,10,2026-12-09,0,0,5,0,1,3,Hélène,Lévesque\n");
+    load("Hrsdept.DB", "hours.csv",
+         "Num_succ,Date_per,Num_dept,Num_emp,Type,Num_hrs\n1,2026-12-08,3,10,R,7.5\n1,2026-12-15,4,11,R,8\n");
+    struct Case {
+        QStringList args;
+        QStringList texts;
+    };
+    const QList<Case> cases = {
+        {QStringList{"authorisations", "--model", "JOUR"} + kPeriod,
+         {"Autorisations", "Date autorisée :", "13-12-26", "Luc", "Roy", "Fin de journée", "1630", "Zoé"}},
+        {QStringList{"tardiness-summary"} + kPeriod,
+         {"Rapport des retards - Sommaire", "Hélène", "Total de la succursale", "Pçns manqués"}},
+        {QStringList{"tardiness-detail"} + kPeriod,
+         {"Rapport des retards - Détaillé", "Somme", "Moyenne", "3.33"}},
+        {QStringList{"hours-by-department", "--periods", "2", "--kind", "weekly"} + kPeriod,
+         {"Rapport heures par département", "Période", "14-12-26", "20-12-26", "Cuisine", "Service", "7.50",
+          "8.00"}},
+        {QStringList{"labels-front", "--branch", "1", "--function", "bottom", "--department", "top",
+                     "--first-label", "12"},
+         {"Hélène Lévesque", "Cuisine", "Service"}},
+        {QStringList{"labels-back", "--branch", "1"}, {"Hélène Lévesque - 1010", "Zoé Côté - 7"}},
+        {QStringList{"pay-ledger"} + kPeriod,
+         {"Exporter le :", "Pay Ledger", "Hrs travaillées", "Total cumulé", "24.00"}},
+    };
+    for (const Case& c : cases) {
+        const QString pdf = dir.filePath(c.args[0] + ".pdf");
+        const CliRun r = cli(QStringList{"report"} + c.args + QStringList{"--pdf", pdf});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString body = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& expected : c.texts)
+            EXPECT_TRUE(body.contains(expected))
+                << c.args[0].toStdString() << ": " << expected.toStdString() << "\n"
+                << body.toStdString();
+    }
+    // The transaction keyed at 05:30 on the first date belongs to the day before the period.
+    const CliRun auth = cli(QStringList{"report", "authorisations", "--model", "JOUR", "--text"} + kPeriod);
+    EXPECT_FALSE(auth.out.contains("999"));
+    EXPECT_TRUE(auth.out.contains("1630"));
+}
+
+TEST_F(CliReport, AuthorisationsSayWhyNothingIsPrinted) {
+    const CliRun load =
+        cli({"load", "Model.DB",
+             write("models.csv", "Num_succ,Model,Hrs_nou,CAuthorisation\n1,JOUR,06:00:00,false\n")});
+    ASSERT_EQ(load.status, 0) << load.err.toStdString();
+    const QString pdf = dir.filePath("auth.pdf");
+    const CliRun r = cli(QStringList{"report", "authorisations", "--model", "JOUR", "--pdf", pdf} + kPeriod);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("ne demande pas d'autorisation")) << r.out.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 TEST_F(CliReport, RefusesWhatItCannotDo) {
     struct Case {
         QStringList args;
@@ -123,6 +198,16 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
           Case{{"report", "daily", "--text", "--branch", "x"}, 2, "--branch needs a whole number"},
           Case{{"report", "daily"}, 2, "give either --pdf FILE or --text"},
           Case{{"report", "employees", "--text", "--sort", "name"}, 2, "--sort needs emp, card or dept"},
+          Case{{"report", "labels-front", "--text", "--first-label", "31"},
+               2,
+               "--first-label needs a label from 1 to 30"},
+          Case{{"report", "labels-front", "--text", "--function", "middle"},
+               2,
+               "--function needs none, top or bottom"},
+          Case{QStringList{"report", "hours-by-department", "--text", "--periods", "0"} + kPeriod, 2,
+               "--periods needs a number from 1 to 520"},
+          Case{QStringList{"report", "hours-by-department", "--text", "--kind", "yearly"} + kPeriod, 2,
+               "--kind needs weekly, biweekly or monthly"},
           Case{QStringList{"report", "daily", "--pdf", blocked} + kPeriod, 1, "cannot write"}}) {
         const CliRun r = cli(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();

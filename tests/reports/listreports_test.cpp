@@ -70,12 +70,18 @@ TEST_F(ListReports, CodesAndDepartmentsListEveryRowInKeyOrder) {
 
 TEST(ReportCatalog, NamesEveryReportAndSendsTheListsToTheScreen) {
     EXPECT_EQ(reports::reportNames(),
-              QStringList({"daily", "weekly", "punchcard", "employees", "codes", "departments"}));
+              QStringList({"daily", "weekly", "punchcard", "employees", "codes", "departments",
+                           "authorisations", "tardiness-summary", "tardiness-detail", "hours-by-department",
+                           "labels-front", "labels-back", "pay-ledger"}));
     EXPECT_EQ(reports::reportKindFromName("PunchCard"), reports::ReportKind::PunchCard);
     EXPECT_FALSE(reports::reportKindFromName("payroll"));
     EXPECT_TRUE(reports::reportAlwaysPreviewed(reports::ReportKind::Codes));
     EXPECT_TRUE(reports::reportAlwaysPreviewed(reports::ReportKind::Departments));
     EXPECT_FALSE(reports::reportAlwaysPreviewed(reports::ReportKind::Employees));
+    EXPECT_TRUE(reports::reportAlwaysPreviewed(reports::ReportKind::HoursByDepartment));
+    EXPECT_EQ(reports::reportKindFromName("tardiness-summary"), reports::ReportKind::TardinessSummary);
+    EXPECT_FALSE(reports::reportUsesDates(reports::ReportKind::LabelsFront));
+    EXPECT_TRUE(reports::reportUsesDates(reports::ReportKind::Authorisations));
 }
 
 }  // namespace

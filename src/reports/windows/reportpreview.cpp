@@ -1,5 +1,7 @@
 #include "reportpreview.h"
 
+#include "hostwindow.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -86,7 +88,7 @@ ReportPreview::ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<R
     connect(m_print, &QPushButton::clicked, this, &ReportPreview::printClicked);
     connect(m_pdf, &QPushButton::clicked, this, &ReportPreview::pdfClicked);
     connect(m_stop, &QPushButton::clicked, this, &ReportPreview::stopLayout);
-    connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    connect(close, &QPushButton::clicked, this, [this] { closeHostWindow(this); });
     connect(m_store.get(), &PageStore::pagesAdded, this, &ReportPreview::onPagesAdded);
     connect(m_job.get(), &ReportJob::progress, this, &ReportPreview::onProgress);
     connect(m_job.get(), &ReportJob::finished, this, &ReportPreview::onFinished);
@@ -233,7 +235,7 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
             }
             break;
         case Qt::Key_Escape:
-            window()->close();
+            closeHostWindow(this);
             return;
         default:
             break;

@@ -1,5 +1,7 @@
 #include "reportwindows.h"
 
+#include "hostwindow.h"
+
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -77,8 +79,7 @@ void TReptEmploye::OkClick() {
                                 : m_byDepartment->isChecked() ? EmployeeOrder::Department
                                                               : EmployeeOrder::Employee;
     m_preview = run(m_md, m_frame, ReportKind::Employees, QStringLiteral("Liste des employés"), order);
-    if (QWidget* w = window())
-        w->close();
+    closeHostWindow(this);
 }
 
 TReptEmploye* TReptEmploye::open(core::TMasterData& md, QMdiArea* frame) {

@@ -1,0 +1,68 @@
+#include "periodreportwindows.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QStatusBar>
+
+#include "core/masterdata.h"
+#include "export/payledgerexport.h"
+#include "reportrun.h"
+#include "reports/reportcatalog.h"
+#include "ui/prompts.h"
+
+namespace chronodex::reports {
+
+namespace {
+
+ReportPreview* run(core::TMasterData& md, QMdiArea* frame, ReportKind kind, const QString& caption) {
+    ReportRequest request;
+    request.kind = kind;
+    request.selection = ReportSelection::fromMasterData(md);
+    bool skip = false;
+    QString notice;
+    if (db::DbError e = prepareReport(md.database(), &request, &skip, &notice)) {
+        ui::showError(frame, e.message);
+        return nullptr;
+    }
+    if (skip) {
+        showReportNotice(frame, notice);
+        return nullptr;
+    }
+    return runReport(md, frame, buildReport(request), request.selection.preview, caption);
+}
+
+}  // namespace
+
+void showReportNotice(QMdiArea* frame, const QString& text) {
+    if (auto* main = qobject_cast<QMainWindow*>(frame ? frame->window() : nullptr))
+        main->statusBar()->showMessage(text, 15000);
+}
+
+ReportPreview* TReptAuthorisation::open(core::TMasterData& md, QMdiArea* frame) {
+    return run(md, frame, ReportKind::Authorisations, QStringLiteral("Autorisations"));
+}
+
+ReportPreview* TReptRetardSum::open(core::TMasterData& md, QMdiArea* frame) {
+    return run(md, frame, ReportKind::TardinessSummary, QStringLiteral("Rapport des retards - Sommaire"));
+}
+
+ReportPreview* TReptRetardDet::open(core::TMasterData& md, QMdiArea* frame) {
+    return run(md, frame, ReportKind::TardinessDetail, QStringLiteral("Rapport des retards - Détaillé"));
+}
+
+ReportPreview* TReptPayLedger::open(core::TMasterData& md, QMdiArea* frame) {
+    if (md.selection.preview)
+        return run(md, frame, ReportKind::PayLedger, QStringLiteral("Pay Ledger"));
+    const exporting::ExportEnvironment env =
+        exporting::installationExportEnvironment(md.aliases(), md.dateFormat());
+    exporting::PayLedgerExport ledger(md.database(), env);
+    const exporting::ExportResult result = ledger.run(md.selection);
+    if (!result.ok()) {
+        ui::showError(frame, result.detail.isEmpty() ? result.error : result.error + "\n" + result.detail);
+        return nullptr;
+    }
+    showReportNotice(frame, QStringLiteral("Registre de paie écrit dans %1").arg(result.files.join(", ")));
+    return nullptr;
+}
+
+}  // namespace chronodex::reports
