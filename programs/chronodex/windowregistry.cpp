@@ -15,7 +15,13 @@
 #include "import/windows/tformimport.h"
 #include "import/windows/tformimportdatafile.h"
 #include "maintenance/windows/tformreindex.h"
+#include "masterdata/tformbudget.h"
+#include "masterdata/tformcard.h"
+#include "masterdata/tformcode.h"
 #include "masterdata/tformdept.h"
+#include "masterdata/tformhrsdept.h"
+#include "masterdata/tformmodel.h"
+#include "masterdata/tformretard.h"
 #include "punch/windows/tformauthorisation.h"
 #include "punch/windows/tformconverttopunch.h"
 #include "punch/windows/tformdelpunch.h"
@@ -50,6 +56,19 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     using namespace chronodex;
     main.registerWindow(QStringLiteral("TFormDept"),
                         [&main] { masterdata::TFormDept::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormCard"),
+                        [&main] { masterdata::TFormCard::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormCode"),
+                        [&main] { masterdata::TFormCode::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormModel"),
+                        [&main] { masterdata::TFormModel::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormBudget"), [&main] {
+        masterdata::TFormBudget::open(main.masterData(), main.datePicker(), main.frame());
+    });
+    main.registerWindow(QStringLiteral("TFormHrsDept"),
+                        [&main] { masterdata::TFormHrsDept::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormRetard"),
+                        [&main] { masterdata::TFormRetard::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TFormClock"),
                         [&main] { clock::TFormClock::open(main.masterData(), main.frame()); });
     // The polling commands go on once the poll has ended (the automatic run converts its records);

@@ -49,6 +49,14 @@ Condition Condition::negate(Condition a) {
     return c;
 }
 
+Condition Condition::ignoringCase() const {
+    Condition c = *this;
+    c.m_ignoreCase = true;
+    for (Condition& child : c.m_children)
+        child = child.ignoringCase();
+    return c;
+}
+
 QString Condition::toText() const {
     static const char* ops[] = {"=", "<>", "<", "<=", ">", ">="};
     switch (m_kind) {

@@ -30,6 +30,11 @@ public:
     static Condition either(Condition a, Condition b);
     static Condition negate(Condition a);
 
+    // The same condition with its text comparisons made without regard to case ("dupont" finds
+    // "Dupont"); other fields compare as before.
+    Condition ignoringCase() const;
+    bool ignoresCase() const { return m_ignoreCase; }
+
     Kind kind() const { return m_kind; }
     Op op() const { return m_op; }
     const QString& fieldName() const { return m_field; }
@@ -46,6 +51,7 @@ private:
     QString m_field;
     Value m_value;
     QList<Condition> m_children;
+    bool m_ignoreCase = false;
 };
 
 Condition operator&&(Condition a, Condition b);

@@ -5,9 +5,9 @@
 #include <sqlite3.h>
 
 #include <QAbstractEventDispatcher>
-#include <QSet>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QUrl>
 #include <limits>
@@ -196,6 +196,16 @@ Row readRow(sqlite3_stmt* s, const TableDef& t) {
     return row;
 }
 
+// Texts compared without regard to case: Qt's case folding, which also knows accented letters
+// (SQLite's own NOCASE folds only A to Z).
+constexpr const char* kFoldCollation = "chronodex_fold";
+
+int compareFolded(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    const QString left = QString::fromUtf8(static_cast<const char*>(a), lengthA);
+    const QString right = QString::fromUtf8(static_cast<const char*>(b), lengthB);
+    return left.compare(right, Qt::CaseInsensitive);
+}
+
 // A value of a condition converted to its field's stored form.
 struct Param {
     FieldType type;
@@ -236,7 +246,10 @@ DbError compileCondition(const TableDef& t, const Condition& c, QByteArray& sql,
             const QByteArray col = quoted(t.fields[f].name);
             const bool guard = !v.isBlank() && type != FieldType::Alpha &&
                                (c.op() == Condition::Op::Lt || c.op() == Condition::Op::Le);
-            sql += '(' + col + ' ' + ops[int(c.op())] + " ?";
+            // Text compared without regard to case goes through the store's folding collation.
+            const QByteArray folded =
+                c.ignoresCase() && type == FieldType::Alpha ? col + " COLLATE " + kFoldCollation : col;
+            sql += '(' + folded + ' ' + ops[int(c.op())] + " ?";
             if (guard)
                 sql += " AND " + col + " <> ?";
             sql += ')';
@@ -294,9 +307,14 @@ public:
         m_after.sql = base + " AND " + anchor + " > " + marks + asc + " LIMIT 1";
         m_before.sql = base + " AND " + anchor + " < " + marks + desc + " LIMIT 1";
         m_all.sql = freeBase + asc;
+        m_range.sql = base + asc + " LIMIT ? OFFSET ?";
+        m_rangeFromEnd.sql = base + desc + " LIMIT ? OFFSET ?";
+        m_following.sql = base + " AND " + anchor + " > " + marks + asc + " LIMIT ?";
+        m_preceding.sql = base + " AND " + anchor + " < " + marks + desc + " LIMIT ?";
         const QByteArray countBase =
             "SELECT COUNT(*) FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
-        m_count.sql = countBase;
+        // Without a condition the store counts from its own tree, without reading the rows.
+        m_count.sql = where == "1" ? "SELECT COUNT(*) FROM " + quoted(m_table.sqlName) : countBase;
         m_countBefore.sql =
             "SELECT COUNT(*) FROM " + walked + " WHERE (" + where + ") AND " + anchor + " < " + marks;
         for (int n = 1; n <= m_order.size() && n < kMaxKeyFields; ++n) {
@@ -351,11 +369,37 @@ public:
         return runCount(m_countBefore, &anchor, out);
     }
 
+    DbError fetchRange(std::int64_t offset, int limit, bool fromEnd, QList<Row>* out) override {
+        DbError error;
+        sqlite3_stmt* s = prepare(fromEnd ? m_rangeFromEnd : m_range, &error);
+        if (!s)
+            return error;
+        const int index = int(m_params.size()) + 1;
+        sqlite3_bind_int64(s, index, limit);
+        sqlite3_bind_int64(s, index + 1, offset);
+        return stepAll(s, out);
+    }
+
+    DbError fetchNear(Seek seek, const Row& anchor, int limit, QList<Row>* out) override {
+        DbError error;
+        sqlite3_stmt* s = prepare(seek == Seek::Before ? m_preceding : m_following, &error);
+        if (!s)
+            return error;
+        bindAnchor(s, anchor);
+        sqlite3_bind_int64(s, int(m_params.size() + m_order.size()) + 2, limit);
+        return stepAll(s, out);
+    }
+
     DbError fetchAll(QList<Row>* out) override {
         DbError error;
         sqlite3_stmt* s = prepare(m_all, &error);
         if (!s)
             return error;
+        return stepAll(s, out);
+    }
+
+private:
+    DbError stepAll(sqlite3_stmt* s, QList<Row>* out) {
         out->clear();
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
@@ -366,7 +410,6 @@ public:
         return {};
     }
 
-private:
     static constexpr int kMaxKeyFields = 8;
 
     // A statement text and, once used, its prepared statement (kept by the backend).
@@ -426,6 +469,7 @@ private:
     QList<int> m_order;
     QList<Param> m_params;
     Query m_first, m_last, m_after, m_before, m_all, m_count, m_countBefore;
+    Query m_range, m_rangeFromEnd, m_following, m_preceding;
     Query m_find[kMaxKeyFields];
 };
 
@@ -478,6 +522,7 @@ DbError SqliteBackend::open(const QString& file, bool create) {
         return e;
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_create_collation_v2(m_db, kFoldCollation, SQLITE_UTF8, nullptr, compareFolded, nullptr);
     m_idleRelease.setSingleShot(true);
     m_idleRelease.setInterval(0);
     QObject::connect(&m_idleRelease, &QTimer::timeout, [this] { releaseReadSnapshot(); });
@@ -859,6 +904,17 @@ DbError SqliteBackend::begin() {
         if ((rc & 0xff) != SQLITE_BUSY || attempt == 3)
             return failure(messages::startingTransaction());
     }
+}
+
+std::optional<std::uint64_t> SqliteBackend::changeMark() {
+    if (!m_db)
+        return std::nullopt;
+    // The file's data version moves with every commit of any connection; the count of rows this
+    // connection changed moves inside its own transactions too.
+    unsigned int version = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return (std::uint64_t(version) << 40) + std::uint64_t(sqlite3_total_changes64(m_db));
 }
 
 DbError SqliteBackend::commit() {

@@ -85,6 +85,7 @@ public:
     DbError commit() override;
     DbError rollback() override;
     void releaseReadSnapshot() override;
+    std::optional<std::uint64_t> changeMark() override;
     // sqlitemaintenance.cpp
     DbError checkTable(const TableDef& table, int waitMs, TableCheck* out) override;
     DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) override;

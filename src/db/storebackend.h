@@ -59,6 +59,11 @@ public:
     // Number of records before `anchor` in the order.
     virtual DbError countBefore(const Row& anchor, std::int64_t* out) = 0;
     virtual DbError fetchAll(QList<Row>* out) = 0;
+    // Up to `limit` records from the 0-based position `offset` in the order; with `fromEnd` the
+    // positions count back from the last record and the rows come last first.
+    virtual DbError fetchRange(std::int64_t offset, int limit, bool fromEnd, QList<Row>* out) = 0;
+    // Up to `limit` records after `anchor` (Seek::After) or before it, nearest first (Seek::Before).
+    virtual DbError fetchNear(Seek seek, const Row& anchor, int limit, QList<Row>* out) = 0;
 };
 
 // The storage behind the tables. All SQL of a dialect stays inside its backend.
@@ -86,6 +91,10 @@ public:
     // Ends any read snapshot that the backend keeps between statements, so that the next read
     // sees what other programs have committed.
     virtual void releaseReadSnapshot() {}
+    // A mark that changes whenever a table of the store may have changed, by this connection or
+    // by another program; none when the backend cannot tell. A cursor keeps its record count
+    // while the mark stays.
+    virtual std::optional<std::uint64_t> changeMark() { return std::nullopt; }
     virtual DbError commit() = 0;
     virtual DbError rollback() = 0;
 

@@ -200,6 +200,7 @@ DbError Table::reselect() {
 
 void Table::invalidatePlan() {
     m_plan.reset();
+    m_count = -1;
     m_recNo = 0;
     m_fromEnd = -1;
 }
@@ -410,9 +411,15 @@ std::int64_t Table::recordCount() {
         return 0;
     if (m_cached)
         return m_cache.size();
+    // A status bar asks after every move: count again only when the store may have changed.
+    const std::optional<std::uint64_t> mark = m_db.backend().changeMark();
+    if (m_plan && m_count >= 0 && mark && *mark == m_countMark)
+        return m_count;
     std::int64_t n = 0;
     if (ensurePlan() || m_plan->count(&n))
         return 0;
+    m_count = mark ? n : -1;
+    m_countMark = mark.value_or(0);
     return n;
 }
 
@@ -426,6 +433,84 @@ DbError Table::fetchAll(QList<Row>* rows) {
     if (DbError e = ensurePlan())
         return e;
     return m_plan->fetchAll(rows);
+}
+
+DbError Table::readRows(std::int64_t position, int count, QList<Row>* rows, std::int64_t total) {
+    rows->clear();
+    if (!isOpen())
+        return notOpen(m_fileName);
+    if (position < 0 || count <= 0)
+        return {};
+    if (m_cached) {
+        *rows = m_cache.mid(qsizetype(position), count);
+        return {};
+    }
+    if (DbError e = ensurePlan())
+        return e;
+    // An offset costs a step per record skipped: count from the nearer end.
+    if (total > 0 && position > total / 2) {
+        const std::int64_t end = std::min(total, position + count);
+        if (end <= position)
+            return {};
+        if (DbError e = m_plan->fetchRange(total - end, int(end - position), true, rows))
+            return e;
+        std::reverse(rows->begin(), rows->end());
+        return {};
+    }
+    return m_plan->fetchRange(position, count, false, rows);
+}
+
+DbError Table::readRowsNear(const Row& anchor, bool after, int count, QList<Row>* rows) {
+    rows->clear();
+    if (!isOpen())
+        return notOpen(m_fileName);
+    if (count <= 0)
+        return {};
+    if (m_cached) {
+        qsizetype i = 0;
+        while (i < m_cache.size() && m_cache[i].rid != anchor.rid)
+            ++i;
+        if (i == m_cache.size())
+            return {};
+        for (qsizetype j = after ? i + 1 : i - 1; j >= 0 && j < m_cache.size() && rows->size() < count;
+             j += after ? 1 : -1)
+            rows->append(m_cache[j]);
+        return {};
+    }
+    if (DbError e = ensurePlan())
+        return e;
+    return m_plan->fetchNear(after ? Seek::After : Seek::Before, anchor, count, rows);
+}
+
+DbError Table::moveToRow(const Row& row, std::int64_t position) {
+    if (DbError e = readyToMove())
+        return e;
+    std::optional<Row> found;
+    if (m_cached) {
+        for (const Row& r : std::as_const(m_cache))
+            if (r.rid == row.rid)
+                found = r;
+    } else if (DbError e = m_db.backend().fetchByRid(*m_def, row.rid, &found)) {
+        return e;
+    }
+    // Another program changed the record's place in the order: what is at the position now.
+    if (found && orderLess(*found, row) == orderLess(row, *found)) {
+        m_bof = m_eof = false;
+        m_recNo = position + 1;
+        m_fromEnd = -1;
+        setCurrent(std::move(found));
+        return {};
+    }
+    QList<Row> rows;
+    if (DbError e = readRows(position, 1, &rows))
+        return e;
+    if (rows.isEmpty())
+        return last();
+    m_bof = m_eof = false;
+    m_recNo = position + 1;
+    m_fromEnd = -1;
+    setCurrent(rows.first());
+    return {};
 }
 
 bool Table::findKey(const QList<Value>& key, DbError* error) {

@@ -72,6 +72,17 @@ public:
     // does not move.
     DbError fetchAll(QList<Row>* rows);
 
+    // A few records of the selection for a view that shows only those (a grid of a large table):
+    // up to `count` records from the 0-based `position` on, in order. `total` (the record count,
+    // when the caller knows it) lets a position near the end be read from the end. The cursor
+    // does not move.
+    DbError readRows(std::int64_t position, int count, QList<Row>* rows, std::int64_t total = -1);
+    // Up to `count` records that follow `anchor` in the order, or that precede it (nearest first).
+    DbError readRowsNear(const Row& anchor, bool after, int count, QList<Row>* rows);
+    // Moves to a record that readRows gave at the 0-based `position`, without walking there. The
+    // record is read again; when it is gone the cursor stands on what is now at that position.
+    DbError moveToRow(const Row& row, std::int64_t position);
+
     // Positions on the first record whose leading order fields equal `key`; false (and no move)
     // when there is none.
     bool findKey(const QList<Value>& key, DbError* error = nullptr);
@@ -151,6 +162,8 @@ private:
     bool m_eof = true;
     std::int64_t m_recNo = 0;     // 0: not known
     std::int64_t m_fromEnd = -1;  // records after the current one, when known and m_recNo is not
+    std::int64_t m_count = -1;    // the record count while the store's change mark stays
+    std::uint64_t m_countMark = 0;
 
     bool m_cached = false;
     QList<Row> m_cache;

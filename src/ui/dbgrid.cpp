@@ -1,6 +1,9 @@
 #include "dbgrid.h"
 
 #include <QHeaderView>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
 
 #include "db/dateformat.h"
 #include "db/table.h"
@@ -8,15 +11,40 @@
 
 namespace chronodex::ui {
 
+QString formatNumber(double value, const QString& format) {
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
+    QString text = QString::number(value, 'f', decimals);
+    const QString whole = point < 0 ? format : format.left(point);
+    // Digits before the point that the format does not require are left out when they are zero.
+    if (!whole.contains(QLatin1Char('0'))) {
+        const bool negative = text.startsWith(QLatin1Char('-'));
+        const qsizetype digits = negative ? 1 : 0;
+        if (text.mid(digits).startsWith(QLatin1String("0.")) || text.mid(digits) == QLatin1String("0"))
+            text.remove(digits, 1);
+    }
+    return text;
+}
+
 TableGridModel::TableGridModel(db::Table* table, QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns)) {
-    connect(m_table, &db::Table::scrolled, this, &TableGridModel::reload);
-    connect(m_table, &db::Table::fieldChanged, this, &TableGridModel::reload);
+    for (const GridColumn& c : std::as_const(m_columns))
+        m_fieldIndexes << m_table->fieldIndex(c.field);
+    // A post or a cancel ends in Browse and is followed by a scroll: the rows are read again then.
+    connect(m_table, &db::Table::stateChanged, this, [this](db::Table::State state) {
+        if (state == db::Table::State::Browse || state == db::Table::State::Inactive)
+            m_stale = true;
+    });
+    connect(m_table, &db::Table::scrolled, this, &TableGridModel::cursorMoved);
+    connect(m_table, &db::Table::fieldChanged, this, [this] {
+        if (m_currentRow >= 0 && m_currentRow < m_total)
+            emit dataChanged(index(m_currentRow, 0), index(m_currentRow, columnCount() - 1));
+    });
     reload();
 }
 
 int TableGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_total;
 }
 
 int TableGridModel::columnCount(const QModelIndex& parent) const {
@@ -26,8 +54,8 @@ int TableGridModel::columnCount(const QModelIndex& parent) const {
 QString TableGridModel::text(const db::Value& v, int column) const {
     if (v.isBlank())
         return {};
-    if (m_columns[column].decimals >= 0)
-        return QString::number(v.toDouble(), 'f', m_columns[column].decimals);
+    if (!m_columns[column].format.isEmpty())
+        return formatNumber(v.toDouble(), m_columns[column].format);
     if (v.isDate() && m_dateFormat)
         return m_dateFormat->formatDate(v.toDate());
     return v.debugText();
@@ -36,7 +64,14 @@ QString TableGridModel::text(const db::Value& v, int column) const {
 QVariant TableGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return text(m_rows[index.row()][index.column()], index.column());
+    const int field = m_fieldIndexes[index.column()];
+    // The record being edited shows what is typed into it.
+    if (index.row() == m_currentRow && m_table->state() == db::Table::State::Edit)
+        return text(m_table->value(field), index.column());
+    const db::Row* row = rowAt(index.row());
+    if (!row || field < 0)
+        return {};
+    return text(row->values.value(field), index.column());
 }
 
 QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -53,48 +88,116 @@ Qt::ItemFlags TableGridModel::flags(const QModelIndex& index) const {
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
-void TableGridModel::reload() {
-    if (m_reading || !m_table->isOpen())
-        return;
-    // Reading moves the cursor; nobody else needs to hear about it, and it ends where it began.
-    m_reading = true;
-    beginResetModel();
-    m_rows.clear();
-    const bool editing = m_table->state() != db::Table::State::Browse;
-    const std::int64_t here = m_table->recNo();
-    db::DbError failure;
-    if (!editing) {
-        const QSignalBlocker quiet(m_table);
-        db::DbError e = m_table->first();
-        for (; !e && m_table->hasRecord() && !m_table->eof(); e = m_table->next()) {
-            QList<db::Value> row;
-            for (const GridColumn& c : m_columns)
-                row << m_table->value(c.field);
-            m_rows << row;
+int TableGridModel::rowsHeld() const {
+    int n = 0;
+    for (const QList<db::Row>& rows : std::as_const(m_pages))
+        n += int(rows.size());
+    return n;
+}
+
+const db::Row* TableGridModel::rowAt(int row) const {
+    if (row < 0 || row >= m_total)
+        return nullptr;
+    const QList<db::Row>* rows = page(row / kPageRows);
+    const int at = row % kPageRows;
+    return rows && at < rows->size() ? &(*rows)[at] : nullptr;
+}
+
+const QList<db::Row>* TableGridModel::page(int number) const {
+    if (auto found = m_pages.find(number); found != m_pages.end()) {
+        if (m_recent.first() != number) {
+            m_recent.removeOne(number);
+            m_recent.prepend(number);
         }
-        // Back to the record the cursor was on, even when the reading stopped on an error.
-        if (here > 0) {
-            db::DbError back = m_table->first();
-            if (!back)
-                back = m_table->moveBy(int(here - 1));
-            if (!e)
-                e = back;
-        }
-        failure = e;
+        return &found.value();
     }
-    m_currentRow = int(here) - 1;
+    if (!m_table->isOpen())
+        return nullptr;
+    QList<db::Row> rows;
+    db::DbError e;
+    bool read = false;
+    // Beside a page already held, the page goes on from its edge record: no offset to skip.
+    if (auto before = m_pages.constFind(number - 1);
+        before != m_pages.constEnd() && before->size() == kPageRows) {
+        e = m_table->readRowsNear(before->last(), true, kPageRows, &rows);
+        read = true;
+    } else if (auto after = m_pages.constFind(number + 1); after != m_pages.constEnd() && !after->isEmpty()) {
+        e = m_table->readRowsNear(after->first(), false, kPageRows, &rows);
+        std::reverse(rows.begin(), rows.end());
+        read = !e && rows.size() == kPageRows;
+    }
+    if (!read && !e)
+        e = m_table->readRows(std::int64_t(number) * kPageRows, kPageRows, &rows, m_total);
+    if (e) {
+        reportFailure(e.message);
+        return nullptr;
+    }
+    m_pages.insert(number, std::move(rows));
+    m_recent.prepend(number);
+    while (m_recent.size() > kKeptPages)
+        m_pages.remove(m_recent.takeLast());
+    return &m_pages[number];
+}
+
+void TableGridModel::reportFailure(const QString& message) const {
+    // Rows are read while the view paints: the message waits for the event loop, once per reading.
+    if (m_failureShown)
+        return;
+    m_failureShown = true;
+    QTimer::singleShot(0, this, [message] { showError(nullptr, message); });
+}
+
+void TableGridModel::reload() {
+    beginResetModel();
+    m_pages.clear();
+    m_recent.clear();
+    m_failureShown = false;
+    m_stale = false;
+    const bool open = m_table->isOpen();
+    m_total = open ? int(std::min<std::int64_t>(m_table->recordCount(), std::numeric_limits<int>::max())) : 0;
+    m_currentRow = open ? int(m_table->recNo()) - 1 : -1;
     endResetModel();
-    m_reading = false;
-    // A grid that could not read its rows says so instead of showing fewer rows without a word.
-    if (failure)
-        showError(nullptr, failure.message);
+}
+
+void TableGridModel::cursorMoved() {
+    if (m_stale || !m_table->isOpen()) {
+        reload();
+        return;
+    }
+    const int row = int(m_table->recNo()) - 1;
+    // A record that is not the one held at its position: the table changed under the grid.
+    if (row >= 0 && m_table->hasRecord()) {
+        const db::Row* held = rowAt(row);
+        if (!held || held->rid != m_table->currentRow().rid) {
+            reload();
+            return;
+        }
+    }
+    const int old = m_currentRow;
+    m_currentRow = row;
+    if (old == row)
+        return;
+    if (old >= 0 && old < m_total)
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0 && row < m_total)
+        emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 bool TableGridModel::moveTo(int row) {
-    const std::int64_t here = m_table->recNo();
-    if (row + 1 == here)
+    if (row == m_currentRow && m_table->hasRecord())
         return true;
-    if (db::DbError e = m_table->moveBy(int(row + 1 - here))) {
+    db::DbError e;
+    if (row == m_currentRow + 1 && m_currentRow >= 0) {
+        e = m_table->next();
+    } else if (row == m_currentRow - 1 && row >= 0) {
+        e = m_table->prior();
+    } else {
+        const db::Row* target = rowAt(row);
+        if (!target)
+            return false;
+        e = m_table->moveToRow(db::Row(*target), row);
+    }
+    if (e) {
         showError(nullptr, e.message);
         return false;
     }
@@ -131,8 +234,9 @@ bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!e)
         e = m_table->post();
     if (e) {
+        // The record stays in edit with what was typed, as in the other data windows: the
+        // navigator's cancel gives it up.
         showError(nullptr, e.message);
-        m_table->cancel();
         return false;
     }
     return true;
@@ -144,11 +248,28 @@ TDBGrid::TDBGrid(db::Table* table, const QList<GridColumn>& columns, QWidget* pa
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setStretchLastSection(true);
+    // Rows of one height: the view places a million of them without asking each one its size.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && current.row() != m_model->currentRow())
                     m_model->moveTo(current.row());
             });
+    // The selected row follows the cursor when something else moves it (the navigator).
+    connect(table, &db::Table::scrolled, this, &TDBGrid::showCursorRow);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::showCursorRow);
+    showCursorRow();
+}
+
+void TDBGrid::showCursorRow() {
+    const int row = m_model->currentRow();
+    if (row < 0 || row >= m_model->rowCount() || currentIndex().row() == row)
+        return;
+    const int column = std::max(0, currentIndex().column());
+    selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(m_model->index(row, column));
 }
 
 }  // namespace chronodex::ui

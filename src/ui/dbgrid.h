@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QTableView>
 
 #include "db/record.h"
@@ -9,7 +10,7 @@
 namespace chronodex::db {
 class DateFormat;
 class Table;
-}
+}  // namespace chronodex::db
 
 namespace chronodex::ui {
 
@@ -17,14 +18,24 @@ namespace chronodex::ui {
 struct GridColumn {
     QString field;
     QString heading;
-    int decimals = -1;  // -1: the value as it stands
+    QString format;  // empty: the value as it stands
 };
 
-// The records of a cursor as rows. The rows are read again whenever the cursor scrolls; the
-// cursor stays on its record while they are read.
+// A number in a display format of digits: "0" is a digit always shown, "#" one shown only when
+// it counts, so "##.00" gives "12.50" and ".50", "0.00" gives "0.50".
+QString formatNumber(double value, const QString& format);
+
+// The records of a cursor as rows. Only the rows a view asks for are read, a page at a time,
+// and a few pages are kept, so a table of a million records opens and scrolls at once: a page
+// next to one already read continues from its edge record, any other is read at its position.
+// A move of the cursor only moves the row marker; a post, a cancel or a delete reads the rows
+// again. The cursor never moves while rows are read.
 class TableGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    static constexpr int kPageRows = 64;
+    static constexpr int kKeptPages = 32;
+
     TableGridModel(db::Table* table, QList<GridColumn> columns, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,20 +47,33 @@ public:
 
     // Dates are shown in this format (kept by the caller for the grid's life).
     void setDateFormat(const db::DateFormat* format) { m_dateFormat = format; }
+    // Forgets the rows read and counts the records again.
     void reload();
     // Moves the cursor to a row; false when the engine refused.
     bool moveTo(int row);
     int currentRow() const { return m_currentRow; }
+    // How many records are held in memory now (at most kKeptPages pages).
+    int rowsHeld() const;
 
 private:
     QString text(const db::Value& v, int column) const;
+    // The row's record, read with its page when it is not held; null when it cannot be read.
+    const db::Row* rowAt(int row) const;
+    const QList<db::Row>* page(int number) const;
+    void cursorMoved();
+    void reportFailure(const QString& message) const;
 
     db::Table* m_table;
     QList<GridColumn> m_columns;
-    QList<QList<db::Value>> m_rows;
+    QList<int> m_fieldIndexes;
+    int m_total = 0;
+    // Pages read, by number, and their use from the most recent one.
+    mutable QHash<int, QList<db::Row>> m_pages;
+    mutable QList<int> m_recent;
+    mutable bool m_failureShown = false;
     const db::DateFormat* m_dateFormat = nullptr;
     int m_currentRow = -1;
-    bool m_reading = false;
+    bool m_stale = false;  // a post or a cancel may have changed the rows
 };
 
 // A grid bound to a cursor: the selected row is the cursor's record, and a changed cell is
@@ -61,6 +85,8 @@ public:
     TableGridModel* gridModel() const { return m_model; }
 
 private:
+    void showCursorRow();
+
     TableGridModel* m_model;
 };
 

@@ -111,6 +111,15 @@ void TDataWindow::setFieldAreaFills(bool fills) {
     grid->setAlignment(m_fieldArea, fills ? Qt::Alignment() : (Qt::AlignTop | Qt::AlignLeft));
 }
 
+QWidget* TDataWindow::topBar() {
+    if (!m_topBar) {
+        m_topBar = new QWidget(this);
+        paintBackground(m_topBar, mainBlue());
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_topBar);
+    }
+    return m_topBar;
+}
+
 void TDataWindow::setMainTable(db::Table* table) {
     m_table = table;
     m_navigator->setTable(table);

@@ -41,6 +41,8 @@ public:
     // window unless the window asks it to fill the window (grids).
     QWidget* fieldArea() const { return m_fieldArea; }
     void setFieldAreaFills(bool fills);
+    // A blue bar above the field area (a search bar), made on first use.
+    QWidget* topBar();
     TDBNavPlus* navigator() const { return m_navigator; }
     QPushButton* printButton() const { return m_print; }
     db::Table* mainTable() const { return m_table; }
@@ -84,6 +86,7 @@ private:
 
     core::TMasterData& m_md;
     QWidget* m_fieldHolder;
+    QWidget* m_topBar = nullptr;
     QWidget* m_fieldArea;
     TDBNavPlus* m_navigator;
     QPushButton* m_print;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "tgridwindow.h"
+
+namespace chronodex::masterdata {
+
+// The grid window of the hours by department (Hrsdept.DB), written anew by the conversion and the punch
+// window; a clerk may correct or delete rows.
+class TFormHrsDept : public TGridWindow {
+    Q_OBJECT
+public:
+    explicit TFormHrsDept(core::TMasterData& md, QWidget* parent = nullptr);
+
+    static QList<ui::GridColumn> columns();
+    static void open(core::TMasterData& md, QMdiArea* frame);
+};
+
+}  // namespace chronodex::masterdata
