@@ -19,6 +19,8 @@
 #include "db/database.h"
 #include "db/table.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 constexpr int kBaud = 9600;

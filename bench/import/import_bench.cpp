@@ -10,6 +10,8 @@
 #include "db/database.h"
 #include "import/importdatafile.h"
 
+using namespace chronodex::clock;
+
 using namespace chronodex;
 
 namespace {

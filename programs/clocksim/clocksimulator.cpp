@@ -7,6 +7,8 @@
 #include "clock/controlbytes.h"
 #include "clock/packetcodec.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 constexpr long kNanosPerSecond = 1000000000L;

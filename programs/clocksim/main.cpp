@@ -6,6 +6,8 @@
 #include "simline.h"
 #include "simoptions.h"
 
+using namespace chronodex::clock;
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("clocksim");

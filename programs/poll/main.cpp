@@ -5,6 +5,8 @@
 #include "pollprogramrun.h"
 #include "ui/frenchtranslations.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 // Without one the interactive mode says so on standard error instead of aborting.

@@ -16,6 +16,8 @@
 #include "db/aliasstore.h"
 #include "db/installationsettings.h"
 
+using namespace chronodex::clock;
+
 using chronodex::core::TMasterData;
 using chronodex::db::AliasStore;
 

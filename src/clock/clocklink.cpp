@@ -11,6 +11,8 @@
 #include "textsink.h"
 #include "timesource.h"
 
+namespace chronodex::clock {
+
 namespace {
 
 constexpr int kBufferSize = 1024;
@@ -216,3 +218,5 @@ void ClockLink::sendControl(char byte) {
 void ClockLink::close() {
     m_port.done();
 }
+
+}  // namespace chronodex::clock

@@ -6,6 +6,8 @@
 #include "linksettings.h"
 #include "modemdriver.h"
 
+namespace chronodex::clock {
+
 class SerialPort;
 class TextSink;
 class TimeSource;
@@ -59,3 +61,5 @@ private:
     LinkSettings m_settings;
     ClockRecord m_clock;
 };
+
+}  // namespace chronodex::clock

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace chronodex::clock {
+
 // One row of Poll_setup.db: how to reach one clock and where its data files go.
 // The choice fields hold the text of the chosen option ("COM1", "9600", "None" ...).
 struct ClockRecord {
@@ -25,3 +27,5 @@ struct ClockRecord {
     bool Active = false;
     QString Phone_number;
 };
+
+}  // namespace chronodex::clock

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace chronodex::clock {
+
 // Control bytes of the clock wire protocol.
 namespace ControlByte {
 constexpr char STX = 0x02;
@@ -10,3 +12,5 @@ constexpr char ACK = 0x06;
 constexpr char NAK = 0x15;
 constexpr char SUB = 0x1A;
 }  // namespace ControlByte
+
+}  // namespace chronodex::clock

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTime>
 
+namespace chronodex::clock {
+
 // The key that makes an imported punch a duplicate (primary key of Import.DB).
 struct ImportKey {
     int Num_succ = 0;
@@ -35,3 +37,5 @@ struct ImportRow {
     ImportKey key() const { return {Num_succ, Card_id, Date_trav, Punch_time, Code_val}; }
     friend bool operator==(const ImportRow&, const ImportRow&) = default;
 };
+
+}  // namespace chronodex::clock

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace chronodex::clock {
+
 // Negative result codes of the serial layer and of ReceivePacket, each with its memo line
 // (see ShowLinkError). Zero and positive results are not errors.
 namespace LinkResult {
@@ -19,3 +21,5 @@ constexpr int ByteTimeout = -100;
 constexpr int Refused = -1;
 constexpr int PacketTooLong = -3;
 }  // namespace LinkResult
+
+}  // namespace chronodex::clock

@@ -2,6 +2,8 @@
 
 #include "clockrecord.h"
 
+namespace chronodex::clock {
+
 namespace {
 
 // Index of `text` among `choices` (exact comparison), or -1.
@@ -44,3 +46,5 @@ void mapClockRecord(const ClockRecord& clock, PollProgramKind kind, LinkSettings
         "Flow", clock.Flow, {"None", "Hardware", "Software"}, [&](int i) { settings.flow = "NHS"[i]; },
         invalidFields);
 }
+
+}  // namespace chronodex::clock

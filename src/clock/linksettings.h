@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace chronodex::clock {
+
 struct ClockRecord;
 
 // Which program serves the clocks: their port names and archive file names differ.
@@ -26,3 +28,5 @@ struct LinkSettings {
 // Port names compare without regard to case.
 void mapClockRecord(const ClockRecord& clock, PollProgramKind kind, LinkSettings& settings,
                     QStringList* invalidFields = nullptr);
+
+}  // namespace chronodex::clock

@@ -9,6 +9,8 @@
 #include "textsink.h"
 #include "timesource.h"
 
+namespace chronodex::clock {
+
 namespace {
 constexpr int kClosingPauseMs = 3000;
 }
@@ -35,3 +37,5 @@ bool runMainProgramPoll(PollSession& session, PollStore& store, int SelSucc, con
     link.close();
     return done;
 }
+
+}  // namespace chronodex::clock

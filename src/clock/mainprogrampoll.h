@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace chronodex::clock {
+
 class PollSession;
 class PollStore;
 
@@ -11,3 +13,5 @@ class PollStore;
 // False when no clock matches ("Numéro de succursale invalid " and the model are shown),
 // when the store fails, or when the clock was not done with.
 bool runMainProgramPoll(PollSession& session, PollStore& store, int SelSucc, const QString& SelModel);
+
+}  // namespace chronodex::clock

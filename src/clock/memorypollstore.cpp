@@ -2,6 +2,8 @@
 
 #include "db/enginemessages.h"
 
+namespace chronodex::clock {
+
 bool MemoryPollStore::failed() {
     m_lastError = failWith;
     return !failWith.isEmpty();
@@ -77,3 +79,5 @@ bool MemoryPollStore::systemBranch(int& value) {
     value = Num_succ;
     return true;
 }
+
+}  // namespace chronodex::clock

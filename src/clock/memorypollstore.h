@@ -2,6 +2,8 @@
 
 #include "pollstore.h"
 
+namespace chronodex::clock {
+
 // A PollStore held in memory, for tests, benchmarks and trials without a data folder.
 class MemoryPollStore : public PollStore {
 public:
@@ -32,3 +34,5 @@ private:
     bool failed();
     QString m_lastError;
 };
+
+}  // namespace chronodex::clock

@@ -4,6 +4,8 @@
 #include "serialport.h"
 #include "textsink.h"
 
+namespace chronodex::clock {
+
 namespace {
 
 // Appends the run gathered so far and starts a new line where the text has LF.
@@ -94,3 +96,5 @@ bool ShowLinkError(TextSink& memo, int code, SerialPort& port) {
     ShowLine(memo, linkErrorText(code));
     return true;
 }
+
+}  // namespace chronodex::clock

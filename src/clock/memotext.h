@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace chronodex::clock {
+
 class SerialPort;
 class TextSink;
 
@@ -19,3 +21,5 @@ void ShowLine(TextSink& memo, const QString& text);
 bool ShowLinkError(TextSink& memo, int code, SerialPort& port);
 // The line that ShowLinkError shows for a negative code other than -103.
 QString linkErrorText(int code);
+
+}  // namespace chronodex::clock

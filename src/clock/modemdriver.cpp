@@ -3,6 +3,8 @@
 #include "serialport.h"
 #include "timesource.h"
 
+namespace chronodex::clock {
+
 namespace {
 
 char modemChar(char c) {
@@ -76,3 +78,5 @@ void ModemDriver::pause() {
         m_time.letEventsThrough();
     }
 }
+
+}  // namespace chronodex::clock

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace chronodex::clock {
+
 class SerialPort;
 class TimeSource;
 
@@ -41,3 +43,5 @@ private:
     qint64 m_deadlineMs = 0;
     int m_result = 0;
 };
+
+}  // namespace chronodex::clock

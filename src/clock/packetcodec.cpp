@@ -2,6 +2,8 @@
 
 #include "controlbytes.h"
 
+namespace chronodex::clock {
+
 int CalculateBCC(const QByteArray& data) {
     unsigned char check = 0;
     for (char c : data)
@@ -37,3 +39,5 @@ void StrToTok(int start, const QByteArray& text, QByteArray& token) {
 bool isEndOfRecords(const QByteArray& data) {
     return data.size() == 1 && data.at(0) == ControlByte::SUB;
 }
+
+}  // namespace chronodex::clock

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace chronodex::clock {
+
 // The pure part of the clock protocol: framing, block check and the token cutter of
 // punch record packets. No I/O here, so every byte can be pinned by tests.
 
@@ -17,3 +19,5 @@ void StrToTok(int start, const QByteArray& text, QByteArray& token);
 
 // True when `data` is exactly the end-of-records packet (SUB alone).
 bool isEndOfRecords(const QByteArray& data);
+
+}  // namespace chronodex::clock

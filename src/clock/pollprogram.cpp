@@ -9,6 +9,8 @@
 #include "textsink.h"
 #include "timesource.h"
 
+namespace chronodex::clock {
+
 namespace {
 
 constexpr int kClosingPauseMs = 3000;
@@ -73,3 +75,5 @@ bool runPollOneClock(PollSession& session, PollStore& store, const PollCommandLi
     closeAfterPause(session);
     return done;
 }
+
+}  // namespace chronodex::clock

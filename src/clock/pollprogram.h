@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace chronodex::clock {
+
 class PollSession;
 class PollStore;
 
@@ -29,3 +31,5 @@ bool runPollAllClocks(PollSession& session);
 // A branch and model that match no clock show "Numéro de succursale invalid " and the model.
 // Ends with the same pause. True when the clock was done with.
 bool runPollOneClock(PollSession& session, PollStore& store, const PollCommandLine& commandLine);
+
+}  // namespace chronodex::clock

@@ -10,6 +10,8 @@
 #include "textsink.h"
 #include "timesource.h"
 
+namespace chronodex::clock {
+
 namespace {
 
 constexpr int kAttempts = 3;
@@ -305,3 +307,5 @@ bool PollSession::SetDateTime() {
     m_link.sendControl(ControlByte::EOT);
     return true;
 }
+
+}  // namespace chronodex::clock

@@ -11,6 +11,8 @@
 #include "linksettings.h"
 #include "punchdatafiles.h"
 
+namespace chronodex::clock {
+
 class ClockLink;
 class PollStore;
 
@@ -108,3 +110,5 @@ private:
     qint64 m_totalMs = 0;
     const std::atomic_bool* m_stop = nullptr;
 };
+
+}  // namespace chronodex::clock

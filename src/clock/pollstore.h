@@ -7,6 +7,8 @@
 #include "clockrecord.h"
 #include "importrow.h"
 
+namespace chronodex::clock {
+
 // The tables that a polling session reads and writes, as the session needs them. Each
 // call returns false when the store failed; lastError() then holds the store's message.
 class PollStore {
@@ -30,3 +32,5 @@ public:
 
     virtual QString lastError() const = 0;
 };
+
+}  // namespace chronodex::clock

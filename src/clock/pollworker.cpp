@@ -12,6 +12,8 @@
 #include "tablepollstore.h"
 #include "textsink.h"
 
+namespace chronodex::clock {
+
 namespace {
 
 // Hands the session's memo over to the window as signals.
@@ -125,3 +127,5 @@ void PollWorker::run(const PollJob& job) {
     }
     m_done = done && !session.stopRequested();
 }
+
+}  // namespace chronodex::clock

@@ -8,6 +8,8 @@
 #include "pollsession.h"
 
 class QThread;
+
+namespace chronodex::clock {
 class StoppableTimeSource;
 
 // One run of a polling session as a window asks for it.
@@ -66,3 +68,5 @@ private:
     std::unique_ptr<StoppableTimeSource> m_time;
     std::atomic_bool m_done{false};
 };
+
+}  // namespace chronodex::clock

@@ -4,6 +4,8 @@
 
 #include "db/installationsettings.h"
 
+namespace chronodex::clock {
+
 PortNameMap PortNameMap::fromSettingsFile(const QString& path) {
     PortNameMap map;
     QSettings settings(path, QSettings::IniFormat);
@@ -53,3 +55,5 @@ QString PortNameMap::nameForDevice(const QString& device) const {
     const int number = device.startsWith(onBoard) ? device.mid(onBoard.size()).toInt(&numeric) : -1;
     return numeric && number >= 0 ? QStringLiteral("COM%1").arg(number + 1) : QString();
 }
+
+}  // namespace chronodex::clock

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace chronodex::clock {
+
 // Maps the clock table's port names ("COM1" ...) to this system's devices. The [Ports]
 // section of the installation settings lists them (COM1=/dev/ttyUSB0); names compare
 // without regard to case. An unlisted COMn is the n-th on-board port, /dev/ttyS<n-1>.
@@ -28,3 +30,5 @@ public:
 private:
     QHash<QString, QString> m_devices;  // key: upper-case name
 };
+
+}  // namespace chronodex::clock

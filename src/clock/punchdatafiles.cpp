@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace chronodex::clock {
+
 namespace {
 
 bool createEmpty(const QString& path) {
@@ -77,3 +79,5 @@ bool PunchDataFiles::append(const QByteArray& line) const {
     const bool archive = appendTo(m_archivePath, line);
     return current && archive;
 }
+
+}  // namespace chronodex::clock

@@ -6,6 +6,8 @@
 
 #include "linksettings.h"
 
+namespace chronodex::clock {
+
 // The archive file name of a clock's service that starts at `start`:
 // main program "12-200335-97.dat" (four-digit year, month, day, hour and minute without
 // leading zeros), poll program "12-030305-97.dat" (two digits each for year, month, day).
@@ -39,3 +41,5 @@ private:
     QString m_currentPath;
     QString m_archivePath;
 };
+
+}  // namespace chronodex::clock

@@ -2,6 +2,8 @@
 
 #include "packetcodec.h"
 
+namespace chronodex::clock {
+
 namespace {
 
 // `length` bytes from the 0-based position `pos`; nothing when the packet is too short.
@@ -153,3 +155,5 @@ RecordRefusal PunchRecord::toImportRow(ImportRow& row, PollProgramKind program,
     row.Field10 = QString::fromLatin1(field10);
     return RecordRefusal::None;
 }
+
+}  // namespace chronodex::clock

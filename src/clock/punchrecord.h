@@ -7,6 +7,8 @@
 #include "importrow.h"
 #include "linksettings.h"
 
+namespace chronodex::clock {
+
 // Why a punch record goes no further than the data files.
 enum class RecordRefusal {
     None,
@@ -57,3 +59,5 @@ QDate importDate(const QByteArray& yymmdd, PollProgramKind program,
 
 // The character checks of a date yymmdd and a time hhmm.
 bool dateTimeCharactersValid(const QByteArray& date, const QByteArray& time);
+
+}  // namespace chronodex::clock

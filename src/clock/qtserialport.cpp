@@ -9,6 +9,8 @@
 
 #include "linkresult.h"
 
+namespace chronodex::clock {
+
 namespace {
 
 // Devices open through this layer in this process, so that a second operation cannot
@@ -242,3 +244,5 @@ void QtSerialPort::waitForInput(int maxMs) {
     m_port->waitForReadyRead(qMax(maxMs, 0));
     m_port->clearError();
 }
+
+}  // namespace chronodex::clock

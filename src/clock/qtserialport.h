@@ -6,6 +6,8 @@
 #include "portnamemap.h"
 #include "serialport.h"
 
+namespace chronodex::clock {
+
 // The serial layer on Qt's serial port module. Works on real ports and on
 // pseudo-terminals; a pseudo-terminal has no modem lines and ignores parity, so DTR, RTS
 // and parity that it refuses count as set there.
@@ -50,3 +52,5 @@ private:
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;
 };
+
+}  // namespace chronodex::clock

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace chronodex::clock {
+
 // The calls of the serial layer that the link layer relies on. Every call answers with a
 // result code: zero or more for success, a negative LinkResult code for failure.
 // QtSerialPort carries it on a real port or a pseudo-terminal; tests script their own.
@@ -35,3 +37,5 @@ public:
     // sleep instead of spinning between getc calls.
     virtual void waitForInput(int maxMs) = 0;
 };
+
+}  // namespace chronodex::clock

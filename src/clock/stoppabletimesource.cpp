@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <chrono>
 
+namespace chronodex::clock {
+
 StoppableTimeSource::StoppableTimeSource(int scale) : m_scale(qMax(1, scale)) {
     m_timer.start();
 }
@@ -33,3 +35,5 @@ void StoppableTimeSource::stop() {
     }
     m_wake.notify_all();
 }
+
+}  // namespace chronodex::clock

@@ -7,6 +7,8 @@
 
 #include "timesource.h"
 
+namespace chronodex::clock {
+
 // Time for a session that runs on a worker thread: the waits end early when a stop is asked
 // for, so that closing a window never waits out a 12-second pause. With a scale above 1 the
 // waits and time-outs pass that many times faster (tests and trials against the simulator).
@@ -30,3 +32,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
 };
+
+}  // namespace chronodex::clock

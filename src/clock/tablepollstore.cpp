@@ -4,6 +4,8 @@
 #include "db/database.h"
 #include "db/table.h"
 
+namespace chronodex::clock {
+
 using chronodex::db::Condition;
 using chronodex::db::Database;
 using chronodex::db::DbError;
@@ -194,3 +196,5 @@ bool TablePollStore::sysCounter(int& value) {
 bool TablePollStore::systemBranch(int& value) {
     return systemValue("Num_succ", value);
 }
+
+}  // namespace chronodex::clock

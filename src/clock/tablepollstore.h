@@ -10,6 +10,8 @@ class Database;
 class Table;
 }  // namespace chronodex::db
 
+namespace chronodex::clock {
+
 // The PollStore over the data engine: Poll_setup.db, Card.DB, Import.DB and System.db of one
 // open data folder. Records are chosen with typed conditions and bound values. A Database
 // belongs to the thread that opened it, so the store is used on that thread only.
@@ -43,3 +45,5 @@ private:
     std::unique_ptr<chronodex::db::Table> m_import;
     QString m_lastError;
 };
+
+}  // namespace chronodex::clock

@@ -2,6 +2,8 @@
 
 #include <QTextStream>
 
+namespace chronodex::clock {
+
 void MemoLines::appendText(const QString& run) {
     m_lines.last() += run;
 }
@@ -38,3 +40,5 @@ void TeeTextSink::clear() {
     m_first.clear();
     m_second.clear();
 }
+
+}  // namespace chronodex::clock

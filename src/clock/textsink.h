@@ -5,6 +5,8 @@
 
 class QTextStream;
 
+namespace chronodex::clock {
+
 // Where the link layer and the polling session write their progress: a multi-line text
 // whose last line grows. The polling window shows one; the unattended poll prints one.
 class TextSink {
@@ -57,3 +59,5 @@ private:
     TextSink& m_first;
     TextSink& m_second;
 };
+
+}  // namespace chronodex::clock

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+namespace chronodex::clock {
+
 SystemTimeSource::SystemTimeSource(int scale) : m_scale(qMax(1, scale)) {
     m_timer.start();
 }
@@ -24,3 +26,5 @@ void SystemTimeSource::letEventsThrough() {
 QDateTime SystemTimeSource::currentDateTime() {
     return QDateTime::currentDateTime();
 }
+
+}  // namespace chronodex::clock

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+namespace chronodex::clock {
+
 // Every wait and every reading of the clock in the link layer and the polling session
 // goes through here, so that tests can run the 12-second pauses in no time.
 class TimeSource {
@@ -33,3 +35,5 @@ private:
     QElapsedTimer m_timer;
     int m_scale;
 };
+
+}  // namespace chronodex::clock

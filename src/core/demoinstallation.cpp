@@ -101,7 +101,7 @@ struct DemoPunch {
 };
 
 QByteArray dataFileLine(int branch, const DemoPunch& p) {
-    PunchRecord r;
+    clock::PunchRecord r;
     r.kind = p.authorisation ? "A" : "@";
     r.branch = QByteArray::number(branch);
     r.date = p.moment.date().toString(QStringLiteral("yyMMdd")).toLatin1();
@@ -412,7 +412,8 @@ DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList
             if (d == 1 && m.branch == 1 && QByteArray(m.code) == "JOUR")
                 text += dataFileLine(m.branch, punches.first());  // a line fetched twice
             const QDateTime polled(day.addDays(1), QTime(6, 45 + int(&m - kModels)));
-            QFile file(archive.filePath(archiveFileName(m.branch, polled, PollProgramKind::MainProgram)));
+            QFile file(archive.filePath(
+                clock::archiveFileName(m.branch, polled, clock::PollProgramKind::MainProgram)));
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
                 return {db::DbError::Code::StoreFailure,
                         QStringLiteral("Cannot write %1").arg(file.fileName())};

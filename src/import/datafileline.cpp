@@ -140,8 +140,8 @@ QString DataFileLine::cutProblem(QByteArrayView line) {
     return {};
 }
 
-DataFileLine::Outcome DataFileLine::convert(const Fields& f, ImportRow* row, QString* error) {
-    ImportRow r;
+DataFileLine::Outcome DataFileLine::convert(const Fields& f, clock::ImportRow* row, QString* error) {
+    clock::ImportRow r;
     // The key first: a key that cannot be read stops the import.
     if (!readInt(field(f, kBranch), &r.Num_succ, false)) {
         *error = describe(kBranch, "Num_succ", field(f, kBranch));

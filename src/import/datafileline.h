@@ -36,7 +36,7 @@ public:
     static QString cutProblem(QByteArrayView line);
 
     // Converts cut fields. `error` names the field and the text that could not be converted.
-    static Outcome convert(const Fields& fields, ImportRow* row, QString* error);
+    static Outcome convert(const Fields& fields, clock::ImportRow* row, QString* error);
 
     // The line of "Reject.dat" for a refused line: field 3, field 8, the date as day, month and
     // two-digit year joined by `dateSeparator`, the time as hh:mm:00, and the code value, joined

@@ -106,7 +106,7 @@ bool ImportDataFile::ImportData(const QString& path) {
     LineReader lines(file);
     QByteArrayView line;
     DataFileLine::Fields fields;
-    ImportRow row;
+    clock::ImportRow row;
     QString error;
     db::Row stored{0, QList<db::Value>(ImportFieldCount)};
     while (lines.next(&line)) {

@@ -19,13 +19,13 @@ QTime daysToTime(double days) {
     return QTime::fromMSecsSinceStartOfDay(int(((ms % 86400000) + 86400000) % 86400000));
 }
 
-QList<db::Value> importRowValues(const ImportRow& row) {
+QList<db::Value> importRowValues(const clock::ImportRow& row) {
     QList<db::Value> v(ImportFieldCount);
     setImportRowValues(row, &v);
     return v;
 }
 
-void setImportRowValues(const ImportRow& row, QList<db::Value>* values) {
+void setImportRowValues(const clock::ImportRow& row, QList<db::Value>* values) {
     QList<db::Value>& v = *values;
     v[Num_succ] = row.Num_succ;
     v[Card_id] = row.Card_id;
@@ -43,8 +43,8 @@ void setImportRowValues(const ImportRow& row, QList<db::Value>* values) {
     v[Field14] = row.Field14;
 }
 
-ImportRow importRowFromValues(const QList<db::Value>& v) {
-    ImportRow row;
+clock::ImportRow importRowFromValues(const QList<db::Value>& v) {
+    clock::ImportRow row;
     if (v.size() < ImportFieldCount)
         return row;
     row.Num_succ = int(v[Num_succ].toInt());
@@ -87,7 +87,7 @@ void sortInKeyOrder(QList<db::Row>* rows) {
     *rows = std::move(sorted);
 }
 
-QList<db::Value> importKeyValues(const ImportKey& key) {
+QList<db::Value> importKeyValues(const clock::ImportKey& key) {
     return {key.Num_succ, key.Card_id, key.Date_trav, timeToDays(key.Punch_time), key.Code_val};
 }
 

@@ -32,16 +32,16 @@ double timeToDays(const QTime& time);
 QTime daysToTime(double days);
 
 // An ImportRow as the values of an Import.DB record, in field order, and back.
-QList<db::Value> importRowValues(const ImportRow& row);
-ImportRow importRowFromValues(const QList<db::Value>& values);
+QList<db::Value> importRowValues(const clock::ImportRow& row);
+clock::ImportRow importRowFromValues(const QList<db::Value>& values);
 // The same into a list of ImportFieldCount values, reusing it.
-void setImportRowValues(const ImportRow& row, QList<db::Value>* values);
+void setImportRowValues(const clock::ImportRow& row, QList<db::Value>* values);
 
 // Puts Import.DB rows in the order of its primary key (branch, card, date, time, code); rows
 // read through another index for speed come back to the order in which they are worked.
 void sortInKeyOrder(QList<db::Row>* rows);
 
 // The primary key values of Import.DB, for a key lookup.
-QList<db::Value> importKeyValues(const ImportKey& key);
+QList<db::Value> importKeyValues(const clock::ImportKey& key);
 
 }  // namespace chronodex::import

@@ -6,6 +6,8 @@
 #include "fakeserialport.h"
 #include "faketimesource.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 ClockRecord cableClock() {

@@ -8,7 +8,7 @@
 
 // A serial port that serves preloaded bytes and records what is written. Any call can be
 // made to fail with a given code.
-class FakeSerialPort : public SerialPort {
+class FakeSerialPort : public chronodex::clock::SerialPort {
 public:
     int reset(int port, int, int) override {
         openedPort = port;

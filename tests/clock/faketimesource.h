@@ -6,7 +6,7 @@
 
 // Virtual time: waits return at once and are recorded; each look for events lets one
 // millisecond pass, so that time-outs end.
-class FakeTimeSource : public TimeSource {
+class FakeTimeSource : public chronodex::clock::TimeSource {
 public:
     qint64 nowMs() override { return m_now; }
     void wait(int ms) override {

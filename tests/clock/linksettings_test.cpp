@@ -7,6 +7,8 @@
 #include "clock/linksettings.h"
 #include "clock/portnamemap.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 struct PortCase {

@@ -4,6 +4,8 @@
 #include "clock/textsink.h"
 #include "fakeserialport.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 struct ShowCase {

@@ -2,6 +2,8 @@
 
 #include "clock/packetcodec.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 TEST(PacketFrame, EnquiryGoesOutAsPinnedBytes) {

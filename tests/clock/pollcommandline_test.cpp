@@ -2,6 +2,8 @@
 
 #include "clock/pollprogram.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 using Mode = PollCommandLine::Mode;

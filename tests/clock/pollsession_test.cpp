@@ -14,6 +14,8 @@
 #include "fakeserialport.h"
 #include "faketimesource.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 const QByteArray kReply = framePacket("001");

@@ -6,6 +6,8 @@
 
 #include "clock/punchdatafiles.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 struct NameCase {

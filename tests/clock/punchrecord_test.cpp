@@ -2,6 +2,8 @@
 
 #include "clock/punchrecord.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 TEST(PunchRecordLine, CardPunchGivesThePinnedLine) {

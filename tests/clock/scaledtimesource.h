@@ -9,7 +9,7 @@
 // Time for runs against the simulator: real time runs `scale` times faster, and the waits
 // return at once (they are recorded). A 10-second receive time-out then lasts half a second
 // with scale 20, while a simulator that answers at once is never late.
-class ScaledTimeSource : public TimeSource {
+class ScaledTimeSource : public chronodex::clock::TimeSource {
 public:
     explicit ScaledTimeSource(int scale = 20) : m_scale(scale) { m_real.start(); }
 

@@ -15,6 +15,8 @@
 #include "scaledtimesource.h"
 #include "simulatorprocess.h"
 
+using namespace chronodex::clock;
+
 namespace {
 
 const QByteArrayList kRecords = {"@1001 03030508000", "@1002 03030508050", "A55 1002 7 42 03030517301"};

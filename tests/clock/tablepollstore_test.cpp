@@ -6,6 +6,8 @@
 #include "db/database.h"
 #include "db/table.h"
 
+using namespace chronodex::clock;
+
 using chronodex::db::Database;
 using chronodex::db::DateFormat;
 using chronodex::db::Table;

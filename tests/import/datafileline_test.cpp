@@ -5,6 +5,8 @@
 #include "import/datafileline.h"
 #include "import/importrowmapping.h"
 
+using namespace chronodex::clock;
+
 using namespace chronodex::import;
 
 namespace {
