@@ -16,6 +16,7 @@
 #include "clock/tablepollstore.h"
 #include "clock/textsink.h"
 #include "clock/timesource.h"
+#include "clockfixture.h"
 #include "db/database.h"
 #include "db/table.h"
 
@@ -78,16 +79,7 @@ void BM_FetchAt9600Baud(benchmark::State& state) {
         options.dataFolder = dir.path();
         PollSession session(link, *stored.store, options);
 
-        ClockRecord clock;
-        clock.Num_succ = 1;
-        clock.Model = "0001";
-        clock.Conn_type = "Cable";
-        clock.Port = "COM1";
-        clock.Baud = "9600";
-        clock.Parity = "None";
-        clock.Word_len = "8";
-        clock.Stop_bit = "1";
-        clock.Flow = "None";
+        ClockRecord clock = cableClock(1);
         clock.Wait_rx = 0;
         clock.Filename = "bench.dat";
 

@@ -3,6 +3,7 @@
 #include "clock/clocklink.h"
 #include "clock/packetcodec.h"
 #include "clock/textsink.h"
+#include "clockfixture.h"
 #include "fakeserialport.h"
 #include "faketimesource.h"
 
@@ -10,18 +11,9 @@ using namespace chronodex::clock;
 
 namespace {
 
-ClockRecord cableClock() {
-    ClockRecord clock;
-    clock.Num_succ = 12;
-    clock.Model = "0001";
+ClockRecord warehouseClock() {
+    ClockRecord clock = cableClock(12, "COM2");
     clock.Desc = "Entrepot";
-    clock.Conn_type = "Cable";
-    clock.Port = "COM2";
-    clock.Baud = "9600";
-    clock.Parity = "None";
-    clock.Word_len = "8";
-    clock.Stop_bit = "1";
-    clock.Flow = "None";
     return clock;
 }
 
@@ -35,7 +27,7 @@ struct LinkFixture : testing::Test {
 using InitializeClock = LinkFixture;
 
 TEST_F(InitializeClock, CableOpensAndConfiguresWithoutModem) {
-    EXPECT_TRUE(link.Initialize_Clock(cableClock(), 2));
+    EXPECT_TRUE(link.Initialize_Clock(warehouseClock(), 2));
     EXPECT_EQ(memo.lines(), (QStringList{"Essai #2  Poincon : Entrepot  Port : COM2  Baud : 9600", "", ""}));
     EXPECT_EQ(port.calls, (QStringList{"reset", "baud", "parms", "flow", "dtr", "rts"}));
     EXPECT_EQ(port.openedPort, 1);
@@ -46,7 +38,7 @@ TEST_F(InitializeClock, CableOpensAndConfiguresWithoutModem) {
 }
 
 TEST_F(InitializeClock, SettingMatchingNoChoiceStopsTheAttempt) {
-    ClockRecord clock = cableClock();
+    ClockRecord clock = warehouseClock();
     clock.Baud = "19200";
     EXPECT_FALSE(link.Initialize_Clock(clock, 1));
     EXPECT_TRUE(port.calls.isEmpty());
@@ -64,7 +56,7 @@ class InitializeClockStep : public LinkFixture, public testing::WithParamInterfa
 
 TEST_P(InitializeClockStep, FirstFailingCallEndsWithItsLine) {
     port.failures.insert(QLatin1String(GetParam().call), GetParam().code);
-    EXPECT_FALSE(link.Initialize_Clock(cableClock(), 1));
+    EXPECT_FALSE(link.Initialize_Clock(warehouseClock(), 1));
     EXPECT_EQ(port.calls.last(), QLatin1String(GetParam().call));
     EXPECT_EQ(memo.lines().mid(2), (QStringList{GetParam().errorLine, GetParam().stepLine, ""}));
 }
@@ -97,7 +89,7 @@ TEST_F(Transmit, ShowsEachFailedWriteAndGoesOn) {
 }
 
 TEST_F(Transmit, ModemConnectionRefusesPhoneNumberCarryingCommands) {
-    ClockRecord clock = cableClock();
+    ClockRecord clock = warehouseClock();
     clock.Conn_type = "Modem";
     clock.Phone_number = "555!ATH";
     EXPECT_FALSE(link.Initialize_Clock(clock, 1));

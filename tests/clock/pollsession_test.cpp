@@ -11,6 +11,7 @@
 #include "clock/pollprogram.h"
 #include "clock/pollsession.h"
 #include "clock/textsink.h"
+#include "clockfixture.h"
 #include "fakeserialport.h"
 #include "faketimesource.h"
 
@@ -22,17 +23,9 @@ const QByteArray kReply = framePacket("001");
 const QByteArray kEnd = framePacket(QByteArray(1, 0x1A));
 
 ClockRecord clockOf(int branch, const QString& model, const QString& filename) {
-    ClockRecord clock;
-    clock.Num_succ = branch;
+    ClockRecord clock = cableClock(branch);
     clock.Model = model;
     clock.Desc = "Quai";
-    clock.Conn_type = "Cable";
-    clock.Port = "COM1";
-    clock.Baud = "9600";
-    clock.Parity = "None";
-    clock.Word_len = "8";
-    clock.Stop_bit = "1";
-    clock.Flow = "None";
     clock.Wait_rx = 50;
     clock.Filename = filename;
     clock.Active = true;

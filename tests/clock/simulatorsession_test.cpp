@@ -12,6 +12,7 @@
 #include "clock/pollsession.h"
 #include "clock/qtserialport.h"
 #include "clock/textsink.h"
+#include "clockfixture.h"
 #include "scaledtimesource.h"
 #include "simulatorprocess.h"
 
@@ -22,17 +23,9 @@ namespace {
 const QByteArrayList kRecords = {"@1001 03030508000", "@1002 03030508050", "A55 1002 7 42 03030517301"};
 
 ClockRecord simulatedClock(int branch, const QString& port = "COM1") {
-    ClockRecord clock;
-    clock.Num_succ = branch;
-    clock.Model = "0001";
+    ClockRecord clock = cableClock(branch, port);
     clock.Desc = "Simulateur";
-    clock.Conn_type = "Cable";
-    clock.Port = port;
-    clock.Baud = "9600";
     clock.Parity = "Even";
-    clock.Word_len = "8";
-    clock.Stop_bit = "1";
-    clock.Flow = "None";
     clock.Wait_rx = 100;
     clock.Filename = QStringLiteral("clock%1.dat").arg(branch);
     clock.Active = true;
