@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <utility>
 
 #include "ui/uicolors.h"
@@ -74,6 +75,19 @@ void ProcedureWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void ProcedureWindow::stopOrClose(QPushButton* button) {
+    if (isRunning()) {
+        requestStop();
+        button->setEnabled(false);
+        button->setText(QStringLiteral("Arrêt en cours…"));
+        return;
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 }  // namespace chronodex::core

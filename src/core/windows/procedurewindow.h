@@ -6,6 +6,7 @@
 #include "core/commandsequences.h"
 
 class QMdiArea;
+class QPushButton;
 
 namespace chronodex::core {
 
@@ -39,6 +40,9 @@ protected:
     virtual void requestStop() {}
     // Tells the waiting sequence and workEnded() how the work ended.
     void endStep(const QString& failure);
+    // The window's one button: while the work runs it asks the work to stop (and says so on the
+    // button), otherwise it closes the window with its frame.
+    void stopOrClose(QPushButton* button);
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -3,7 +3,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -143,16 +142,7 @@ void TFormAuthorisation::finish(const QString& openError) {
 }
 
 void TFormAuthorisation::ButtonClick() {
-    if (isRunning()) {
-        stop();
-        m_button->setEnabled(false);
-        m_button->setText(QStringLiteral("Arrêt en cours…"));
-        return;
-    }
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    stopOrClose(m_button);
 }
 
 }  // namespace chronodex::punch

@@ -3,7 +3,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -193,16 +192,7 @@ void TFormConvertToPunch::finish(const Outcome& outcome, const QString& openErro
 }
 
 void TFormConvertToPunch::ButtonClick() {
-    if (isRunning()) {
-        stop();
-        m_button->setEnabled(false);
-        m_button->setText(QStringLiteral("Arrêt en cours…"));
-        return;
-    }
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    stopOrClose(m_button);
 }
 
 }  // namespace chronodex::punch
