@@ -89,3 +89,27 @@ bool resolvePeriod(const char* command, db::Database& db, const CliPeriodOptions
     }
     return true;
 }
+
+bool takeRangeOption(const QString& option, const QString& value, CliRangeOptions* ranges, QString* wrong) {
+    std::optional<int>* number = option == "--branch"     ? &ranges->branch
+                                 : option == "--emp-from" ? &ranges->empFrom
+                                 : option == "--emp-to"   ? &ranges->empTo
+                                 : option == "--dep-from" ? &ranges->depFrom
+                                 : option == "--dep-to"   ? &ranges->depTo
+                                                          : nullptr;
+    if (number) {
+        bool ok = false;
+        *number = value.toInt(&ok);
+        if (!ok)
+            *wrong = QStringLiteral("%1 needs a whole number, not \"%2\"").arg(option, value);
+        return true;
+    }
+    if (option == "--from" || option == "--to") {
+        const QDate date = QDate::fromString(value, Qt::ISODate);
+        if (!date.isValid())
+            *wrong = QStringLiteral("%1 needs a date YYYY-MM-DD, not \"%2\"").arg(option, value);
+        (option == "--from" ? ranges->from : ranges->to) = date;
+        return true;
+    }
+    return false;
+}

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "clicommand.h"
+#include "cliperiod.h"
 #include "core/masterdata.h"
 #include "db/aliasstore.h"
 #include "db/installationsettings.h"
@@ -15,17 +16,8 @@ namespace {
 struct ExportOptions {
     QString format;
     bool json = false;
-    std::optional<int> branch, empFrom, empTo, depFrom, depTo;
-    QDate from, to;
+    CliRangeOptions ranges;
 };
-
-bool parseNumber(const QString& text, std::optional<int>* out) {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (ok)
-        *out = n;
-    return ok;
-}
 
 // Returns an empty text when the arguments are sound, else what was wrong.
 QString parseExportOptions(const QStringList& args, ExportOptions* o) {
@@ -44,32 +36,21 @@ QString parseExportOptions(const QStringList& args, ExportOptions* o) {
         if (i + 1 >= args.size())
             return QStringLiteral("%1 needs a value").arg(a);
         const QString value = args[++i];
-        std::optional<int>* number = a == "--branch"     ? &o->branch
-                                     : a == "--emp-from" ? &o->empFrom
-                                     : a == "--emp-to"   ? &o->empTo
-                                     : a == "--dep-from" ? &o->depFrom
-                                     : a == "--dep-to"   ? &o->depTo
-                                                         : nullptr;
-        if (number) {
-            if (!parseNumber(value, number))
-                return QStringLiteral("%1 needs a whole number, not \"%2\"").arg(a, value);
-        } else if (a == "--from" || a == "--to") {
-            const QDate date = QDate::fromString(value, Qt::ISODate);
-            if (!date.isValid())
-                return QStringLiteral("%1 needs a date YYYY-MM-DD, not \"%2\"").arg(a, value);
-            (a == "--from" ? o->from : o->to) = date;
-        } else {
+        QString wrong;
+        if (!takeRangeOption(a, value, &o->ranges, &wrong))
             return QStringLiteral("unknown option %1").arg(a);
-        }
+        if (!wrong.isEmpty())
+            return wrong;
     }
     if (o->format.isEmpty())
         return QStringLiteral("FORMAT is missing; one of %1").arg(exporting::payrollFormatNames().join(", "));
-    const bool anyPeriod = o->branch || o->from.isValid() || o->to.isValid();
-    if (anyPeriod && !(o->branch && o->from.isValid() && o->to.isValid()))
+    const CliRangeOptions& r = o->ranges;
+    const bool anyPeriod = r.branch || r.from.isValid() || r.to.isValid();
+    if (anyPeriod && !(r.branch && r.from.isValid() && r.to.isValid()))
         return QStringLiteral("--branch, --from and --to go together");
-    if (anyPeriod && o->from > o->to)
+    if (anyPeriod && r.from > r.to)
         return QStringLiteral("--from %1 is after --to %2")
-            .arg(o->from.toString(Qt::ISODate), o->to.toString(Qt::ISODate));
+            .arg(r.from.toString(Qt::ISODate), r.to.toString(Qt::ISODate));
     return {};
 }
 
@@ -119,20 +100,21 @@ int runExportCommand(const QStringList& args) {
     }
 
     db::PeriodChoice selection;
-    if (o.branch) {
-        selection.branch = *o.branch;
-        selection.firstDate = o.from;
-        selection.lastDate = o.to;
+    const CliRangeOptions& given = o.ranges;
+    if (given.branch) {
+        selection.branch = *given.branch;
+        selection.firstDate = given.from;
+        selection.lastDate = given.to;
     } else {
         if (!masterData.TblSystem().hasRecord())
             return cliFailure("export",
                               "System.db holds no period selection; give --branch, --from and --to");
         selection = db::PeriodChoice::fromSystemRecord(masterData.TblSystem());
     }
-    selection.firstEmployee = o.empFrom.value_or(selection.firstEmployee);
-    selection.lastEmployee = o.empTo.value_or(selection.lastEmployee);
-    selection.firstDepartment = o.depFrom.value_or(selection.firstDepartment);
-    selection.lastDepartment = o.depTo.value_or(selection.lastDepartment);
+    selection.firstEmployee = given.empFrom.value_or(selection.firstEmployee);
+    selection.lastEmployee = given.empTo.value_or(selection.lastEmployee);
+    selection.firstDepartment = given.depFrom.value_or(selection.firstDepartment);
+    selection.lastDepartment = given.depTo.value_or(selection.lastDepartment);
     masterData.ExportKind = exporting::paieEvolutiveVariant(*format);
 
     const exporting::ExportEnvironment env =

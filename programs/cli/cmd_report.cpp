@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "clicommand.h"
+#include "cliperiod.h"
 #include "core/masterdata.h"
 #include "db/aliasstore.h"
 #include "db/installationsettings.h"
@@ -21,10 +22,10 @@ struct ReportOptions {
     bool text = false;
     std::optional<QString> title, model;
     std::optional<reports::EmployeeOrder> order;
-    std::optional<int> branch, empFrom, empTo, depFrom, depTo, periods, firstLabel;
+    CliRangeOptions ranges;
+    std::optional<int> periods, firstLabel;
     std::optional<reports::DepartmentPeriodKind> periodKind;
     std::optional<reports::LabelLine> function, department;
-    QDate from, to;
 };
 
 void printUsage() {
@@ -70,12 +71,13 @@ QString parseReportOptions(const QStringList& args, ReportOptions* o) {
         if (i + 1 >= args.size())
             return QStringLiteral("%1 needs a value").arg(a);
         const QString value = args[++i];
-        std::optional<int>* number = a == "--branch"        ? &o->branch
-                                     : a == "--emp-from"    ? &o->empFrom
-                                     : a == "--emp-to"      ? &o->empTo
-                                     : a == "--dep-from"    ? &o->depFrom
-                                     : a == "--dep-to"      ? &o->depTo
-                                     : a == "--periods"     ? &o->periods
+        QString wrong;
+        if (takeRangeOption(a, value, &o->ranges, &wrong)) {
+            if (!wrong.isEmpty())
+                return wrong;
+            continue;
+        }
+        std::optional<int>* number = a == "--periods"       ? &o->periods
                                      : a == "--first-label" ? &o->firstLabel
                                                             : nullptr;
         if (number) {
@@ -83,11 +85,6 @@ QString parseReportOptions(const QStringList& args, ReportOptions* o) {
             *number = value.toInt(&ok);
             if (!ok)
                 return QStringLiteral("%1 needs a whole number, not \"%2\"").arg(a, value);
-        } else if (a == "--from" || a == "--to") {
-            const QDate date = QDate::fromString(value, Qt::ISODate);
-            if (!date.isValid())
-                return QStringLiteral("%1 needs a date YYYY-MM-DD, not \"%2\"").arg(a, value);
-            (a == "--from" ? o->from : o->to) = date;
         } else if (a == "--kind") {
             o->periodKind = reports::departmentPeriodKindFromName(value);
             if (!o->periodKind)
@@ -160,20 +157,22 @@ int runReportCommand(const QStringList& args) {
     reports::ReportSelection& s = request.selection;
     // Given ranges replace the stored selection: the employee and department ranges not given are
     // then open, the branch and dates not given stay those of System.db.
-    if (o.branch || o.from.isValid() || o.to.isValid() || o.empFrom || o.empTo || o.depFrom || o.depTo) {
+    const CliRangeOptions& given = o.ranges;
+    if (given.branch || given.from.isValid() || given.to.isValid() || given.empFrom || given.empTo ||
+        given.depFrom || given.depTo) {
         s.firstEmployee = s.firstDepartment = std::numeric_limits<int>::min();
         s.lastEmployee = s.lastDepartment = std::numeric_limits<int>::max();
     }
-    s.branch = o.branch.value_or(s.branch);
+    s.branch = given.branch.value_or(s.branch);
     s.model = o.model.value_or(s.model);
-    s.firstEmployee = o.empFrom.value_or(s.firstEmployee);
-    s.lastEmployee = o.empTo.value_or(s.lastEmployee);
-    s.firstDepartment = o.depFrom.value_or(s.firstDepartment);
-    s.lastDepartment = o.depTo.value_or(s.lastDepartment);
-    if (o.from.isValid())
-        s.firstDate = o.from;
-    if (o.to.isValid())
-        s.lastDate = o.to;
+    s.firstEmployee = given.empFrom.value_or(s.firstEmployee);
+    s.lastEmployee = given.empTo.value_or(s.lastEmployee);
+    s.firstDepartment = given.depFrom.value_or(s.firstDepartment);
+    s.lastDepartment = given.depTo.value_or(s.lastDepartment);
+    if (given.from.isValid())
+        s.firstDate = given.from;
+    if (given.to.isValid())
+        s.lastDate = given.to;
     if (reports::reportUsesDates(*kind)) {
         if (!s.firstDate.isValid() || !s.lastDate.isValid())
             return cliFailure("report", "the period has no first or last date; give --from and --to");
