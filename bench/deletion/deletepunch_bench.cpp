@@ -141,6 +141,7 @@ void BM_DeleteLargePeriod(benchmark::State& state) {
 BENCHMARK(BM_DeleteLargePeriod)
     ->ArgName("batchRecords")
     ->Arg(0)
+    ->Arg(20000)
     ->Arg(punch::DeletePunch::kDefaultBatchRecords)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

@@ -26,8 +26,8 @@ class DeletePunch : public QObject {
     Q_OBJECT
 public:
     // A batch is committed once it holds at least this many deleted records: fewer commits keep
-    // a large purge quick, while a stop or failure loses at most one batch of work.
-    static constexpr int kDefaultBatchRecords = 20000;
+    // a large purge quick; a failure or a killed process rolls back at most one batch, whole.
+    static constexpr int kDefaultBatchRecords = 100000;
 
     explicit DeletePunch(db::Database& db, QObject* parent = nullptr);
 

@@ -149,6 +149,14 @@ void TDlgEnterDate::buildWindow() {
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
+    // Enter and Tab go through the controls as they stand on screen, row after row: by creation
+    // order the department boxes came between the two employee boxes.
+    const QList<QWidget*> order = {m_branch,        m_model,         dateControls[0], dateControls[1],
+                                   dateControls[2], dateControls[3], m_emps[0],       m_emps[1],
+                                   m_deps[0],       m_deps[1],       m_preview,       m_ok,
+                                   cancel};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(m_branch, &QComboBox::activated, this, &TDlgEnterDate::branchChosen);
     connect(m_model, &QComboBox::activated, this,

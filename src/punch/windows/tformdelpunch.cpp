@@ -55,13 +55,14 @@ TFormDelPunch::TFormDelPunch(core::TMasterData& md, QWidget* parent) : Procedure
     connect(m_ok, &QPushButton::clicked, this, &TFormDelPunch::Button1Click);
     connect(m_cancel, &QPushButton::clicked, this, &TFormDelPunch::Button2Click);
     connect(m_close, &QPushButton::clicked, this, &TFormDelPunch::Button3Click);
-    // Escape stops a running deletion, as "Arrêter" does; before the run it cancels.
+    // Escape cancels before the run, stops a running deletion as "Arrêter" does, and closes the
+    // window once it has ended.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (isRunning())
+        if (m_cancel->isHidden())
             Button3Click();
-        else if (!m_cancel->isHidden())
+        else
             Button2Click();
     });
     connect(&work(), &core::BackgroundWork::finished, this, &TFormDelPunch::finish);

@@ -215,7 +215,8 @@ private slots:
     }
 
     // Enter on the last control reaches OK, or while OK is off the first box that still needs a
-    // value, never "Annuler"; Enter on a calendar button moves on instead of confirming.
+    // value, never "Annuler"; Enter on a calendar button moves on instead of confirming; the
+    // employee boxes are followed by the department boxes, not interleaved with them.
     void enterLeadsToOkOrToTheBoxStillMissingAValue() {
         writeSystem("Num_emp2", 999999);
         core::TDlgEnterDate dialog(*m_md, PeriodParts::all(), nullptr);
@@ -238,9 +239,13 @@ private slots:
         enter();  // on to the first employee, not OK
         QCOMPARE(QApplication::focusWidget(), dialog.employeeBox(0));
         QVERIFY(dialog.isVisible());
-        for (int i = 0; i < 4; ++i)
-            enter();  // the second employee, both departments, the preview box
-        QCOMPARE(QApplication::focusWidget(), dialog.previewBox());
+        // Row after row as on screen.
+        for (QWidget* next :
+             {static_cast<QWidget*>(dialog.employeeBox(1)), static_cast<QWidget*>(dialog.departmentBox(0)),
+              static_cast<QWidget*>(dialog.departmentBox(1)), static_cast<QWidget*>(dialog.previewBox())}) {
+            enter();
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
         enter();
         QCOMPARE(QApplication::focusWidget(), dialog.okButton());
         enter();
