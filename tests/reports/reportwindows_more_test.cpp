@@ -164,10 +164,15 @@ private slots:
     }
 
     // The report windows are child windows of the main window's frame: closing one (OK, Annuler,
-    // the preview's Escape) closed the main window, which ends the program.
+    // Escape, the preview's Escape) closed the main window, which ends the program.
     void closingAReportWindowLeavesTheMainWindowOpen() {
         auto* dialog = reports::TReptHrsDept::open(*m_md, m_frame, nullptr);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+        QTRY_VERIFY(m_frame->subWindowList().isEmpty());
+        QVERIFY(m_main->isVisible());
+        // Escape in a field answers "Annuler", as in a dialog.
+        dialog = reports::TReptHrsDept::open(*m_md, m_frame, nullptr);
+        QTest::keyClick(dialog->periodCount(), Qt::Key_Escape);
         QTRY_VERIFY(m_frame->subWindowList().isEmpty());
         QVERIFY(m_main->isVisible());
 

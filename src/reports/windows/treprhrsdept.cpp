@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,6 +117,11 @@ TReptHrsDept::TReptHrsDept(core::TMasterData& md, QMdiArea* frame, core::TBrDate
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(ok, &QPushButton::clicked, this, &TReptHrsDept::OkClick);
     connect(cancel, &QPushButton::clicked, this, &TReptHrsDept::CancelClick);
+    // The window is a child of the main window's frame, not a dialog: Escape answers "Annuler"
+    // as it would in one.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, cancel, &QPushButton::click);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
