@@ -13,6 +13,7 @@
 #include "clock/windows/clocklistpanel.h"
 #include "clock/windows/tformwinpoll.h"
 #include "clockwindowfixture.h"
+#include "core/windows/tformmain.h"
 #include "import/windows/tformimportdatafile.h"
 #include "simulatorprocess.h"
 #include "ui/dbgrid.h"
@@ -199,6 +200,84 @@ private slots:
         // The dialogue was ended with EOT before the port was closed.
         QVERIFY(clock12.waitForEnd());
         QCOMPARE(clock12.received().last(), QByteArray("<EOT>"));
+    }
+
+    // Closing the polling child of the frame during a fetch: the fetch stops after the packet in
+    // hand and the child goes once it has, leaving no empty frame behind.
+    void closingTheFramesChildDuringAFetchLeavesNoEmptyFrame() {
+        SimulatorProcess clock12({}, {"--generate", "400", "--baud", "9600"});
+        QVERIFY(clock12.started());
+        m_fx->mapPort("COM1", clock12.path());
+        QVERIFY(m_fx->addClock(12, "0001", "COM1", false));
+        QVERIFY(m_fx->setSysCounter(1));
+        m_fx->md->selection.branch = 12;
+        m_fx->md->selection.model = "0001";
+        TFormWinPoll::setTimeScale(1);
+        QMdiArea frame;
+        frame.resize(800, 600);
+        frame.show();
+        QTimer closer;
+        closer.setInterval(50);
+        connect(&closer, &QTimer::timeout, &frame, [&] {
+            if (frame.subWindowList().isEmpty())
+                return;
+            auto* w = qobject_cast<TFormWinPoll*>(frame.subWindowList().first()->widget());
+            if (w && w->memoLines().join("").count('+') >= 3) {
+                closer.stop();
+                QVERIFY(!frame.subWindowList().first()->close());
+            }
+        });
+        closer.start();
+        QVERIFY(!TFormWinPoll::runInFrame(*m_fx->md, &frame));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(frame.subWindowList().isEmpty());
+        const int stored = m_fx->importRows(12);
+        QVERIFY2(stored > 0 && stored < 400, qPrintable(QString::number(stored)));
+        QVERIFY(clock12.waitForEnd());
+        QCOMPARE(clock12.received().last(), QByteArray("<EOT>"));
+    }
+
+    // Closing the main window during a fetch ended the program at once, silently, part-way
+    // through the clock's records. The main window now stays: the poll stops after the packet
+    // in hand, closes the port and its window, and the program can then be closed.
+    void closingTheMainWindowDuringAFetchKeepsTheProgramUntilThePollHasStopped() {
+        SimulatorProcess clock12({}, {"--generate", "400", "--baud", "9600"});
+        QVERIFY(clock12.started());
+        m_fx->mapPort("COM1", clock12.path());
+        QVERIFY(m_fx->addClock(12, "0001", "COM1", false));
+        QVERIFY(m_fx->setSysCounter(1));
+        m_fx->md->selection.branch = 12;
+        m_fx->md->selection.model = "0001";
+        TFormWinPoll::setTimeScale(1);
+        core::TFormMain main(*m_fx->md);
+        main.resize(1000, 700);
+        main.show();
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        bool refused = false;
+        QTimer closer;
+        closer.setInterval(50);
+        connect(&closer, &QTimer::timeout, &main, [&] {
+            QMdiArea* frame = main.frame();
+            if (frame->subWindowList().isEmpty())
+                return;
+            auto* w = qobject_cast<TFormWinPoll*>(frame->subWindowList().first()->widget());
+            if (w && w->memoLines().join("").count('+') >= 3) {
+                closer.stop();
+                refused = !main.close();
+            }
+        });
+        closer.start();
+        QVERIFY(!TFormWinPoll::runInFrame(*m_fx->md, main.frame()));
+        QVERIFY(refused);
+        QVERIFY(main.isVisible());
+        QVERIFY(lastClosed.isEmpty());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main.frame()->subWindowList().isEmpty());
+        const int stored = m_fx->importRows(12);
+        QVERIFY2(stored > 0 && stored < 400, qPrintable(QString::number(stored)));
+        QVERIFY(clock12.waitForEnd());
+        QCOMPARE(clock12.received().last(), QByteArray("<EOT>"));
+        QVERIFY(main.close());
     }
 
     void pollProgramsFetchButtonServesEveryActiveClock() {

@@ -115,7 +115,13 @@ void TFormWinPoll::runFinished(bool done) {
     if (m_clockList)
         m_clockList->setRunning(false);
     emit runEnded(done);
-    if (m_closeWhenDone)
+    if (!m_closeWhenDone)
+        return;
+    // In the main program the window is the content of a child of the frame: the child goes
+    // with it, or an empty frame would stay behind.
+    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        child->close();
+    else
         close();
 }
 
