@@ -298,7 +298,10 @@ private slots:
         QTest::keyClick(w->branchField(), Qt::Key_Return);
         QVERIFY(w->branchField()->takesPart());
         QVERIFY(w->dateField()->hasFocus());
-        w->searchButton()->setFocus(Qt::TabFocusReason);
+        // Back from the grid, Shift+Tab reaches the bar: the grid does not keep Tab for its cells.
+        w->grid()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->grid(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->searchButton()));
         QTest::keyClick(w->searchButton(), Qt::Key_Return);
         QCOMPARE(w->gridModel()->rowCount(), kRows / 2);
         QVERIFY(!w->searchButton()->isEnabled());

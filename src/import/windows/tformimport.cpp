@@ -52,6 +52,8 @@ TFormImport::TFormImport(core::TMasterData& md, QWidget* parent)
         e = m_table->first();
     m_grid = new ui::TDBGrid(m_table.get(), columns(), fieldArea());
     m_grid->gridModel()->setDateFormat(&md.dateFormat());
+    // Tab leaves the grid for the search bar instead of moving from cell to cell (the arrows do).
+    m_grid->setTabKeyNavigation(false);
 
     m_search->setEnabled(false);
     // Enter on the focused button searches, as Space does.
