@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -110,7 +111,7 @@ void BM_ImportReviewMiddle(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto w = openWindow();
-        ui::TDBGrid* grid = w->grid();
+        QTableView* grid = w->grid();
         state.ResumeTiming();
         QScrollBar* bar = grid->verticalScrollBar();
         bar->setValue(kMiddle);

@@ -260,13 +260,15 @@ bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, in
 
 TDBGrid::TDBGrid(db::Table* table, const QList<GridColumn>& columns, QWidget* parent)
     : QTableView(parent), m_model(new TableGridModel(table, columns, this)) {
+    // Rows of one height: the view places a million of them without asking each one its size.
+    // Set before the model comes: a header with its rows already there resizes each one of
+    // them, a signal per row (a third of the opening time on a million rows).
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setStretchLastSection(true);
-    // Rows of one height: the view places a million of them without asking each one its size.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && current.row() != m_model->currentRow())
