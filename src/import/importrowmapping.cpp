@@ -26,7 +26,8 @@ QList<db::Value> importRowValues(const clock::ImportRow& row) {
 }
 
 void setImportRowValues(const clock::ImportRow& row, QList<db::Value>* values) {
-    QList<db::Value>& v = *values;
+    values->resize(ImportFieldCount);
+    db::Value* const v = values->data();  // one check for a shared list, not one per field
     v[Num_succ] = row.Num_succ;
     v[Card_id] = row.Card_id;
     v[Date_trav] = row.Date_trav;
