@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -160,6 +161,12 @@ bool rawAppend(db::Database& database, const std::vector<StoredPunch>& rows, int
     return ok;
 }
 
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // Arguments: the lines of the file, and the lines per transaction (0: the importer's own rule of
 // 1,000,000 lines or five seconds, which the raw appends then follow too). Each iteration runs
 // the raw appends and the import
@@ -169,15 +176,17 @@ void BM_ImportBesideRawAppend(benchmark::State& state) {
     const int lines = int(state.range(0));
     const int batch = int(state.range(1));
     const Fixture& f = fixture(lines);
-    double rawSeconds = 0, importSeconds = 0;
+    double rawSeconds = 0, importSeconds = 0, rawCpu = 0, importCpu = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         {
             DataFolder raw;
+            const double cpu = processSeconds();
             clock.start();
             if (!rawAppend(raw.db, f.rows, batch > 0 ? batch : 1'000'000, batch > 0 ? 0 : 5000))
                 state.SkipWithError("the raw appends failed");
             rawSeconds += clock.nsecsElapsed() / 1e9;
+            rawCpu += processSeconds() - cpu;
         }
         DataFolder folder;
         import::ImportDataFile importer(folder.db);
@@ -185,15 +194,19 @@ void BM_ImportBesideRawAppend(benchmark::State& state) {
             importer.setBatchSize(batch);
             importer.setBatchTime(3'600'000);
         }
+        const double cpu = processSeconds();
         clock.start();
         if (!folder.importFile(importer, f.file) || importer.imported() != lines)
             state.SkipWithError(qPrintable(importer.lastError()));
         importSeconds += clock.nsecsElapsed() / 1e9;
+        importCpu += processSeconds() - cpu;
     }
     const double rows = double(state.iterations()) * lines;
     state.counters["raw_rows_per_s"] = rows / rawSeconds;
     state.counters["import_lines_per_s"] = rows / importSeconds;
     state.counters["import_vs_raw"] = rawSeconds / importSeconds;
+    // The processor time of each side: what the load of other programs disturbs least.
+    state.counters["import_vs_raw_cpu"] = rawCpu / importCpu;
     state.counters["lines_per_s"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ImportBesideRawAppend)
