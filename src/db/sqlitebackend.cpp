@@ -137,30 +137,34 @@ void bindStored(sqlite3_stmt* s, int index, FieldType type, const Value& v) {
     switch (type) {
         case FieldType::Alpha: {
             // Most text fields are blank: a static empty text spares the store a copy.
-            const QString* text = v.textPointer();
-            if (!text || text->isEmpty()) {
+            if (!v.isText()) {
+                sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
+                return;
+            }
+            const QString text = v.toText();  // shares the value's string
+            if (text.isEmpty()) {
                 sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
                 return;
             }
             // One ASCII character (a record kind, a mark, a rounding letter) is bound from a
             // constant table, which the store need not copy.
-            if (text->size() == 1 && text->front().unicode() < 0x80) {
+            if (text.size() == 1 && text.front().unicode() < 0x80) {
                 static constexpr auto kAscii = [] {
                     std::array<char, 128> chars{};
                     for (int c = 0; c < 128; ++c)
                         chars[c] = char(c);
                     return chars;
                 }();
-                sqlite3_bind_text(s, index, &kAscii[text->front().unicode()], 1, SQLITE_STATIC);
+                sqlite3_bind_text(s, index, &kAscii[text.front().unicode()], 1, SQLITE_STATIC);
                 return;
             }
             // Field texts are short and nearly always ASCII, whose UTF-8 is one byte a character:
             // written on the stack, they cost no allocation (the store copies them anyway).
             constexpr qsizetype kShort = 256;
-            if (text->size() <= kShort) {
+            if (text.size() <= kShort) {
                 char ascii[kShort];
-                const QChar* c = text->constData();
-                const qsizetype n = text->size();
+                const QChar* c = text.constData();
+                const qsizetype n = text.size();
                 qsizetype i = 0;
                 for (; i < n && c[i].unicode() < 0x80; ++i)
                     ascii[i] = char(c[i].unicode());
@@ -169,7 +173,7 @@ void bindStored(sqlite3_stmt* s, int index, FieldType type, const Value& v) {
                     return;
                 }
             }
-            const QByteArray utf8 = text->toUtf8();
+            const QByteArray utf8 = text.toUtf8();
             sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
             return;
         }

@@ -34,8 +34,6 @@ public:
     bool toBool() const;
     QDate toDate() const;
     QString toText() const;
-    // The text held, without a copy; null when the value is no text.
-    const QString* textPointer() const { return std::get_if<QString>(&m_v); }
 
     // Text for messages and dumps (not the installation's date format).
     QString debugText() const;
