@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUrl>
+#include <array>
 #include <limits>
 
 #include <unistd.h>
@@ -136,12 +137,44 @@ void bindStored(sqlite3_stmt* s, int index, FieldType type, const Value& v) {
     switch (type) {
         case FieldType::Alpha: {
             // Most text fields are blank: a static empty text spares the store a copy.
-            if (!v.isText() || v.toText().isEmpty()) {
+            if (!v.isText()) {
                 sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
                 return;
             }
-            const QByteArray text = v.toText().toUtf8();
-            sqlite3_bind_text(s, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            const QString text = v.toText();  // shares the value's string
+            if (text.isEmpty()) {
+                sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
+                return;
+            }
+            // One ASCII character (a record kind, a mark, a rounding letter) is bound from a
+            // constant table, which the store need not copy.
+            if (text.size() == 1 && text.front().unicode() < 0x80) {
+                static constexpr auto kAscii = [] {
+                    std::array<char, 128> chars{};
+                    for (int c = 0; c < 128; ++c)
+                        chars[c] = char(c);
+                    return chars;
+                }();
+                sqlite3_bind_text(s, index, &kAscii[text.front().unicode()], 1, SQLITE_STATIC);
+                return;
+            }
+            // Field texts are short and nearly always ASCII, whose UTF-8 is one byte a character:
+            // written on the stack, they cost no allocation (the store copies them anyway).
+            constexpr qsizetype kShort = 256;
+            if (text.size() <= kShort) {
+                char ascii[kShort];
+                const QChar* c = text.constData();
+                const qsizetype n = text.size();
+                qsizetype i = 0;
+                for (; i < n && c[i].unicode() < 0x80; ++i)
+                    ascii[i] = char(c[i].unicode());
+                if (i == n) {
+                    sqlite3_bind_text(s, index, ascii, int(n), SQLITE_TRANSIENT);
+                    return;
+                }
+            }
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
             return;
         }
         case FieldType::Number:
@@ -161,13 +194,48 @@ void bindStored(sqlite3_stmt* s, int index, FieldType type, const Value& v) {
     }
 }
 
-Value readStored(sqlite3_stmt* s, int column, FieldType type) {
+// A record's values bound to the first parameters; fields beyond the values are blank.
+void bindRecord(sqlite3_stmt* s, const TableDef& t, const QList<Value>& values) {
+    const Value* v = values.constData();
+    const qsizetype given = values.size();
+    const Value blank;
+    for (qsizetype i = 0; i < t.fields.size(); ++i)
+        bindStored(s, int(i) + 1, t.fields[i].type, i < given ? v[i] : blank);
+}
+
+// The texts of the rows that one statement reads: a column that repeats its text from row to row
+// (a record kind, a model code, a rounding letter) shares the previous row's string instead of
+// making one a row.
+class TextReuse {
+public:
+    Value text(int column, const char* bytes, int n) {
+        if (column >= m_last.size())
+            m_last.resize(column + 1);
+        QString& last = m_last[column];
+        if (last.size() == n) {
+            const QChar* c = last.constData();
+            int i = 0;
+            while (i < n && uchar(bytes[i]) < 0x80 && c[i].unicode() == uchar(bytes[i]))
+                ++i;
+            if (i == n)
+                return Value(last);
+        }
+        last = QString::fromUtf8(bytes, n);
+        return Value(last);
+    }
+
+private:
+    QList<QString> m_last;
+};
+
+Value readStored(sqlite3_stmt* s, int column, FieldType type, TextReuse* reuse = nullptr) {
     switch (type) {
         case FieldType::Alpha: {
             const int n = sqlite3_column_bytes(s, column);
             if (n == 0)
                 return {};
-            return Value(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)), n));
+            const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            return reuse ? reuse->text(column, bytes, n) : Value(QString::fromUtf8(bytes, n));
         }
         case FieldType::Number:
         case FieldType::Time: {
@@ -187,12 +255,12 @@ Value readStored(sqlite3_stmt* s, int column, FieldType type) {
     return Value(i);
 }
 
-Row readRow(sqlite3_stmt* s, const TableDef& t) {
+Row readRow(sqlite3_stmt* s, const TableDef& t, TextReuse* reuse = nullptr) {
     Row row;
     row.rid = sqlite3_column_int64(s, 0);
     row.values.reserve(t.fields.size());
     for (int i = 0; i < t.fields.size(); ++i)
-        row.values.append(readStored(s, i + 1, t.fields[i].type));
+        row.values.append(readStored(s, i + 1, t.fields[i].type, reuse));
     return row;
 }
 
@@ -401,9 +469,10 @@ public:
 private:
     DbError stepAll(sqlite3_stmt* s, QList<Row>* out) {
         out->clear();
+        TextReuse reuse;
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            out->append(readRow(s, m_table));
+            out->append(readRow(s, m_table, &reuse));
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)
             return m_store.failure(messages::reading(m_table.fileName));
@@ -823,8 +892,7 @@ DbError SqliteBackend::insert(const TableDef& t, Row& row) {
     sqlite3_stmt* s = recordStatement(t, RecordStatement::Insert, &error);
     if (!s)
         return error;
-    for (int i = 0; i < t.fields.size(); ++i)
-        bindStored(s, i + 1, t.fields[i].type, row.values.value(i));
+    bindRecord(s, t, row.values);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
@@ -839,8 +907,7 @@ DbError SqliteBackend::update(const TableDef& t, const Row& row) {
     sqlite3_stmt* s = recordStatement(t, RecordStatement::Update, &error);
     if (!s)
         return error;
-    for (int i = 0; i < t.fields.size(); ++i)
-        bindStored(s, i + 1, t.fields[i].type, row.values.value(i));
+    bindRecord(s, t, row.values);
     sqlite3_bind_int64(s, int(t.fields.size()) + 1, row.rid);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);

@@ -74,6 +74,11 @@ QString describe(int number, const char* name, QByteArrayView text) {
 
 // A text field of Import.DB holds at most `size` characters, and no control character.
 bool readText(QByteArrayView text, int size, QString* out) {
+    if (text.isEmpty()) {  // most text fields of a line
+        if (!out->isNull())
+            *out = QString();
+        return true;
+    }
     if (text.size() > size)
         return false;
     for (char c : text)
@@ -81,9 +86,9 @@ bool readText(QByteArrayView text, int size, QString* out) {
             return false;
     // The record kind is one of two letters: sharing their texts saves an allocation a line.
     static const QString kPunch = QStringLiteral("@"), kTransaction = QStringLiteral("A");
-    if (text == "@")
+    if (text.size() == 1 && text.front() == '@')
         *out = kPunch;
-    else if (text == "A")
+    else if (text.size() == 1 && text.front() == 'A')
         *out = kTransaction;
     else
         *out = QString::fromLatin1(text);
@@ -141,7 +146,10 @@ QString DataFileLine::cutProblem(QByteArrayView line) {
 }
 
 DataFileLine::Outcome DataFileLine::convert(const Fields& f, clock::ImportRow* row, QString* error) {
-    clock::ImportRow r;
+    // Filled in place: a million lines reuse one row and its strings.
+    clock::ImportRow& r = *row;
+    r.Date_trav = QDate();
+    r.Punch_time = QTime();
     // The key first: a key that cannot be read stops the import.
     if (!readInt(field(f, kBranch), &r.Num_succ, false)) {
         *error = describe(kBranch, "Num_succ", field(f, kBranch));
@@ -181,7 +189,6 @@ DataFileLine::Outcome DataFileLine::convert(const Fields& f, clock::ImportRow* r
         *error = QStringLiteral("a field outside the key cannot be converted");
         return Outcome::BadNonKey;
     }
-    *row = std::move(r);
     return Outcome::Row;
 }
 

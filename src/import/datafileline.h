@@ -35,7 +35,8 @@ public:
     // not in quotes, a quote or comma inside a field.
     static QString cutProblem(QByteArrayView line);
 
-    // Converts cut fields. `error` names the field and the text that could not be converted.
+    // Converts cut fields into `row`, which holds nothing of use unless the outcome is Row.
+    // `error` names the field and the text that could not be converted.
     static Outcome convert(const Fields& fields, clock::ImportRow* row, QString* error);
 
     // The line of "Reject.dat" for a refused line: field 3, field 8, the date as day, month and

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "datafileline.h"
-#include "db/valuefit.h"
 #include "importrowmapping.h"
 #include "linereader.h"
 
@@ -148,13 +147,12 @@ bool ImportDataFile::ImportData(const QString& path) {
             case DataFileLine::Outcome::Row: {
                 // Written straight to the store: a cursor's edit buffer and signals are of no use
                 // to a million rows that nobody watches. The store's unique key finds a line that
-                // is already there, which saves looking for it first.
-                db::DbError e;
+                // is already there, which saves looking for it first. A converted line fits its
+                // fields already (convert() keeps texts to their fields' sizes without control
+                // characters, numbers to 32 bits and times to whole minutes): fitting each value
+                // again would check it twice.
                 setImportRowValues(row, &stored.values);
-                for (int f = 0; f < ImportFieldCount && !e; ++f)
-                    e = db::fitValue(m_import.def(), f, stored.values[f]);
-                if (!e)
-                    e = m_db.backend().insert(m_import.def(), stored);
+                const db::DbError e = m_db.backend().insert(m_import.def(), stored);
                 if (e.code == db::DbError::Code::KeyViolation) {
                     if (!writeReject(DataFileLine::rejectLine(fields, m_dateSeparator)))
                         return fail(

@@ -26,7 +26,8 @@ QList<db::Value> importRowValues(const clock::ImportRow& row) {
 }
 
 void setImportRowValues(const clock::ImportRow& row, QList<db::Value>* values) {
-    QList<db::Value>& v = *values;
+    values->resize(ImportFieldCount);
+    db::Value* const v = values->data();  // one check for a shared list, not one per field
     v[Num_succ] = row.Num_succ;
     v[Card_id] = row.Card_id;
     v[Date_trav] = row.Date_trav;
@@ -79,7 +80,14 @@ void sortInKeyOrder(QList<db::Row>* rows) {
         keys.push_back({v[Num_succ].toInt(), v[Card_id].toInt(), v[Date_trav].toDate().toJulianDay(),
                         v[Punch_time].toDouble(), v[Code_val].toInt(), rows->at(i).rid, i});
     }
-    std::sort(keys.begin(), keys.end());
+    // Rows read through an index that starts with the date come as one run in key order for each
+    // date: two runs (a date and the next) merge in one pass, where sorting would compare each
+    // row some fifteen times.
+    const auto secondRun = std::is_sorted_until(keys.begin(), keys.end());
+    if (secondRun != keys.end() && std::is_sorted(secondRun, keys.end()))
+        std::inplace_merge(keys.begin(), secondRun, keys.end());
+    else if (secondRun != keys.end())
+        std::sort(keys.begin(), keys.end());
     QList<db::Row> sorted;
     sorted.reserve(rows->size());
     for (const SortKey& k : keys)

@@ -1,5 +1,7 @@
 #include "converttopunch.h"
 
+#include <optional>
+
 #include "calc/timevalue.h"
 #include "import/importrowmapping.h"
 
@@ -116,20 +118,27 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     Group group;
     bool grouping = false;
     db::DbError error;
+    // The punches of a card come one after another: its card and model are looked up once.
+    std::optional<int> lookedUp;
+    const StoredCard* card = nullptr;
+    const StoredModel* model = nullptr;
     for (const db::Row& row : std::as_const(rows)) {
         ++m_counters.punches;
         const int cardNumber = int(row.values[Imp::Card_id].toInt());
-        const StoredCard* card = m_lookup.card(m_period.branch, cardNumber, &error);
-        if (error)
-            return error;
+        if (lookedUp != cardNumber) {
+            card = m_lookup.card(m_period.branch, cardNumber, &error);
+            if (error)
+                return error;
+            model = card ? m_lookup.model(m_period.branch, card->Model, &error) : nullptr;
+            if (error)
+                return error;
+            lookedUp = cardNumber;
+        }
         if (!card) {
             if (db::DbError e = markRejected(row))
                 return e;
             continue;
         }
-        const StoredModel* model = m_lookup.model(m_period.branch, card->Model, &error);
-        if (error)
-            return error;
         if (model)
             newDay = fromDays(model->Hrs_nou);
 

@@ -101,6 +101,39 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"Field14TooLong", 14, "EE", DataFileLine::Outcome::BadNonKey, ""}),
     [](const testing::TestParamInfo<ConvertCase>& info) { return std::string(info.param.name); });
 
+// The import stores a converted line without fitting its values again: every text that the
+// conversion lets through must fit its field, and the longest text that fits must get through.
+struct TextLimitCase {
+    const char* name;
+    int fileField;  // 1-based
+    ImportField field;
+};
+
+class TextLimitTest : public testing::TestWithParam<TextLimitCase> {};
+
+TEST_P(TextLimitTest, LongestTextOfTheFieldIsKeptAndOneMoreIsRefused) {
+    const chronodex::db::TableDef* def = chronodex::db::Catalogue::find(u"Import.DB");
+    ASSERT_TRUE(def);
+    const int size = def->fields[GetParam().field].size;
+    ASSERT_GT(size, 0);
+    QList<QByteArray> fields = card1234();
+    fields[GetParam().fileField - 1] = QByteArray(size, 'X');
+    ImportRow row;
+    QString error;
+    EXPECT_EQ(DataFileLine::convert(views(fields), &row, &error), DataFileLine::Outcome::Row);
+    fields[GetParam().fileField - 1] = QByteArray(size + 1, 'X');
+    EXPECT_EQ(DataFileLine::convert(views(fields), &row, &error), DataFileLine::Outcome::BadNonKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFields, TextLimitTest,
+                         testing::Values(TextLimitCase{"Kind", 1, Id}, TextLimitCase{"Field10", 10, Field10},
+                                         TextLimitCase{"Field12", 12, Field12},
+                                         TextLimitCase{"Field13", 13, Field13},
+                                         TextLimitCase{"Field14", 14, Field14}),
+                         [](const testing::TestParamInfo<TextLimitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(DataFileLine, EmptyFieldsCountAsZeroAndField14IsKept) {
     QList<QByteArray> fields = card1234();
     fields[6] = fields[8] = fields[10] = "";
