@@ -1,0 +1,131 @@
+// chronodex-pxread FILE: reads one Paradox table with pxlib and writes it on standard output as
+// the frames of src/migration/readerframes.h. The migration runs it as a child process, so that
+// a damaged file that makes pxlib hang or abort costs that table only.
+
+extern "C" {
+#include <paradox.h>
+}
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "migration/readerframes.h"
+
+namespace {
+
+using namespace chronodex::migration::frames;
+
+std::string g_pxlibMessage;
+
+void keepMessage(pxdoc_t*, int, const char* message, void*) {
+    if (message && g_pxlibMessage.empty())
+        g_pxlibMessage = message;
+}
+
+bool send(Kind kind, const std::string& payload) {
+    const std::string bytes = frame(kind, payload);
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
+int fail(ReadFailure why, std::uint32_t first = 0, std::uint32_t second = 0) {
+    std::string payload;
+    payload.push_back(char(why));
+    putU32(payload, first);
+    putU32(payload, second);
+    payload += g_pxlibMessage;
+    send(Failure, payload);
+    std::fflush(stdout);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: chronodex-pxread FILE\n", stderr);
+        return 2;
+    }
+    const char* path = argv[1];
+    struct stat info {};
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file || stat(path, &info) != 0)
+        return fail(ReadFailure::CannotOpen);
+
+    pxdoc_t* doc = PX_new2(&keepMessage, nullptr, nullptr, nullptr);
+    if (!doc || PX_open_fp(doc, file) < 0)
+        return fail(ReadFailure::NotParadox);
+    const pxhead_t* head = doc->px_head;
+    if (head->px_filetype != pxfFileTypIndexDB && head->px_filetype != pxfFileTypNonIndexDB)
+        return fail(ReadFailure::NotParadox);
+    if (head->px_encryption != 0)
+        return fail(ReadFailure::Encrypted);
+
+    const std::uint64_t blockSize = std::uint64_t(head->px_maxtablesize) * 0x400;
+    const std::uint64_t expected = std::uint64_t(head->px_headersize) + head->px_fileblocks * blockSize;
+    if (std::uint64_t(info.st_size) < expected)
+        return fail(ReadFailure::Truncated, std::uint32_t(expected), std::uint32_t(info.st_size));
+
+    std::string header;
+    putU16(header, std::uint32_t(head->px_doscodepage));
+    putU32(header, std::uint32_t(head->px_numrecords));
+    putU16(header, std::uint32_t(head->px_recordsize));
+    putU16(header, std::uint32_t(head->px_numfields));
+    int layoutSize = 0;
+    for (int i = 0; i < head->px_numfields; ++i) {
+        const pxfield_t& f = head->px_fields[i];
+        const std::string name = f.px_fname ? f.px_fname : "";
+        header.push_back(char(f.px_ftype));
+        putU16(header, std::uint32_t(f.px_flen));
+        header.push_back(char(std::min<std::size_t>(name.size(), 255)));
+        header += name.substr(0, 255);
+        layoutSize += f.px_flen;
+    }
+    if (layoutSize != head->px_recordsize || head->px_recordsize <= 0)
+        return fail(ReadFailure::BadLayout, std::uint32_t(layoutSize), std::uint32_t(head->px_recordsize));
+    if (!send(Header, header))
+        return 1;
+
+    // Each data block says how many records it holds; their sum must be the header's count, or
+    // the header lies and the table cannot be trusted whole.
+    std::vector<int> recordsInBlock(head->px_fileblocks + 1, -1);
+    std::uint64_t recordsInBlocks = 0;
+    const std::size_t recordSize = std::size_t(head->px_recordsize);
+    const std::size_t perFrame = std::max<std::size_t>(1, (256u << 10) / recordSize);
+    std::string batch;
+    std::vector<char> record(recordSize);
+    const int count = head->px_numrecords;
+    for (int recno = 0; recno < count; ++recno) {
+        int deleted = 0;
+        pxdatablockinfo_t block{};
+        if (!PX_get_record2(doc, recno, record.data(), &deleted, &block))
+            return fail(ReadFailure::RecordUnreadable, std::uint32_t(recno + 1), std::uint32_t(count));
+        if (block.number > 0 && std::size_t(block.number) < recordsInBlock.size() &&
+            recordsInBlock[std::size_t(block.number)] < 0) {
+            recordsInBlock[std::size_t(block.number)] = block.numrecords;
+            recordsInBlocks += std::uint64_t(block.numrecords);
+        }
+        if (batch.empty()) {
+            batch.reserve(perFrame * recordSize);
+        }
+        batch.append(record.data(), recordSize);
+        if (batch.size() >= perFrame * recordSize) {
+            if (!send(Records, batch))
+                return 1;
+            batch.clear();
+        }
+    }
+    if (recordsInBlocks != std::uint64_t(count))
+        return fail(ReadFailure::CountMismatch, std::uint32_t(count), std::uint32_t(recordsInBlocks));
+    if (!batch.empty() && !send(Records, batch))
+        return 1;
+    std::string end;
+    putU32(end, std::uint32_t(count));
+    send(End, end);
+    std::fflush(stdout);
+    PX_close(doc);
+    PX_delete(doc);
+    return 0;
+}
