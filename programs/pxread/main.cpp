@@ -88,37 +88,52 @@ int main(int argc, char** argv) {
     if (!send(Header, header))
         return 1;
 
-    // Each data block says how many records it holds; their sum must be the header's count, or
-    // the header lies and the table cannot be trusted whole.
-    std::vector<int> recordsInBlock(head->px_fileblocks + 1, -1);
-    std::uint64_t recordsInBlocks = 0;
-    const std::size_t recordSize = std::size_t(head->px_recordsize);
-    const std::size_t perFrame = std::max<std::size_t>(1, (256u << 10) / recordSize);
-    std::string batch;
-    std::vector<char> record(recordSize);
+    // The blocks' own counts, as pxlib gathered them on opening, must add up to the header's:
+    // a header that lies about its record count makes the whole table untrustworthy.
     const int count = head->px_numrecords;
-    for (int recno = 0; recno < count; ++recno) {
+    std::uint64_t recordsInBlocks = 0;
+    const auto* blocks = static_cast<const pxpindex_t*>(doc->px_indexdata);
+    for (int i = 0; blocks && i < doc->px_indexdatalen; ++i)
+        if (blocks[i].level == 1 && blocks[i].numrecords > 0)
+            recordsInBlocks += std::uint64_t(blocks[i].numrecords);
+    if (count < 0 || recordsInBlocks != std::uint64_t(count))
+        return fail(ReadFailure::CountMismatch, std::uint32_t(count), std::uint32_t(recordsInBlocks));
+
+    // pxlib finds each record by walking its list of blocks, then seeks to it: a block is read
+    // here at once from the first record pxlib finds in it, a million records in seconds.
+    const std::size_t recordSize = std::size_t(head->px_recordsize);
+    const std::size_t frameSize = 256u << 10;
+    std::string batch;
+    batch.reserve(frameSize + blockSize);
+    std::vector<char> record(recordSize);
+    std::vector<bool> seen(head->px_fileblocks + 2, false);
+    int recno = 0;
+    while (recno < count) {
         int deleted = 0;
         pxdatablockinfo_t block{};
         if (!PX_get_record2(doc, recno, record.data(), &deleted, &block))
             return fail(ReadFailure::RecordUnreadable, std::uint32_t(recno + 1), std::uint32_t(count));
-        if (block.number > 0 && std::size_t(block.number) < recordsInBlock.size() &&
-            recordsInBlock[std::size_t(block.number)] < 0) {
-            recordsInBlock[std::size_t(block.number)] = block.numrecords;
-            recordsInBlocks += std::uint64_t(block.numrecords);
-        }
-        if (batch.empty()) {
-            batch.reserve(perFrame * recordSize);
-        }
-        batch.append(record.data(), recordSize);
-        if (batch.size() >= perFrame * recordSize) {
+        const int left = block.numrecords - block.recno;
+        const bool blockSound = block.number > 0 && std::size_t(block.number) < seen.size() &&
+                                !seen[std::size_t(block.number)] && block.recno == 0 && left > 0 &&
+                                std::uint64_t(block.numrecords) * recordSize <= blockSize - 6 &&
+                                recno + left <= count;
+        if (!blockSound)
+            return fail(ReadFailure::RecordUnreadable, std::uint32_t(recno + 1), std::uint32_t(count));
+        seen[std::size_t(block.number)] = true;
+        const std::size_t bytes = std::size_t(left) * recordSize;
+        const std::size_t at = batch.size();
+        batch.resize(at + bytes);
+        if (std::fseek(file, block.recordpos, SEEK_SET) != 0 ||
+            std::fread(batch.data() + at, 1, bytes, file) != bytes)
+            return fail(ReadFailure::RecordUnreadable, std::uint32_t(recno + 1), std::uint32_t(count));
+        recno += left;
+        if (batch.size() >= frameSize) {
             if (!send(Records, batch))
                 return 1;
             batch.clear();
         }
     }
-    if (recordsInBlocks != std::uint64_t(count))
-        return fail(ReadFailure::CountMismatch, std::uint32_t(count), std::uint32_t(recordsInBlocks));
     if (!batch.empty() && !send(Records, batch))
         return 1;
     std::string end;

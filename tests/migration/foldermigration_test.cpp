@@ -238,6 +238,18 @@ TEST_F(FolderMigrationTest, ValuesAndRowsTheStoreRefusesGoToTheReport) {
     EXPECT_EQ(lines, expected) << migration.report().toCsv().toStdString();
 }
 
+TEST_F(FolderMigrationTest, RecordsOfManyBlocksComeWholeAndInOrder) {
+    const db::TableDef& code = *db::Catalogue::find(u"Code.db");
+    QList<QList<db::Value>> rows;
+    for (int i = 0; i < 500; ++i)  // 70 records to a block: seven full blocks and a part
+        rows.append({i * 3, QStringLiteral("Code n° %1").arg(i)});
+    ASSERT_TRUE(chronodex::testing::writeParadoxTable(QDir(paradoxFolder()).filePath("Code.db"), code, rows)
+                    .isEmpty());
+    FolderMigration migration(db);
+    ASSERT_TRUE(migration.run(paradoxFolder())) << migration.error().toStdString();
+    EXPECT_EQ(stored("Code.db"), rows);
+}
+
 TEST_F(FolderMigrationTest, TextsAreReadInTheTablesCodePage) {
     const db::TableDef& dep = *db::Catalogue::find(u"Departement.db");
     ASSERT_TRUE(chronodex::testing::writeParadoxTable(QDir(paradoxFolder()).filePath("Departement.db"), dep,

@@ -102,6 +102,56 @@ bool ParadoxTableWriter::create(const QString& file, const QList<ParadoxColumn>&
         PX_set_value(m_doc, "codepage", float(codePage));
     if (blockKilobytes > 0)
         m_doc->px_head->px_maxtablesize = blockKilobytes;
+    if (m_direct) {
+        m_headerSize = m_doc->px_head->px_headersize;
+        m_blockSize = m_doc->px_head->px_maxtablesize * 0x400;
+        m_recordsPerBlock = (m_blockSize - 6) / m_recordSize;
+        m_blocks = 0;
+        m_records = 0;
+        m_inBlock = 0;
+        m_block = QByteArray(m_blockSize, '\0');
+        PX_close(m_doc);
+        PX_delete(m_doc);
+        m_doc = nullptr;
+        m_file.setFileName(file);
+        if (!m_file.open(QIODevice::ReadWrite) || !m_file.resize(m_headerSize) ||
+            !m_file.seek(m_headerSize)) {
+            m_error = QStringLiteral("cannot write %1").arg(file);
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void putLittle16(char* out, int value) {
+    out[0] = char(value & 0xff);
+    out[1] = char((value >> 8) & 0xff);
+}
+
+}  // namespace
+
+// A data block: the next and the previous block's numbers (0 for none), the bytes used past
+// the first record, then the records.
+bool ParadoxTableWriter::flushBlock() {
+    if (m_inBlock == 0)
+        return true;
+    ++m_blocks;
+    putLittle16(m_block.data(), 0);  // the next block, set when one follows
+    putLittle16(m_block.data() + 2, m_blocks - 1);
+    putLittle16(m_block.data() + 4, (m_inBlock - 1) * m_recordSize);
+    if (m_blocks > 1) {
+        char next[2];
+        putLittle16(next, m_blocks);
+        const qint64 previous = m_headerSize + qint64(m_blocks - 2) * m_blockSize;
+        if (!m_file.seek(previous) || m_file.write(next, 2) != 2 || !m_file.seek(previous + m_blockSize))
+            return false;
+    }
+    if (m_file.write(m_block) != m_block.size())
+        return false;
+    m_block.fill('\0');
+    m_inBlock = 0;
     return true;
 }
 
@@ -151,6 +201,16 @@ bool ParadoxTableWriter::append(const QList<db::Value>& values) {
 bool ParadoxTableWriter::appendRaw(const QByteArray& record) {
     QByteArray copy = record;
     copy.resize(m_recordSize, '\0');
+    if (m_direct) {
+        std::memcpy(m_block.data() + 6 + m_inBlock * m_recordSize, copy.constData(),
+                    std::size_t(m_recordSize));
+        ++m_records;
+        if (++m_inBlock == m_recordsPerBlock && !flushBlock()) {
+            m_error = QStringLiteral("cannot write a data block");
+            return false;
+        }
+        return true;
+    }
     if (PX_put_record(m_doc, copy.data()) < 0) {
         m_error = QStringLiteral("pxlib cannot write a record");
         return false;
@@ -159,6 +219,27 @@ bool ParadoxTableWriter::appendRaw(const QByteArray& record) {
 }
 
 bool ParadoxTableWriter::close() {
+    if (m_direct && m_file.isOpen()) {
+        if (!flushBlock())
+            return false;
+        // The header's block size, record count, next free block, block count, first and last
+        // blocks, and the highest block in use.
+        char header[0x12];
+        std::memset(header, 0, sizeof header);
+        header[5] = char(m_blockSize / 0x400);
+        for (int i = 0; i < 4; ++i)
+            header[6 + i] = char((m_records >> (8 * i)) & 0xff);
+        putLittle16(header + 0x0A, m_blocks);
+        putLittle16(header + 0x0C, m_blocks);
+        putLittle16(header + 0x0E, m_blocks > 0 ? 1 : 0);
+        putLittle16(header + 0x10, m_blocks);
+        char maxBlocks[2];
+        putLittle16(maxBlocks, m_blocks);
+        const bool ok = m_file.seek(5) && m_file.write(header + 5, 0x12 - 5) == 0x12 - 5 &&
+                        m_file.seek(0x3A) && m_file.write(maxBlocks, 2) == 2;
+        m_file.close();
+        return ok;
+    }
     if (!m_doc)
         return false;
     PX_close(m_doc);

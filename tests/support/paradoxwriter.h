@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -36,6 +37,10 @@ public:
     // of a million records needs larger blocks, as their count is a 16-bit figure).
     bool create(const QString& file, const QList<ParadoxColumn>& columns, int codePage = 1252,
                 int keyFields = 0, int blockKilobytes = 0);
+    // pxlib writes the header again after every record (about a millisecond each here), too
+    // slow for a million records: with this set before create(), pxlib writes the header and
+    // the data blocks are laid out here, as pxlib lays them out.
+    void setWriteBlocksDirectly(bool direct) { m_direct = direct; }
     // Values in field order; a text is written in the table's code page, cut to the field.
     bool append(const QList<db::Value>& values);
     // The raw record, for values that no Value can give (a logical byte of another meaning).
@@ -45,7 +50,18 @@ public:
     QByteArray encode(const QList<db::Value>& values) const;
 
 private:
+    bool flushBlock();
+
     px_doc* m_doc = nullptr;
+    bool m_direct = false;
+    QFile m_file;
+    int m_headerSize = 0;
+    int m_blockSize = 0;
+    int m_recordsPerBlock = 0;
+    int m_blocks = 0;
+    quint32 m_records = 0;
+    QByteArray m_block;
+    int m_inBlock = 0;
     QList<ParadoxColumn> m_columns;
     int m_recordSize = 0;
     int m_codePage = 1252;
