@@ -6,6 +6,7 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -48,6 +49,14 @@ int main(int argc, char** argv) {
         std::fputs("usage: chronodex-pxread FILE\n", stderr);
         return 2;
     }
+    // A damaged header can make pxlib ask for any amount of memory: 1 GB is far more than a
+    // table needs (records are passed on a block at a time), and an allocation past it fails
+    // here instead of pressing the whole machine.
+    // (Not under the address sanitizer, whose shadow memory alone is far larger.)
+#ifndef __SANITIZE_ADDRESS__
+    const rlimit memory{1ul << 30, 1ul << 30};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
     const char* path = argv[1];
     struct stat info {};
     std::FILE* file = std::fopen(path, "rb");

@@ -108,7 +108,7 @@ bool ParadoxTableReader::read(const QString& file, const HeaderSink& onHeader, c
     child.start(QIODevice::ReadOnly);
     if (!child.waitForStarted(m_silenceLimitMs))
         return fail(messages::readerMissing(m_program, child.errorString()));
-    const auto stop = [&child](const QString&) {
+    const auto stop = [&child] {
         child.kill();
         child.waitForFinished(5000);
     };
@@ -127,7 +127,7 @@ bool ParadoxTableReader::read(const QString& file, const HeaderSink& onHeader, c
             const char kind = char(p[0]);
             const std::uint32_t length = frames::getU32(p + 1);
             if (length > frames::kMaxPayload) {
-                stop({});
+                stop();
                 return fail(messages::readerGarbled());
             }
             if (available >= frames::kPrefixSize + qsizetype(length)) {
@@ -136,12 +136,12 @@ bool ParadoxTableReader::read(const QString& file, const HeaderSink& onHeader, c
                 switch (kind) {
                     case frames::Header:
                         if (sawHeader || !parseHeader(QByteArray(payload, length), &header)) {
-                            stop({});
+                            stop();
                             return fail(messages::readerGarbled());
                         }
                         sawHeader = true;
                         if (!onHeader(header)) {
-                            stop({});
+                            stop();
                             return fail(messages::stopped());
                         }
                         break;
@@ -149,12 +149,12 @@ bool ParadoxTableReader::read(const QString& file, const HeaderSink& onHeader, c
                         const int count = sawHeader ? int(length / std::uint32_t(header.recordSize)) : 0;
                         if (!sawHeader || length % std::uint32_t(header.recordSize) != 0 ||
                             m_records + count > header.recordCount) {
-                            stop({});
+                            stop();
                             return fail(messages::readerGarbled());
                         }
                         m_records += count;
                         if (!onRecords(payload, count)) {
-                            stop({});
+                            stop();
                             return fail(messages::stopped());
                         }
                         break;
@@ -164,18 +164,18 @@ bool ParadoxTableReader::read(const QString& file, const HeaderSink& onHeader, c
                             qint64(frames::getU32(reinterpret_cast<const unsigned char*>(payload))) !=
                                 m_records ||
                             m_records != header.recordCount) {
-                            stop({});
+                            stop();
                             return fail(messages::readerGarbled());
                         }
                         ended = true;
                         break;
                     case frames::Failure: {
                         const QString why = failureText(QByteArray(payload, length));
-                        stop({});
+                        stop();
                         return fail(why);
                     }
                     default:
-                        stop({});
+                        stop();
                         return fail(messages::readerGarbled());
                 }
                 // Drop what has been handled once it is a good part of the buffer.
@@ -196,7 +196,7 @@ bool ParadoxTableReader::read(const QString& file, const HeaderSink& onHeader, c
             if (child.state() == QProcess::NotRunning) {
                 finished = true;
             } else {
-                stop({});
+                stop();
                 return fail(messages::readerHung(m_silenceLimitMs / 1000));
             }
         }
@@ -204,7 +204,7 @@ bool ParadoxTableReader::read(const QString& file, const HeaderSink& onHeader, c
     }
     child.waitForFinished(m_silenceLimitMs);
     if (child.state() != QProcess::NotRunning)
-        stop({});
+        stop();
     return true;
 }
 

@@ -116,6 +116,7 @@ void TDlgMigration::tableStarted(const QString& table, int position) {
     for (int c = ReadColumn; c < ColumnCount; ++c)
         m_tables->setItem(row, c, new QTableWidgetItem());
     m_tables->item(row, StateColumn)->setText(QStringLiteral("en cours"));
+    m_tables->resizeColumnToContents(TableColumn);
     m_tables->scrollToBottom();
     m_current->setText(QStringLiteral("Lecture de %1").arg(table));
     m_progress->setRange(0, 0);
@@ -138,9 +139,10 @@ void TDlgMigration::tableDone(const TableOutcome& outcome) {
     m_tables->item(row, ReadColumn)->setText(QString::number(outcome.read));
     m_tables->item(row, StoredColumn)->setText(QString::number(outcome.stored));
     m_tables->item(row, RefusedColumn)->setText(QString::number(outcome.refused));
-    m_tables->item(row, StateColumn)
-        ->setText(outcome.failed ? QStringLiteral("non reprise : %1").arg(outcome.error)
-                                 : QStringLiteral("reprise"));
+    const QString state =
+        outcome.failed ? QStringLiteral("non reprise : %1").arg(outcome.error) : QStringLiteral("reprise");
+    m_tables->item(row, StateColumn)->setText(state);
+    m_tables->item(row, StateColumn)->setToolTip(state);  // a long reason does not fit the cell
     if (outcome.failed)
         for (int c = 0; c < ColumnCount; ++c)
             m_tables->item(row, c)->setForeground(ui::alarmRed());
@@ -151,6 +153,8 @@ void TDlgMigration::tableDone(const TableOutcome& outcome) {
 void TDlgMigration::finish(const QString& openError) {
     m_finished = true;
     m_button->setText(QStringLiteral("Fermer"));
+    m_button->setDefault(true);
+    m_button->setFocus();
     m_current->setText(QStringLiteral("Terminé"));
     if (!openError.isEmpty()) {
         m_summary->setText(openError);
