@@ -1,9 +1,14 @@
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
+#include "core/masterdata.h"
+#include "core/windows/tdlgchoosealias.h"
+#include "core/windows/tformalias.h"
 #include "db/database.h"
 #include "migration/windows/tdlgmigration.h"
 #include "paradoxwriter.h"
@@ -84,6 +89,40 @@ private slots:
         QVERIFY(!db::Database::createDataFolder(folder));
         QVERIFY(!migration::offerMigration(folder, nullptr));  // a store already: nothing to offer
         QCOMPARE(prompts.questions.size(), 1);
+    }
+
+    // The alias window takes a folder of Paradox tables once they are in a store of their own.
+    void theAliasWindowOffersAFolderOfParadoxTables_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("refused") << false;
+        QTest::newRow("accepted") << true;
+    }
+    void theAliasWindowOffersAFolderOfParadoxTables() {
+        QFETCH(bool, answer);
+        chronodex::testing::DemoFolder demo;
+        QVERIFY(demo.make(false));
+        chronodex::testing::RecordingPrompts prompts;
+        prompts.answer = answer;
+        core::TMasterData md(demo.aliases);
+        core::TFormAlias window(md);
+        QTemporaryDir dir;
+        const QString folder = writeFolder(dir, false);
+        core::TDlgChooseAlias chooser(QStringLiteral("QTA"), folder);
+        QVERIFY(chooser.okButton()->isEnabled());
+
+        // The migration's window is modal: close it once its work is done.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<migration::TDlgMigration*>(QApplication::activeModalWidget()))
+                if (!dialog->isRunning() && dialog->stopOrCloseButton()->text() == QStringLiteral("Fermer"))
+                    dialog->stopOrCloseButton()->click();
+        });
+        closer.start(50);
+        QCOMPARE(window.folderChosen(0, folder), answer);
+        QCOMPARE(prompts.questions.size(), 1);
+        QCOMPARE(window.acceptButton(0)->isEnabled(), answer);
+        QCOMPARE(window.shownFolder(0), answer ? folder : md.DataFolder);
+        QCOMPARE(db::Database::holdsStore(folder), answer);
     }
 };
 
