@@ -1,13 +1,20 @@
-// The import review window's grid over an Import.DB of 1,000,000 rows: what it costs to open
-// the grid, to scroll a page further, and to jump to the middle and to the end.
+// The import review window on an Import.DB of 1,000,000 rows, each case with the grid painted:
+// opening it (first screen and status bar), a page down, the jump to the last row (Ctrl+End)
+// and the jump to the middle (the scroll bar dragged half-way, then a row clicked there).
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <memory>
 
+#include "core/masterdata.h"
 #include "db/database.h"
-#include "db/dateformat.h"
 #include "db/table.h"
-#include "import/windows/importpagemodel.h"
+#include "import/windows/tformimport.h"
+#include "ui/dbgrid.h"
+#include "windowtestsupport.h"
 
 using namespace chronodex;
 
@@ -16,14 +23,14 @@ namespace {
 constexpr int kRows = 1'000'000;
 
 // 5,000 cards, 200 punches each, straight into the store in one transaction.
-struct Store {
-    QTemporaryDir dir;
-    db::Database db;
-    db::DateFormat format;
+struct Fixture {
+    testing::DemoFolder demo;
+    std::unique_ptr<core::TMasterData> md;
 
-    Store() {
-        (void)db::Database::createDataFolder(dir.filePath("data"));
-        (void)db.open(dir.filePath("data"));
+    Fixture() {
+        (void)demo.make(false);
+        md = std::make_unique<core::TMasterData>(demo.aliases);
+        db::Database& db = md->database();
         db::Table t(db, "Import.DB");
         (void)t.open();
         db::Transaction transaction(db);
@@ -42,52 +49,91 @@ struct Store {
     }
 };
 
-Store& store() {
-    static Store s;
-    return s;
+Fixture& fixture() {
+    static Fixture f;
+    return f;
 }
 
-// Reads one cell of a row, which reads its page.
-void touch(import::ImportPageModel& model, int row) {
-    benchmark::DoNotOptimize(model.data(model.index(row, 0), Qt::DisplayRole));
+std::unique_ptr<import::TFormImport> openWindow() {
+    auto w = std::make_unique<import::TFormImport>(*fixture().md);
+    w->resize(1100, 700);
+    w->show();
+    QApplication::processEvents();
+    return w;
 }
 
-void BM_OpenGrid(benchmark::State& state) {
-    Store& s = store();
+void BM_ImportReviewOpen(benchmark::State& state) {
+    fixture();
     for (auto _ : state) {
-        import::ImportPageModel model(s.db, s.format);
-        (void)model.reload();
-        touch(model, 0);
+        auto w = openWindow();
+        benchmark::DoNotOptimize(w->statusPanel(2));
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportReviewOpen)->Unit(benchmark::kMillisecond);
 
-void BM_NextPage(benchmark::State& state) {
-    Store& s = store();
-    import::ImportPageModel model(s.db, s.format);
-    (void)model.reload();
-    int row = 0;
+void BM_ImportReviewNextPage(benchmark::State& state) {
+    fixture();
+    auto w = openWindow();
+    QWidget* grid = w->grid();
+    grid->setFocus();
     for (auto _ : state) {
-        row += import::ImportPageModel::kPageRows;
-        touch(model, row);
+        QTest::keyClick(grid, Qt::Key_PageDown);
+        QApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(w->statusPanel(1));
+}
+BENCHMARK(BM_ImportReviewNextPage)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_ImportReviewLastRow(benchmark::State& state) {
+    fixture();
+    auto w = openWindow();
+    QWidget* grid = w->grid();
+    grid->setFocus();
+    for (auto _ : state) {
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (w->statusPanel(1) != QString::number(kRows))
+            state.SkipWithError("not on the last row");
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        QApplication::processEvents();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportReviewLastRow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_JumpTo(benchmark::State& state) {
-    Store& s = store();
-    const int row = static_cast<int>(state.range(0));
+void BM_ImportReviewMiddle(benchmark::State& state) {
+    fixture();
+    constexpr int kMiddle = kRows / 2;
     for (auto _ : state) {
         state.PauseTiming();
-        import::ImportPageModel model(s.db, s.format);
-        (void)model.reload();
-        touch(model, 0);
+        auto w = openWindow();
+        QTableView* grid = w->grid();
         state.ResumeTiming();
-        touch(model, row);
+        QScrollBar* bar = grid->verticalScrollBar();
+        bar->setValue(kMiddle);
+        QApplication::processEvents();
+        grid->setCurrentIndex(grid->model()->index(kMiddle, 0));
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (w->statusPanel(1) != QString::number(kMiddle + 1))
+            state.SkipWithError("not on the middle row");
+        w.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_JumpTo)->Arg(kRows / 2)->Arg(kRows - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportReviewMiddle)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

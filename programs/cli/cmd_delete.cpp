@@ -18,7 +18,9 @@ int runDeleteCommand(const QStringList& args) {
                     "Deletes the punch days and the imported records (punches and supervisors'\n"
                     "transactions) of a branch whose work date lies in the period; tardiness and\n"
                     "department-hours records stay. Options not given are taken from the period selection\n"
-                    "in System.db. Dates are YYYY-MM-DD. There is no further question.\n";
+                    "in System.db. Dates are YYYY-MM-DD. There is no further question. Each work date is\n"
+                    "deleted whole, and dates are committed in batches: a failure or a killed run leaves\n"
+                    "the dates done deleted and the later ones untouched.\n";
         return 0;
     }
     db::Database database;
@@ -31,8 +33,16 @@ int runDeleteCommand(const QStringList& args) {
 
     punch::DeletePunch deletion(database);
     deletion.setPeriod(period);
-    if (!deletion.run())
+    if (!deletion.run()) {
+        // Dates are deleted whole and committed in batches: those done before the failure stay done.
+        if (!deletion.datesDeleted().isEmpty())
+            cliErr() << "delete: " << deletion.punchDaysDeleted() << " punch days and "
+                     << deletion.importsDeleted() << " imported records of "
+                     << deletion.datesDeleted().first().toString(Qt::ISODate) << " to "
+                     << deletion.datesDeleted().last().toString(Qt::ISODate)
+                     << " were deleted before the failure; the later dates are untouched\n";
         return cliFailure("delete", deletion.lastError());
+    }
     if (options.json) {
         const QJsonObject o{{"branch", period.branch},
                             {"from", period.firstDate.toString(Qt::ISODate)},

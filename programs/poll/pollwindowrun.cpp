@@ -37,5 +37,6 @@ int runPollWindow() {
     window.setWindowTitle(QStringLiteral("Poll"));
     window.resize(1200, 760);
     window.showMaximized();
+    window.setFocus();
     return QApplication::exec();
 }

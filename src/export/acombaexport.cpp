@@ -30,7 +30,7 @@ QString departmentField(int department) {
 db::DbError AcombaExport::readGroups(const db::PeriodChoice& s, QList<Group>* groups) {
     groups->clear();
     QList<ExportPunchDay> days;
-    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, true, &days))
+    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, true, &days, this))
         return e;
     sortByBranchAndEmployee(&days);
     for (const ExportPunchDay& day : std::as_const(days)) {
@@ -65,8 +65,9 @@ ExportResult AcombaExport::run(const db::PeriodChoice& s) {
     QList<Group> groups;
     if (db::DbError e = readGroups(s, &groups))
         return ExportResult::failure(e.message, {});
-
-    return writeExportFile(*m_env.exportFolder + QLatin1String(kFileName), lines(groups));
+    if (stopped())
+        return ExportResult::stoppedBeforeTheEnd();
+    return writeExportFile(*m_env.exportFolder + QLatin1String(kFileName), lines(groups), {}, this);
 }
 
 }  // namespace chronodex::exporting

@@ -4,9 +4,10 @@
 #include <QStringList>
 
 #include "db/database.h"
+#include "db/periodchoice.h"
+#include "exportcontrol.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
@@ -14,7 +15,7 @@ namespace chronodex::exporting {
 // saves them. A page of the report holds 87 employees, and each page starts with the 50-
 // character header line; each employee gives an employee line ("P", 11 characters) and an
 // amount line ("M", 73 characters) with the sum of the worked hours.
-class AcombaExport {
+class AcombaExport : public ExportControl {
 public:
     static constexpr const char* kFileName = "PIMPORT.001";
     static constexpr int kEmployeesPerPage = 87;

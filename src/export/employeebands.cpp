@@ -6,10 +6,10 @@ namespace chronodex::exporting {
 
 db::DbError employeeBandsOfPass(db::Database& db, const db::PeriodChoice& selection,
                                 const QList<ExportCard>& cards, const QDate& from, const QDate& to,
-                                QList<EmployeeBands>* out) {
+                                QList<EmployeeBands>* out, ExportControl* control) {
     out->clear();
     QHash<int, double> hours;
-    if (db::DbError e = sumHoursByEmployee(db, selection, from, to, &hours))
+    if (db::DbError e = sumHoursByEmployee(db, selection, from, to, &hours, control))
         return e;
     for (const ExportCard& card : cards) {
         const auto found = hours.constFind(card.Num_emp);
@@ -23,7 +23,7 @@ db::DbError employeeBandsOfPass(db::Database& db, const db::PeriodChoice& select
 }
 
 ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env, const db::PeriodChoice& s,
-                                 const QString& fileName, const BandLine& line) {
+                                 const QString& fileName, const BandLine& line, ExportControl* control) {
     if (!env.exportFolder)
         return ExportResult::failure(kPathErrorText,
                                      QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
@@ -31,8 +31,10 @@ ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env,
     if (db::DbError e = readExportCards(db, s, &cards))
         return ExportResult::failure(e.message, {});
     QList<EmployeeBands> employees;
-    if (db::DbError e = employeeBandsOfPass(db, s, cards, s.firstDate, s.lastDate, &employees))
+    if (db::DbError e = employeeBandsOfPass(db, s, cards, s.firstDate, s.lastDate, &employees, control))
         return ExportResult::failure(e.message, {});
+    if (control && control->stopped())
+        return ExportResult::stoppedBeforeTheEnd();
     BandSummary summary;
     QStringList lines;
     for (const EmployeeBands& employee : std::as_const(employees)) {
@@ -41,7 +43,7 @@ ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env,
             summary.add(band, hours);
         }
     }
-    return writeExportFile(*env.exportFolder + fileName, lines, summary.lines(env.numbers));
+    return writeExportFile(*env.exportFolder + fileName, lines, summary.lines(env.numbers), control);
 }
 
 }  // namespace chronodex::exporting

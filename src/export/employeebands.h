@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "db/database.h"
+#include "db/periodchoice.h"
 #include "exportdata.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "db/periodchoice.h"
 #include "overtimebands.h"
 
 namespace chronodex::exporting {
@@ -25,7 +25,7 @@ struct EmployeeBands {
 // pass whatever its length.
 db::DbError employeeBandsOfPass(db::Database& db, const db::PeriodChoice& selection,
                                 const QList<ExportCard>& cards, const QDate& from, const QDate& to,
-                                QList<EmployeeBands>* out);
+                                QList<EmployeeBands>* out, ExportControl* control = nullptr);
 
 // The line of one employee's band, given the hours as the export writes them.
 using BandLine = std::function<QString(const ExportCard& card, Band band, const QString& hours)>;
@@ -34,6 +34,6 @@ using BandLine = std::function<QString(const ExportCard& card, Band band, const 
 // bands' summary: the costing exports that differ only in their line and file name.
 ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env,
                                  const db::PeriodChoice& selection, const QString& fileName,
-                                 const BandLine& line);
+                                 const BandLine& line, ExportControl* control = nullptr);
 
 }  // namespace chronodex::exporting

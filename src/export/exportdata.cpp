@@ -46,11 +46,11 @@ db::DbError readExportCards(db::Database& db, const db::PeriodChoice& s, QList<E
     return {};
 }
 
-db::DbError sumHoursByEmployee(db::Database& db, const db::PeriodChoice& s, const QDate& from, const QDate& to,
-                               QHash<int, double>* hours) {
+db::DbError sumHoursByEmployee(db::Database& db, const db::PeriodChoice& s, const QDate& from,
+                               const QDate& to, QHash<int, double>* hours, ExportControl* control) {
     hours->clear();
     QList<ExportPunchDay> days;
-    if (db::DbError e = readExportPunchDays(db, s, from, to, true, &days))
+    if (db::DbError e = readExportPunchDays(db, s, from, to, true, &days, control))
         return e;
     // Each employee's days are added in the order of ixPunchNumEmp, branch then employee.
     sortByBranchAndEmployee(&days);

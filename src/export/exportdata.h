@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/periodchoice.h"
+#include "exportcontrol.h"
 
 namespace chronodex::exporting {
 
@@ -33,6 +34,6 @@ db::DbError readExportCards(db::Database& db, const db::PeriodChoice& selection,
 
 // Sum of Hrs_trav per employee over the worked, not excluded punch days from `from` to `to`.
 db::DbError sumHoursByEmployee(db::Database& db, const db::PeriodChoice& selection, const QDate& from,
-                               const QDate& to, QHash<int, double>* hours);
+                               const QDate& to, QHash<int, double>* hours, ExportControl* control = nullptr);
 
 }  // namespace chronodex::exporting

@@ -31,7 +31,8 @@ db::DbError nextDateWithDays(db::Table& punch, const db::PeriodChoice& s, const 
 }  // namespace
 
 db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& s, const QDate& from,
-                                const QDate& to, bool workedOnly, QList<ExportPunchDay>* days) {
+                                const QDate& to, bool workedOnly, QList<ExportPunchDay>* days,
+                                ExportControl* control) {
     days->clear();
     if (!from.isValid() || !to.isValid())
         return {};
@@ -59,6 +60,8 @@ db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& s, con
                           int(row.values[rsp].toInt()), int(row.values[emp].toInt()),
                           int(row.values[dep].toInt()), row.values[worked].toDouble(),
                           row.values[premium].toDouble()});
+        if (control && !control->report({ExportProgress::Phase::Reading, day, int(days->size())}))
+            return {};
         if (day >= to)
             break;
         if (db::DbError e = nextDateWithDays(dates, s, day.addDays(1), to, workedOnly, &day))

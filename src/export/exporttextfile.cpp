@@ -35,10 +35,15 @@ void ExportTextFile::writeLine(const QString& line) {
     }
 }
 
+void ExportTextFile::discard() {
+    m_buffer.clear();
+    m_file.cancelWriting();
+    m_file.commit();  // drops the temporary file; the old file stays as it was
+}
+
 bool ExportTextFile::commit() {
     if (!m_refusal.isEmpty()) {
-        m_file.cancelWriting();
-        m_file.commit();  // drops the temporary file; the old file stays as it was
+        discard();
         return false;
     }
     if (!m_buffer.isEmpty())
@@ -47,12 +52,17 @@ bool ExportTextFile::commit() {
     return m_file.commit();
 }
 
-ExportResult writeExportFile(const QString& path, const QStringList& lines, const QStringList& summary) {
+ExportResult writeExportFile(const QString& path, const QStringList& lines, const QStringList& summary,
+                             ExportControl* control) {
     ExportTextFile file(path);
     if (!file.open())
         return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
     for (const QString& line : lines)
         file.writeLine(line);
+    if (control && !control->report({ExportProgress::Phase::Writing, {}, 0})) {
+        file.discard();
+        return ExportResult::stoppedBeforeTheEnd();
+    }
     if (!file.commit())
         return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
     ExportResult result;

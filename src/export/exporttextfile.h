@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "exportcontrol.h"
 #include "exportresult.h"
 
 namespace chronodex::exporting {
@@ -22,6 +23,8 @@ public:
     void writeLine(const QString& line);
     // Replaces any file of that name; false when that fails or a line was refused.
     bool commit();
+    // Drops what was written; the old file stays as it was.
+    void discard();
     QString errorString() const { return m_refusal.isEmpty() ? m_file.errorString() : m_refusal; }
     const QString& path() const { return m_path; }
     int lines() const { return m_lines; }
@@ -36,6 +39,9 @@ private:
 
 // Writes `lines` as one payroll text file at `path` and reports it with `summary`; a file that
 // cannot be created or completed is "Erreur de création de fichier de données" with its reason.
-ExportResult writeExportFile(const QString& path, const QStringList& lines, const QStringList& summary = {});
+// The complete file is reported to `control` before it replaces the old one; a stop there
+// leaves the old file.
+ExportResult writeExportFile(const QString& path, const QStringList& lines, const QStringList& summary = {},
+                             ExportControl* control = nullptr);
 
 }  // namespace chronodex::exporting

@@ -40,10 +40,12 @@ QString InsyncExport::line(int branch, const ExportCard& card, Band band, const 
 }
 
 ExportResult InsyncExport::run(const db::PeriodChoice& s) {
-    return exportBandsOfPeriod(m_db, m_env, s, fileName(s.branch, m_env.now.date()),
-                               [&s](const ExportCard& card, Band band, const QString& hours) {
-                                   return line(s.branch, card, band, hours);
-                               });
+    return exportBandsOfPeriod(
+        m_db, m_env, s, fileName(s.branch, m_env.now.date()),
+        [&s](const ExportCard& card, Band band, const QString& hours) {
+            return line(s.branch, card, band, hours);
+        },
+        this);
 }
 
 }  // namespace chronodex::exporting

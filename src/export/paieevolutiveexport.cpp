@@ -101,8 +101,10 @@ ExportResult PaieEvolutiveExport::run(const db::PeriodChoice& s, const QString& 
     QSet<int> inEmployeeFile;
     for (const auto& [from, to] : std::as_const(passes)) {
         QList<EmployeeBands> employees;
-        if (db::DbError e = employeeBandsOfPass(m_db, s, cards, from, to, &employees))
+        if (db::DbError e = employeeBandsOfPass(m_db, s, cards, from, to, &employees, this))
             return ExportResult::failure(e.message, {});
+        if (stopped())
+            return ExportResult::stoppedBeforeTheEnd();  // the unfinished files are dropped
         for (const EmployeeBands& employee : std::as_const(employees)) {
             for (const auto& [band, hours] : employee.bands.written()) {
                 const QString text = m_env.numbers.hours(hours);
@@ -119,6 +121,13 @@ ExportResult PaieEvolutiveExport::run(const db::PeriodChoice& s, const QString& 
     if (tax)
         summary.setCount(Band::Regular, int(inEmployeeFile.size()));
 
+    // Both files are complete under their temporary names: the last moment to stop.
+    if (!report({ExportProgress::Phase::Writing, {}, 0})) {
+        hoursFile.discard();
+        if (employeeFile)
+            employeeFile->discard();
+        return ExportResult::stoppedBeforeTheEnd();
+    }
     ExportResult result;
     if (!hoursFile.commit())
         return ExportResult::failure(kCreateErrorText, creationFailure(hoursFile));

@@ -3,10 +3,11 @@
 #include <QString>
 
 #include "db/database.h"
+#include "db/periodchoice.h"
+#include "exportcontrol.h"
 #include "exportdata.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "db/periodchoice.h"
 #include "overtimebands.h"
 
 namespace chronodex::exporting {
@@ -18,7 +19,7 @@ namespace chronodex::exporting {
 //        whose records end with the variant letter.
 // The hours file is "<branch>PG.int" and the employee file "<branch>PY.int", both names
 // left-padded with "0" to 12 characters.
-class PaieEvolutiveExport {
+class PaieEvolutiveExport : public ExportControl {
 public:
     PaieEvolutiveExport(db::Database& db, const ExportEnvironment& env) : m_db(db), m_env(env) {}
     ExportResult run(const db::PeriodChoice& selection, const QString& variant);

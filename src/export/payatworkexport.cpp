@@ -18,7 +18,7 @@ QString PayAtWorkExport::line(const ExportCard& card, Band band, const QString& 
 }
 
 ExportResult PayAtWorkExport::run(const db::PeriodChoice& s) {
-    return exportBandsOfPeriod(m_db, m_env, s, fileName(s.branch), &PayAtWorkExport::line);
+    return exportBandsOfPeriod(m_db, m_env, s, fileName(s.branch), &PayAtWorkExport::line, this);
 }
 
 }  // namespace chronodex::exporting

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "db/database.h"
+#include "db/periodchoice.h"
+#include "exportcontrol.h"
 #include "exportdata.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "db/periodchoice.h"
 #include "overtimebands.h"
 
 namespace chronodex::exporting {
@@ -12,7 +13,7 @@ namespace chronodex::exporting {
 // The Pay@Work file "<branch>hr.csv" (left-padded with "0" to 12 characters): per employee the
 // worked hours of the whole period split into bands, one line "employee,code,hours" per band.
 // Hours written with a decimal comma are quoted, so that each line keeps its three fields.
-class PayAtWorkExport {
+class PayAtWorkExport : public ExportControl {
 public:
     PayAtWorkExport(db::Database& db, const ExportEnvironment& env) : m_db(db), m_env(env) {}
     ExportResult run(const db::PeriodChoice& selection);

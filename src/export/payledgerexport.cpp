@@ -32,7 +32,7 @@ db::DbError PayLedgerExport::readGroups(const db::PeriodChoice& s, QList<Group>*
     groups->clear();
     // Days without hours stay in: they add nothing, but an employee with only such days is listed.
     QList<ExportPunchDay> days;
-    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, false, &days))
+    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, false, &days, this))
         return e;
     sortByBranchAndEmployee(&days);
     // The names come from the first card of the branch and employee of each group's last day.
@@ -93,6 +93,8 @@ ExportResult PayLedgerExport::run(const db::PeriodChoice& s) {
     QList<Group> groups;
     if (db::DbError e = readGroups(s, &groups))
         return ExportResult::failure(e.message, {});
+    if (stopped())
+        return ExportResult::stoppedBeforeTheEnd();
     for (const Group& g : std::as_const(groups)) {
         for (const auto& [name, value] : {std::pair{"Prenom", &g.Prenom}, std::pair{"Nom", &g.Nom}}) {
             if (db::firstControlCharacter(*value) >= 0)
@@ -105,7 +107,7 @@ ExportResult PayLedgerExport::run(const db::PeriodChoice& s) {
                     QStringLiteral("Card.DB, employee %1: field %2").arg(g.Num_emp).arg(QLatin1String(name)));
         }
     }
-    return writeExportFile(path, lines(groups));
+    return writeExportFile(path, lines(groups), {}, this);
 }
 
 }  // namespace chronodex::exporting

@@ -4,9 +4,10 @@
 #include <QStringList>
 
 #include "db/database.h"
+#include "db/periodchoice.h"
+#include "exportcontrol.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
@@ -15,7 +16,7 @@ namespace chronodex::exporting {
 // "PayLedger.TXT" in the export folder unless the installation setting names another file.
 // A name holding a line break or another control character (stored before the data engine
 // refused them) stops the export naming the employee: it would write a line of its own.
-class PayLedgerExport {
+class PayLedgerExport : public ExportControl {
 public:
     static constexpr const char* kFileName = "PayLedger.TXT";
     // The ledger's page layout: a letter page holds the header and this many employee lines.

@@ -56,26 +56,38 @@ QString paieEvolutiveVariant(PayrollFormat format) {
     return QLatin1String(entry(format).variant);
 }
 
+namespace {
+
+template <typename Export, typename... Variant>
+ExportResult runWithProgress(Export&& exporter, const ExportControl::Progress& progress,
+                             const db::PeriodChoice& selection, const Variant&... variant) {
+    exporter.setProgress(progress);
+    return exporter.run(selection, variant...);
+}
+
+}  // namespace
+
 ExportResult runPayrollExport(PayrollFormat format, db::Database& db, const db::PeriodChoice& selection,
-                              const ExportEnvironment& env) {
+                              const ExportEnvironment& env, const ExportControl::Progress& progress) {
     switch (format) {
         case PayrollFormat::Sage:
-            return SageExport(db, env).run(selection);
+            return runWithProgress(SageExport(db, env), progress, selection);
         case PayrollFormat::Acomba:
-            return AcombaExport(db, env).run(selection);
+            return runWithProgress(AcombaExport(db, env), progress, selection);
         case PayrollFormat::PaiePC:
         case PayrollFormat::Paie52:
         case PayrollFormat::PaieT:
         case PayrollFormat::PaieF:
-            return PaieEvolutiveExport(db, env).run(selection, paieEvolutiveVariant(format));
+            return runWithProgress(PaieEvolutiveExport(db, env), progress, selection,
+                                   paieEvolutiveVariant(format));
         case PayrollFormat::PayAtWork:
-            return PayAtWorkExport(db, env).run(selection);
+            return runWithProgress(PayAtWorkExport(db, env), progress, selection);
         case PayrollFormat::Insync:
-            return InsyncExport(db, env).run(selection);
+            return runWithProgress(InsyncExport(db, env), progress, selection);
         case PayrollFormat::PayLedger:
             break;
     }
-    return PayLedgerExport(db, env).run(selection);
+    return runWithProgress(PayLedgerExport(db, env), progress, selection);
 }
 
 }  // namespace chronodex::exporting

@@ -4,9 +4,10 @@
 #include <optional>
 
 #include "db/database.h"
+#include "db/periodchoice.h"
+#include "exportcontrol.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
@@ -21,8 +22,9 @@ QStringList payrollFormatNames();
 // The Paie évolutive variant of a format ("PC", "52", "T", "F"); empty for the others.
 QString paieEvolutiveVariant(PayrollFormat format);
 
-// Runs one export on the selection.
+// Runs one export on the selection, telling `progress` where it stands; the export stops, and
+// writes nothing, when `progress` answers false.
 ExportResult runPayrollExport(PayrollFormat format, db::Database& db, const db::PeriodChoice& selection,
-                              const ExportEnvironment& env);
+                              const ExportEnvironment& env, const ExportControl::Progress& progress = {});
 
 }  // namespace chronodex::exporting

@@ -1,8 +1,10 @@
 #include "sageexport.h"
 
 #include <QDir>
+#include <cstdio>
 
 #include "db/dbasefile.h"
+#include "db/enginemessages.h"
 #include "exportdata.h"
 #include "exportpunchdays.h"
 
@@ -23,6 +25,40 @@ QString handoverFileIn(const QString& folder) {
     return exact;
 }
 
+// The new contents are built in a copy beside the table and renamed over it only when complete:
+// a stopped, failed or killed export leaves the package's table as it was, never emptied or
+// half filled. The copy keeps the table's own structure, which belongs to the payroll package.
+class HandoverCopy {
+public:
+    explicit HandoverCopy(const QString& table)
+        : m_table(table), m_copy(table.left(table.size() - 4) + QStringLiteral("~exp.dbf")) {}
+    ~HandoverCopy() {
+        if (!m_placed)
+            QFile::remove(m_copy);
+    }
+    const QString& path() const { return m_copy; }
+
+    db::DbError make() {
+        QFile::remove(m_copy);  // left by a killed export
+        if (!QFile::exists(m_table) || !QFile::copy(m_table, m_copy))
+            return {db::DbError::Code::StoreFailure,
+                    db::messages::dbaseFileError(db::messages::dbaseOpen(), m_table)};
+        return db::DbaseFile::empty(m_copy);
+    }
+    db::DbError place() {
+        if (std::rename(QFile::encodeName(m_copy).constData(), QFile::encodeName(m_table).constData()) != 0)
+            return {db::DbError::Code::StoreFailure,
+                    db::messages::dbaseFileError(db::messages::dbaseReplace(), m_table)};
+        m_placed = true;
+        return {};
+    }
+
+private:
+    QString m_table;
+    QString m_copy;
+    bool m_placed = false;
+};
+
 }  // namespace
 
 int sageDayOfWeek(const QDate& date) {
@@ -37,9 +73,12 @@ ExportResult SageExport::run(const db::PeriodChoice& s) {
 
     // By work date, then employee, then start of day.
     QList<ExportPunchDay> days;
-    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, true, &days))
+    if (db::DbError e = readExportPunchDays(m_db, s, s.firstDate, s.lastDate, true, &days, this))
         return ExportResult::failure(e.message, {});
-    if (db::DbError e = db::DbaseFile::empty(file))
+    if (stopped())
+        return ExportResult::stoppedBeforeTheEnd();
+    HandoverCopy copy(file);
+    if (db::DbError e = copy.make())
         return ExportResult::failure(e.message, file);
 
     // Consecutive days of one employee and date (several departments) make one group.
@@ -95,8 +134,12 @@ ExportResult SageExport::run(const db::PeriodChoice& s) {
             break;
         }
     }
-    if (db::DbError written = db::DbaseFile::append(file, rows.mid(0, fitting)))
+    if (db::DbError written = db::DbaseFile::append(copy.path(), rows.mid(0, fitting)))
         return ExportResult::failure(written.message, file);
+    if (!report({ExportProgress::Phase::Writing, {}, 0}))
+        return ExportResult::stoppedBeforeTheEnd();
+    if (db::DbError placed = copy.place())
+        return ExportResult::failure(placed.message, file);
     // The table was emptied first, so what it holds now is what was appended.
     result.rows = int(fitting);
     result.summary.append(QStringLiteral("%1 enregistrements exportés").arg(result.rows));

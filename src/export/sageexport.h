@@ -1,16 +1,17 @@
 #pragma once
 
 #include "db/database.h"
+#include "db/periodchoice.h"
+#include "exportcontrol.h"
 #include "exportenvironment.h"
 #include "exportresult.h"
-#include "db/periodchoice.h"
 
 namespace chronodex::exporting {
 
 // The Sage hand-over: empties poin01.dbf in the export folder and fills it with one row per
 // employee and work date (the day's worked hours), followed by a row of the day's premium
 // hours when there are any. The table belongs to the payroll package and must exist.
-class SageExport {
+class SageExport : public ExportControl {
 public:
     static constexpr const char* kFileName = "poin01.dbf";
 

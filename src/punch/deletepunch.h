@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <algorithm>
+#include <atomic>
+#include <functional>
 
 #include "db/database.h"
 #include "db/periodchoice.h"
@@ -9,32 +14,68 @@
 namespace chronodex::punch {
 
 // Purges a branch's period: every punch day and every imported record (punches and supervisors'
-// transactions alike) whose work date lies from the first to the last date. Tardiness and department-hours
-// records stay. Both deletions are written in one transaction.
+// transactions alike) whose work date lies from the first to the last date. Tardiness and
+// department-hours records stay.
+//
+// The work goes one work date at a time, in date order, and a date is always deleted whole: its
+// punch days and its imported records together. Dates are committed in batches of whole dates,
+// so a run that stops (a stop request, an error, a killed process, a power cut) leaves the dates
+// already committed deleted and every later date exactly as it was; nothing is ever half gone.
+// A stop request is honoured at the next date boundary: the dates deleted so far are committed.
 class DeletePunch : public QObject {
     Q_OBJECT
 public:
+    // A batch is committed once it holds at least this many deleted records: fewer commits keep
+    // a large purge quick; a failure or a killed process rolls back at most one batch, whole.
+    static constexpr int kDefaultBatchRecords = 100000;
+
     explicit DeletePunch(db::Database& db, QObject* parent = nullptr);
 
     void setPeriod(const db::PeriodChoice& period) { m_period = period; }
+    void setBatchRecords(int records) { m_batchRecords = std::max(1, records); }
 
-    // DelPunch then DelImport, together. False when the data engine failed (nothing is deleted).
+    // Called after each date's records are deleted, inside the batch's transaction, with the
+    // number of its punch days. Returning false stops the run there: this date and the ones
+    // before it are committed, the later ones stay untouched.
+    using Progress = std::function<bool(const QDate& date, int punchDaysOfDate)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // From any thread: stops at the next date boundary, as a progress call returning false does.
+    void requestStop() { m_stop = true; }
+
+    // DelPunch then DelImport, date by date. False when it stopped (a stop request or a data
+    // engine error): lastError() tells why, and the counters are those of the committed dates.
     bool run();
 
     int punchDaysDeleted() const { return m_punchDays; }
     int importsDeleted() const { return m_imports; }
+    // The dates whose records were deleted and committed, in order (dates without records are
+    // not listed).
+    const QList<QDate>& datesDeleted() const { return m_dates; }
+    bool cancelled() const { return m_cancelled; }
     // "%d poinçons supprimés" with the number of punch days deleted.
     QString resultText() const;
     const QString& lastError() const { return m_lastError; }
 
 private:
-    db::DbError DelPunch();
-    db::DbError DelImport();
+    struct Batch {
+        QList<QDate> dates;
+        int punchDays = 0;
+        int imports = 0;
+    };
+    db::DbError nextDate(const QDate& from, QDate* date);
+    db::DbError DelPunch(const QDate& date, int* removed);
+    db::DbError DelImport(const QDate& date, int* removed);
+    void keep(const Batch& batch);
 
     db::Database& m_db;
     db::PeriodChoice m_period;
+    int m_batchRecords = kDefaultBatchRecords;
+    Progress m_progress;
+    std::atomic_bool m_stop{false};
+    bool m_cancelled = false;
     int m_punchDays = 0;
     int m_imports = 0;
+    QList<QDate> m_dates;
     QString m_lastError;
 };
 

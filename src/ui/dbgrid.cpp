@@ -58,7 +58,14 @@ QString TableGridModel::text(const db::Value& v, int column) const {
         return formatNumber(v.toDouble(), m_columns[column].format);
     if (v.isDate() && m_dateFormat)
         return m_dateFormat->formatDate(v.toDate());
+    if (isTimeColumn(column))
+        return db::DateFormat::formatTime(v.toDouble());
     return v.debugText();
+}
+
+bool TableGridModel::isTimeColumn(int column) const {
+    const int field = m_fieldIndexes.value(column, -1);
+    return field >= 0 && m_table->def().fields.value(field).type == db::FieldType::Time;
 }
 
 QVariant TableGridModel::data(const QModelIndex& index, int role) const {
@@ -217,8 +224,17 @@ bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, in
         if (ok)
             v = db::Value(std::int64_t(n));
     }
-    if (!typed.isEmpty() && old.isDouble())
+    if (!typed.isEmpty() && isTimeColumn(index.column())) {
+        // A time of day is typed as it is shown, never as a fraction of a day.
+        const std::optional<double> t = db::DateFormat::parseTime(typed);
+        if (!t) {
+            showError(nullptr, QStringLiteral("'%1' n'est pas une heure valide (hh:mm:ss).").arg(typed));
+            return false;
+        }
+        v = db::Value(*t);
+    } else if (!typed.isEmpty() && old.isDouble()) {
         v = db::Value(typed.toDouble());
+    }
     if (!typed.isEmpty() && old.isDate() && m_dateFormat) {
         const QDate d = m_dateFormat->parseDate(typed);
         if (!d.isValid()) {
@@ -244,13 +260,15 @@ bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, in
 
 TDBGrid::TDBGrid(db::Table* table, const QList<GridColumn>& columns, QWidget* parent)
     : QTableView(parent), m_model(new TableGridModel(table, columns, this)) {
+    // Rows of one height: the view places a million of them without asking each one its size.
+    // Set before the model comes: a header with its rows already there resizes each one of
+    // them, a signal per row (a third of the opening time on a million rows).
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setStretchLastSection(true);
-    // Rows of one height: the view places a million of them without asking each one its size.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && current.row() != m_model->currentRow())

@@ -40,12 +40,15 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    // The field shown in a column.
+    QString field(int column) const { return m_columns.value(column).field; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    // Dates are shown in this format (kept by the caller for the grid's life).
+    // Dates are shown and typed in this format, times always as hh:mm:ss (kept by the caller for
+    // the grid's life).
     void setDateFormat(const db::DateFormat* format) { m_dateFormat = format; }
     // Forgets the rows read and counts the records again.
     void reload();
@@ -57,6 +60,7 @@ public:
 
 private:
     QString text(const db::Value& v, int column) const;
+    bool isTimeColumn(int column) const;
     // The row's record, read with its page when it is not held; null when it cannot be read.
     const db::Row* rowAt(int row) const;
     const QList<db::Row>* page(int number) const;

@@ -9,12 +9,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QToolButton>
 #include "clock/windows/clocklistpanel.h"
 #include "clock/windows/tformwinpoll.h"
 #include "clockwindowfixture.h"
+#include "core/windows/tformmain.h"
 #include "import/windows/tformimportdatafile.h"
 #include "simulatorprocess.h"
 #include "ui/dbgrid.h"
+#include "ui/tdbnavplus.h"
 
 using namespace chronodex;
 using clock::TFormWinPoll;
@@ -199,6 +202,84 @@ private slots:
         QCOMPARE(clock12.received().last(), QByteArray("<EOT>"));
     }
 
+    // Closing the polling child of the frame during a fetch: the fetch stops after the packet in
+    // hand and the child goes once it has, leaving no empty frame behind.
+    void closingTheFramesChildDuringAFetchLeavesNoEmptyFrame() {
+        SimulatorProcess clock12({}, {"--generate", "400", "--baud", "9600"});
+        QVERIFY(clock12.started());
+        m_fx->mapPort("COM1", clock12.path());
+        QVERIFY(m_fx->addClock(12, "0001", "COM1", false));
+        QVERIFY(m_fx->setSysCounter(1));
+        m_fx->md->selection.branch = 12;
+        m_fx->md->selection.model = "0001";
+        TFormWinPoll::setTimeScale(1);
+        QMdiArea frame;
+        frame.resize(800, 600);
+        frame.show();
+        QTimer closer;
+        closer.setInterval(50);
+        connect(&closer, &QTimer::timeout, &frame, [&] {
+            if (frame.subWindowList().isEmpty())
+                return;
+            auto* w = qobject_cast<TFormWinPoll*>(frame.subWindowList().first()->widget());
+            if (w && w->memoLines().join("").count('+') >= 3) {
+                closer.stop();
+                QVERIFY(!frame.subWindowList().first()->close());
+            }
+        });
+        closer.start();
+        QVERIFY(!TFormWinPoll::runInFrame(*m_fx->md, &frame));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(frame.subWindowList().isEmpty());
+        const int stored = m_fx->importRows(12);
+        QVERIFY2(stored > 0 && stored < 400, qPrintable(QString::number(stored)));
+        QVERIFY(clock12.waitForEnd());
+        QCOMPARE(clock12.received().last(), QByteArray("<EOT>"));
+    }
+
+    // Closing the main window during a fetch ended the program at once, silently, part-way
+    // through the clock's records. The main window now stays: the poll stops after the packet
+    // in hand, closes the port and its window, and the program can then be closed.
+    void closingTheMainWindowDuringAFetchKeepsTheProgramUntilThePollHasStopped() {
+        SimulatorProcess clock12({}, {"--generate", "400", "--baud", "9600"});
+        QVERIFY(clock12.started());
+        m_fx->mapPort("COM1", clock12.path());
+        QVERIFY(m_fx->addClock(12, "0001", "COM1", false));
+        QVERIFY(m_fx->setSysCounter(1));
+        m_fx->md->selection.branch = 12;
+        m_fx->md->selection.model = "0001";
+        TFormWinPoll::setTimeScale(1);
+        core::TFormMain main(*m_fx->md);
+        main.resize(1000, 700);
+        main.show();
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        bool refused = false;
+        QTimer closer;
+        closer.setInterval(50);
+        connect(&closer, &QTimer::timeout, &main, [&] {
+            QMdiArea* frame = main.frame();
+            if (frame->subWindowList().isEmpty())
+                return;
+            auto* w = qobject_cast<TFormWinPoll*>(frame->subWindowList().first()->widget());
+            if (w && w->memoLines().join("").count('+') >= 3) {
+                closer.stop();
+                refused = !main.close();
+            }
+        });
+        closer.start();
+        QVERIFY(!TFormWinPoll::runInFrame(*m_fx->md, main.frame()));
+        QVERIFY(refused);
+        QVERIFY(main.isVisible());
+        QVERIFY(lastClosed.isEmpty());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main.frame()->subWindowList().isEmpty());
+        const int stored = m_fx->importRows(12);
+        QVERIFY2(stored > 0 && stored < 400, qPrintable(QString::number(stored)));
+        QVERIFY(clock12.waitForEnd());
+        QCOMPARE(clock12.received().last(), QByteArray("<EOT>"));
+        QVERIFY(main.close());
+    }
+
     void pollProgramsFetchButtonServesEveryActiveClock() {
         SimulatorProcess clock12(kRecords12), clock13(kRecords13);
         QVERIFY(clock12.started() && clock13.started());
@@ -297,6 +378,87 @@ private slots:
         QTest::mouseClick(w.clockList()->bSend(), Qt::LeftButton);
         QVERIFY(ended.wait(10000));
         QVERIFY(!memoHas(w, "Essai"));
+    }
+
+    // The captions stay as they are: each button answers Alt and a letter of its own, which
+    // its tooltip names, and a disabled button does not answer.
+    void pollProgramsButtonsAnswerTheirAltKeys_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("operation");  // 0: "Sortir"
+        QTest::newRow("Charger poincons") << 0 << int(Qt::Key_P) << 1;
+        QTest::newRow("Charger super") << 1 << int(Qt::Key_U) << 2;
+        QTest::newRow("Changer Hre") << 2 << int(Qt::Key_H) << 3;
+        QTest::newRow("Autres") << 3 << int(Qt::Key_A) << 4;
+        QTest::newRow("Sortir") << 4 << int(Qt::Key_S) << 0;
+    }
+    void pollProgramsButtonsAnswerTheirAltKeys() {
+        QFETCH(int, button);
+        QFETCH(int, key);
+        QFETCH(int, operation);
+        QVERIFY(m_fx->addClock(12, "0001", "COM1", false));
+        clock::ClockListPanel panel(*m_fx->md);
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        const QList<clock::ClockListPanel::ButtonKey> keys = panel.buttonKeys();
+        QCOMPARE(keys.size(), 5);
+        QPushButton* b = keys[button].button;
+        QCOMPARE(b->text(), (QStringList{"Charger poincons", "Charger super", "Changer Hre", "Autres",
+                                         "Sortir"}[button]));
+        QVERIFY2(b->toolTip().endsWith("(Alt+" + QKeySequence(key).toString() + ")"),
+                 qPrintable(b->toolTip()));
+        QSignalSpy operations(&panel, &clock::ClockListPanel::operationChosen);
+        QSignalSpy exits(&panel, &clock::ClockListPanel::exitChosen);
+        QTest::keyClick(&panel, Qt::Key(key), Qt::AltModifier);
+        if (operation == 0) {
+            QTRY_COMPARE(exits.size(), 1);
+            return;
+        }
+        QTRY_COMPARE(operations.size(), 1);
+        QCOMPARE(operations.first().first().toInt(), operation);
+        QVERIFY(exits.isEmpty());
+        panel.setRunning(true);
+        QTest::keyClick(&panel, Qt::Key(key), Qt::AltModifier);
+        QTest::qWait(300);
+        QCOMPARE(operations.size(), 1);
+    }
+
+    // Tab goes down the window (edit row, navigator, buttons, list) and leaves the list instead
+    // of moving from cell to cell; Enter in the edit row goes to the next field.
+    void pollProgramsKeyboardGoesThroughEveryControl() {
+        QVERIFY(m_fx->addClock(12, "0001", "COM1", false));
+        TFormWinPoll w(TFormWinPoll::Mode::PollProgram, *m_fx->md);
+        w.resize(1200, 700);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        clock::ClockListPanel* list = w.clockList();
+        w.setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list->grid()));
+
+        QWidget* first = list->editor("Num_succ");
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), list->editor("Model"));
+
+        QList<QWidget*> seen;
+        for (int i = 0; i < 60 && !seen.contains(QApplication::focusWidget()); ++i) {
+            seen.append(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (QWidget* control :
+             {static_cast<QWidget*>(list->bSend()), static_cast<QWidget*>(list->Button1()),
+              static_cast<QWidget*>(list->Button2()), static_cast<QWidget*>(list->Button3()),
+              static_cast<QWidget*>(list->bExit()), static_cast<QWidget*>(list->grid()),
+              static_cast<QWidget*>(w.memo()), list->editor("Phone_number"),
+              static_cast<QWidget*>(list->navigator()->button(ui::TDBNavPlus::Insert))})
+            QVERIFY2(seen.contains(control),
+                     qPrintable(control->objectName() + " " + control->metaObject()->className()));
+        // In the order of the window.
+        QVERIFY(seen.indexOf(list->editor("Phone_number")) < seen.indexOf(list->bSend()));
+        QVERIFY(seen.indexOf(list->bExit()) < seen.indexOf(list->grid()));
+        QCOMPARE(seen.indexOf(w.memo()), seen.indexOf(list->grid()) + 1);
     }
 };
 

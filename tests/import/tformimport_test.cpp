@@ -9,10 +9,11 @@
 #include "../support/windowtestsupport.h"
 #include "core/masterdata.h"
 #include "db/database.h"
+#include "db/dateformat.h"
 #include "db/table.h"
-#include "import/windows/importpagemodel.h"
 #include "import/windows/searchfield.h"
 #include "import/windows/tformimport.h"
+#include "ui/dbgrid.h"
 
 using namespace chronodex;
 using import::TFormImport;
@@ -39,8 +40,15 @@ bool fillImport(db::Database& database) {
     return !transaction.commit();
 }
 
+int column(const TFormImport& w, const QString& field) {
+    for (int c = 0; c < w.gridModel()->columnCount(); ++c)
+        if (w.gridModel()->field(c) == field)
+            return c;
+    return -1;
+}
+
 QString cell(const TFormImport& w, int row, const QString& field) {
-    const import::ImportPageModel* m = w.gridModel();
+    const ui::TableGridModel* m = w.gridModel();
     for (int c = 0; c < m->columnCount(); ++c)
         if (m->field(c) == field)
             return m->data(m->index(row, c), Qt::DisplayRole).toString();
@@ -95,15 +103,16 @@ private slots:
         QCOMPARE(w->statusPanel(2), QString::number(kRows));
     }
 
-    void gridReadsOnlyTheRowsItShows() {
+    void gridHoldsOnlyTheRowsItShows() {
         auto w = makeWindow();
         QApplication::processEvents();
-        QVERIFY2(w->gridModel()->rowsRead() <= 3 * import::ImportPageModel::kPageRows,
-                 qPrintable(QString::number(w->gridModel()->rowsRead())));
+        constexpr int kPage = ui::TableGridModel::kPageRows;
+        QVERIFY2(w->gridModel()->rowsHeld() <= 2 * kPage,
+                 qPrintable(QString::number(w->gridModel()->rowsHeld())));
         w->grid()->scrollToBottom();
         QApplication::processEvents();
-        QVERIFY2(w->gridModel()->rowsRead() <= 6 * import::ImportPageModel::kPageRows,
-                 qPrintable(QString::number(w->gridModel()->rowsRead())));
+        QVERIFY2(w->gridModel()->rowsHeld() <= 4 * kPage,
+                 qPrintable(QString::number(w->gridModel()->rowsHeld())));
         QCOMPARE(cell(*w, kRows - 1, "Num_succ"), QStringLiteral("2"));
     }
 
@@ -206,6 +215,96 @@ private slots:
         QVERIFY2(prompts.errors.first().contains(text), qPrintable(prompts.errors.first()));
         QCOMPARE(w->gridModel()->rowCount(), kRows / 100);
         QVERIFY(w->searchButton()->isEnabled());
+    }
+
+    // What a clerk types into a cell is stored in its field's type and shown as typed; a
+    // text that is no value of the field is refused with a message and nothing is stored.
+    void cellEdit_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("result mark") << "Field14"
+                                     << "E" << true << "E";
+        QTest::newRow("time of day") << "Punch_time"
+                                     << "08:00:30" << true << "08:00:30";
+        QTest::newRow("date") << "Date_trav"
+                              << "01-03-26" << true << "01-03-26";
+        QTest::newRow("number") << "Security"
+                                << "7" << true << "7";
+        QTest::newRow("no time") << "Punch_time"
+                                 << "8h30" << false << "08:00:00";
+        QTest::newRow("no date") << "Date_trav"
+                                 << "31-02-26" << false << "01-03-26";
+    }
+    void cellEdit() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, stored);
+        QFETCH(QString, shown);
+        testing::RecordingPrompts prompts;
+        auto w = makeWindow();
+        db::Table& t = w->TblImport();
+        const qint64 rid = t.currentRow().rid;
+        const db::Value before = t.value(field);
+        const QModelIndex index = w->gridModel()->index(0, column(*w, field));
+        QCOMPARE(w->gridModel()->setData(index, typed, Qt::EditRole), stored);
+        QCOMPARE(prompts.errors.size(), stored ? 0 : 1);
+        // The record keeps its place in the order: the first row is still the one edited.
+        QCOMPARE(t.currentRow().rid, rid);
+        QCOMPARE(t.state(), db::Table::State::Browse);
+        QCOMPARE(cell(*w, 0, field), shown);
+        // Put back for the other cases.
+        QVERIFY(!t.edit() && !t.setValue(field, before) && !t.post());
+    }
+
+    // The framework's grid reaches a far row by its position: the cursor stands on the row
+    // clicked, which is the row the grid shows there.
+    void farRowChosenInTheGridIsTheCursorsRecord() {
+        auto w = makeWindow();
+        const int far = kRows / 2 + 17;
+        w->grid()->scrollTo(w->gridModel()->index(far, 0));
+        QApplication::processEvents();
+        w->grid()->setCurrentIndex(w->gridModel()->index(far, 0));
+        QCOMPARE(w->TblImport().recNo(), far + 1);
+        QCOMPARE(w->statusPanel(1), QString::number(far + 1));
+        QCOMPARE(db::DateFormat::formatTime(w->TblImport().value("Punch_time").toDouble()),
+                 cell(*w, far, "Punch_time"));
+        QCOMPARE(w->TblImport().value("Card_id").toInt(), cell(*w, far, "Card_id").toInt());
+    }
+
+    // A row being edited when "Recherche" is clicked is stored first, not lost with the
+    // rows listed before.
+    void searchStoresTheRowBeingEdited() {
+        auto w = makeWindow();
+        db::Table& t = w->TblImport();
+        QVERIFY(!t.edit() && !t.setValue("Field13", "x"));
+        w->errorsBox()->click();
+        QVERIFY(w->search());
+        QCOMPARE(w->gridModel()->rowCount(), kRows / 100);
+        db::Table check(m_md->database(), "Import.DB");
+        QVERIFY(!check.open() && !check.setIndexName("ixImportPunchTime") && !check.first());
+        QCOMPARE(check.value("Field13").toText(), QStringLiteral("x"));
+        QVERIFY(!check.edit() && !check.setValue("Field13", db::Value()) && !check.post());
+    }
+
+    // The keys of the search bar: Enter leaves a search field (which then takes part) for the
+    // next one, and Enter on "Recherche" searches.
+    void searchFromTheKeyboard() {
+        auto w = makeWindow();
+        QApplication::setActiveWindow(w.get());
+        w->branchField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w->branchField(), "2");
+        QTest::keyClick(w->branchField(), Qt::Key_Return);
+        QVERIFY(w->branchField()->takesPart());
+        QVERIFY(w->dateField()->hasFocus());
+        // Back from the grid, Shift+Tab reaches the bar: the grid does not keep Tab for its cells.
+        w->grid()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->grid(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->searchButton()));
+        QTest::keyClick(w->searchButton(), Qt::Key_Return);
+        QCOMPARE(w->gridModel()->rowCount(), kRows / 2);
+        QVERIFY(!w->searchButton()->isEnabled());
     }
 
     void navigatorMovesTheGridsRow() {

@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
@@ -11,6 +13,7 @@
 #include "ui/dbcombobox.h"
 #include "ui/dbedit.h"
 #include "ui/dbgrid.h"
+#include "ui/keynavigation.h"
 #include "ui/prompts.h"
 #include "ui/tdbnavplus.h"
 
@@ -78,6 +81,7 @@ ClockListPanel::ClockListPanel(core::TMasterData& md, QWidget* parent)
             control = new ui::TDBEdit(m_table.get(), field, f.kind, m_editRow);
         control->setObjectName(field);
         m_editors.insert(field, control);
+        m_editorOrder.append(control);
         // Two rows of controls keep the edit row within the window's width.
         const int row = (column / 10) * 2;
         // The check box carries its own caption.
@@ -108,6 +112,7 @@ ClockListPanel::ClockListPanel(core::TMasterData& md, QWidget* parent)
     m_button3 = operationButton(QStringLiteral("Autres"), 4);
     m_bExit = new QPushButton(QStringLiteral("Sortir"), this);
     connect(m_bExit, &QPushButton::clicked, this, &ClockListPanel::exitChosen);
+    setUpKeyboard();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_navigator);
@@ -125,6 +130,55 @@ ClockListPanel::ClockListPanel(core::TMasterData& md, QWidget* parent)
 }
 
 ClockListPanel::~ClockListPanel() = default;
+
+QList<ClockListPanel::ButtonKey> ClockListPanel::buttonKeys() const {
+    // The captions are fixed texts, and three of them start with C: each button takes a letter
+    // of its own word, named in its tooltip.
+    return {{m_bSend, Qt::Key_P, QStringLiteral("Charger les poinçons de chaque horloge active")},
+            {m_button1, Qt::Key_U,
+             QStringLiteral("Charger les cartes de superviseur dans chaque horloge active")},
+            {m_button2, Qt::Key_H, QStringLiteral("Mettre à l'heure chaque horloge active")},
+            {m_button3, Qt::Key_A, QStringLiteral("Appeler chaque horloge active sans autre opération")},
+            {m_bExit, Qt::Key_S,
+             QStringLiteral("Quitter le programme (pendant une communication : après "
+                            "le paquet en cours)")}};
+}
+
+void ClockListPanel::setUpKeyboard() {
+    for (const ButtonKey& k : buttonKeys()) {
+        const QKeySequence keys(QKeyCombination(Qt::AltModifier, k.key));
+        k.button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(k.purpose, keys.toString(QKeySequence::NativeText)));
+        // Enter on the focused button presses it, as Space does.
+        k.button->setAutoDefault(true);
+        auto* shortcut = new QShortcut(keys, this);
+        QPushButton* button = k.button;
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->animateClick();
+        });
+    }
+
+    // The edit row as in the data windows: Enter goes to the next field, and in a text field
+    // the arrows go up and down the row; a list keeps its arrows for its choices.
+    auto* keys = new ui::KeyNavigation(this);
+    for (QWidget* editor : std::as_const(m_editorOrder))
+        keys->attach(editor, qobject_cast<ui::TDBEdit*>(editor) ? ui::KeyNavigation::EnterAndArrows
+                                                                : ui::KeyNavigation::EnterOnly);
+
+    // Tab follows the window from top to bottom: the edit row, the navigator, the buttons and
+    // the list, whose Tab leaves it instead of moving from cell to cell.
+    m_grid->setTabKeyNavigation(false);
+    QList<QWidget*> chain = m_editorOrder;
+    for (int b = 0; b < ui::TDBNavPlus::kButtonCount; ++b)
+        chain.append(m_navigator->button(ui::TDBNavPlus::NavButton(b)));
+    for (QPushButton* b : {m_bSend, m_button1, m_button2, m_button3, m_bExit})
+        chain.append(b);
+    chain.append(m_grid);
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    setFocusProxy(m_grid);
+}
 
 QPushButton* ClockListPanel::operationButton(const QString& caption, int operation) {
     auto* button = new QPushButton(caption, this);

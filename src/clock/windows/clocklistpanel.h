@@ -43,6 +43,14 @@ public:
     // Posts what is being edited; false (the message shown) when the engine refused it.
     bool release();
 
+    // The key that presses a button with Alt (its caption stays as it is) and what it does.
+    struct ButtonKey {
+        QPushButton* button;
+        Qt::Key key;
+        QString purpose;
+    };
+    QList<ButtonKey> buttonKeys() const;
+
 signals:
     // A button asks for an operation (1 punches, 2 supervisors, 3 time, 4 no dialogue) on
     // every active clock; the edits are posted first.
@@ -51,12 +59,14 @@ signals:
 
 private:
     QPushButton* operationButton(const QString& caption, int operation);
+    void setUpKeyboard();
 
     std::unique_ptr<db::Table> m_table;
     ui::TDBGrid* m_grid = nullptr;
     ui::TDBNavPlus* m_navigator = nullptr;
     QWidget* m_editRow = nullptr;
     QHash<QString, QWidget*> m_editors;
+    QList<QWidget*> m_editorOrder;  // in field order
     QPushButton* m_bSend = nullptr;
     QPushButton* m_button1 = nullptr;
     QPushButton* m_button2 = nullptr;

@@ -38,6 +38,8 @@ TFormWinPoll::TFormWinPoll(Mode mode, core::TMasterData& md, QWidget* parent)
     setWindowTitle(QStringLiteral("WinPoll"));
     m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab leaves the memo: it holds no text of the user's to indent.
+    m_memo->setTabChangesFocus(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (mode == Mode::PollProgram) {
@@ -55,6 +57,8 @@ TFormWinPoll::TFormWinPoll(Mode mode, core::TMasterData& md, QWidget* parent)
             start(job);
         });
         connect(m_clockList, &ClockListPanel::exitChosen, this, &QWidget::close);
+        // The window opens with the clock list in hand.
+        setFocusProxy(m_clockList);
     }
     layout->addWidget(m_memo, 2);
 
@@ -111,7 +115,13 @@ void TFormWinPoll::runFinished(bool done) {
     if (m_clockList)
         m_clockList->setRunning(false);
     emit runEnded(done);
-    if (m_closeWhenDone)
+    if (!m_closeWhenDone)
+        return;
+    // In the main program the window is the content of a child of the frame: the child goes
+    // with it, or an empty frame would stay behind.
+    if (auto* child = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        child->close();
+    else
         close();
 }
 

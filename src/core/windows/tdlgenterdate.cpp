@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +28,19 @@ QComboBox* makeBox(QWidget* parent, int width, int listWidth) {
     auto* box = new QComboBox(parent);
     box->setFixedWidth(width);
     box->view()->setMinimumWidth(listWidth);
+    // A box whose stored value matches no entry shows nothing but this hint; Home, End or the
+    // arrows choose an entry without opening the list.
+    box->setPlaceholderText(QStringLiteral("(à choisir)"));
     return box;
+}
+
+// The next control Enter would move to along the tab chain.
+QWidget* nextControl(QWidget* from) {
+    QWidget* w = from;
+    do {
+        w = w->nextInFocusChain();
+    } while (w != from && !(w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)));
+    return w;
 }
 
 void fillBox(QComboBox* box, const QList<PeriodListEntry>& list, const db::Value& stored) {
@@ -87,6 +100,10 @@ void TDlgEnterDate::buildWindow() {
         connect(cal, &QToolButton::clicked, this, [this, i] { calendarClicked(i); });
         connect(m_dates[i], &QLineEdit::editingFinished, this, [this, i] { dateEdited(i); });
         keys->attach(m_dates[i]);
+        // Enter on the button moves on like everywhere else; Space opens the calendar. Without
+        // this, Enter there would confirm the dialog before its last fields were seen.
+        keys->attach(cal, ui::KeyNavigation::EnterOnly);
+        m_enterControls << m_dates[i] << cal;
         dateControls << m_dates[i] << cal;
     }
     // The "-" goes between the two date fields, not between a field and its button.
@@ -112,11 +129,17 @@ void TDlgEnterDate::buildWindow() {
     m_preview = new QCheckBox(QStringLiteral("Visualiser avant d'imprimer"), this);
     m_preview->setLayoutDirection(Qt::RightToLeft);
     keys->attach(m_preview);
+    m_enterControls << m_emps[0] << m_emps[1] << m_deps[0] << m_deps[1] << m_preview;
     m_rows[5] = m_preview;
     form->addRow(QString(), m_preview);
 
     for (QComboBox* box : {m_branch, m_model, m_emps[0], m_emps[1], m_deps[0], m_deps[1]})
         keys->attach(box, ui::KeyNavigation::EnterOnly);
+    m_enterControls << m_branch << m_model;
+    // Seen before the navigation's own filter: the last control's Enter goes to OK, or while OK
+    // is off, back to the first box that still needs a value instead of on to "Annuler".
+    for (QWidget* w : std::as_const(m_enterControls))
+        w->installEventFilter(this);
 
     auto* buttons = new QHBoxLayout;
     m_ok = new QPushButton(QStringLiteral("OK"), this);
@@ -126,6 +149,14 @@ void TDlgEnterDate::buildWindow() {
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
+    // Enter and Tab go through the controls as they stand on screen, row after row: by creation
+    // order the department boxes came between the two employee boxes.
+    const QList<QWidget*> order = {m_branch,        m_model,         dateControls[0], dateControls[1],
+                                   dateControls[2], dateControls[3], m_emps[0],       m_emps[1],
+                                   m_deps[0],       m_deps[1],       m_preview,       m_ok,
+                                   cancel};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(m_branch, &QComboBox::activated, this, &TDlgEnterDate::branchChosen);
     connect(m_model, &QComboBox::activated, this,
@@ -143,6 +174,43 @@ void TDlgEnterDate::buildWindow() {
     connect(m_preview, &QCheckBox::clicked, this, [this](bool on) { write(QStringLiteral("Ok"), on); });
     connect(m_ok, &QPushButton::clicked, this, &TDlgEnterDate::BtnOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_cancel = cancel;
+}
+
+QWidget* TDlgEnterDate::firstMissingControl() const {
+    using F = PeriodSelection::Flag;
+    const std::pair<F, QWidget*> order[] = {{F::BranchFlag, m_branch},  {F::ModelFlag, m_model},
+                                            {F::Date1Flag, m_dates[0]}, {F::Date2Flag, m_dates[1]},
+                                            {F::Emp1Flag, m_emps[0]},   {F::Emp2Flag, m_emps[1]},
+                                            {F::Dep1Flag, m_deps[0]},   {F::Dep2Flag, m_deps[1]}};
+    for (const auto& [flag, control] : order)
+        if (m_sel.flag(flag))
+            return control;
+    return nullptr;
+}
+
+bool TDlgEnterDate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* w = qobject_cast<QWidget*>(watched);
+    auto* combo = qobject_cast<QComboBox*>(watched);
+    if (!w || (key != Qt::Key_Return && key != Qt::Key_Enter) || (combo && combo->view()->isVisible()))
+        return QDialog::eventFilter(watched, event);
+    // A date typed and Enter: the field is read first, so that OK follows what was typed.
+    if (auto* field = qobject_cast<QLineEdit*>(w))
+        for (int i = 0; i < 2; ++i)
+            if (field == m_dates[i])
+                dateEdited(i);
+    QWidget* next = nextControl(w);
+    if (next != m_cancel)
+        return false;  // the navigation moves on
+    QWidget* missing = m_ok->isEnabled() ? nullptr : firstMissingControl();
+    if (missing)
+        missing->setFocus(Qt::TabFocusReason);
+    else
+        m_ok->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 QWidget* TDlgEnterDate::partCaption(int part) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 #include "core/periodselection.h"
 
@@ -39,6 +40,12 @@ public:
     QPushButton* okButton() const { return m_ok; }
     // The caption of a part's row (for tests: it hides with its part).
     QWidget* partCaption(int part) const;
+    // The first shown box whose value is missing (where Enter leads while OK is off); none when
+    // OK is on.
+    QWidget* firstMissingControl() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -62,6 +69,8 @@ private:
     QComboBox* m_deps[2] = {};
     QCheckBox* m_preview = nullptr;
     QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QList<QWidget*> m_enterControls;  // the controls whose Enter moves on
     bool m_filling = false;
 };
 

@@ -1,10 +1,12 @@
 #include "tformmain.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -476,6 +478,17 @@ bool TFormMain::hasWindow(const QString& windowClass) const {
     if (m_hostOverride)
         return m_hostOverride->hasWindow(windowClass);
     return m_windows.contains(windowClass);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    m_frame->closeAllSubWindows();
+    for (const QMdiSubWindow* child : m_frame->subWindowList()) {
+        if (child->isVisible()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TFormMain::setBusy(bool busy) {

@@ -68,6 +68,11 @@ public:
     // Answers of the period dialog and the overwrite question for tests; null: the real ones.
     void setCommandHostOverride(CommandHost* host) { m_hostOverride = host; }
 
+protected:
+    // Each child window is closed first: one at work (a poll, an import) stops its work cleanly
+    // and refuses, and the program stays open, instead of ending part-way through that work.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     struct Binding {
         std::function<void()> run;

@@ -8,8 +8,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 #include "core/masterdata.h"
 #include "db/dbasefile.h"
@@ -56,10 +59,14 @@ TFormExport::TFormExport(core::TMasterData& md, PayrollFormat format, QWidget* p
     m_summary = new QLabel(this);
     m_summary->setWordWrap(true);
     m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0);
+    m_progress->setFormat(QStringLiteral("%v / %m jours"));
     m_progress->hide();
+    m_date = new QLabel(this);
+    m_date->hide();
+    m_button = new QPushButton(QStringLiteral("&Fermer"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_path);
+    layout->addWidget(m_date);
     layout->addWidget(m_progress);
     layout->addWidget(m_summary);
     auto* buttons = new QHBoxLayout;
@@ -88,14 +95,21 @@ TFormExport::TFormExport(core::TMasterData& md, PayrollFormat format, QWidget* p
         buttons->addWidget(m_print);
         connect(m_print, &QPushButton::clicked, this, [this] { ui::printWindowImage(this); });
     }
+    buttons->addWidget(m_button);
     layout->addStretch();
     layout->addLayout(buttons);
     setMinimumWidth(520);
+    setFocusProxy(m_button);
+    connect(m_button, &QPushButton::clicked, this, [this] { stopOrClose(m_button); });
+    // Escape stops the export, then closes the window, as the button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { stopOrClose(m_button); });
     connect(&work(), &core::BackgroundWork::finished, this, &TFormExport::finish);
 }
 
 TFormExport::~TFormExport() {
-    // An export cannot be cut short: the window waits for it.
+    // A stopped export writes nothing: the window waits for it to let go of its files.
     stopAndWait();
 }
 
@@ -116,14 +130,47 @@ void TFormExport::ExportData(const ExportEnvironment& env) {
     if (isRunning())
         return;
     m_result = {};
+    m_stop = false;
+    const db::PeriodChoice selection = m_md.selection;
+    m_firstDate = selection.firstDate;
+    const bool dated = selection.firstDate.isValid() && selection.lastDate.isValid() &&
+                       selection.firstDate <= selection.lastDate;
+    m_progress->setRange(0, dated ? int(std::min<qint64>(selection.firstDate.daysTo(selection.lastDate) + 1,
+                                                         std::numeric_limits<int>::max()))
+                                  : 1);
+    m_progress->setValue(0);
+    m_progress->show();
+    m_date->setText(dated
+                        ? QStringLiteral("Date en cours : %1").arg(m_md.dateFormat().formatDate(m_firstDate))
+                        : QString());
+    m_date->show();
     m_path->setText(env.exportFolder ? QStringLiteral("Dossier : %1").arg(*env.exportFolder) : QString());
     m_summary->setText(QStringLiteral("Exportation en cours…"));
-    m_progress->show();
-    const db::PeriodChoice selection = m_md.selection;
+    m_button->setText(QStringLiteral("Arrêt&er"));
+    m_button->setEnabled(true);
     const PayrollFormat format = m_format;
     work().start(m_md.database().folder(), [this, selection, format, env](db::Database& db) {
-        m_result = runPayrollExport(format, db, selection, env);
+        m_result = runPayrollExport(format, db, selection, env, [this](const ExportProgress& where) {
+            QMetaObject::invokeMethod(
+                this, [this, where] { showProgress(where); }, Qt::QueuedConnection);
+            if (m_hook)
+                m_hook(where);
+            return !m_stop;
+        });
     });
+}
+
+void TFormExport::showProgress(const ExportProgress& where) {
+    if (where.phase == ExportProgress::Phase::Writing) {
+        m_progress->setValue(m_progress->maximum());
+        m_date->setText(QStringLiteral("Écriture du fichier…"));
+        return;
+    }
+    m_progress->setValue(
+        int(std::clamp<qint64>(m_firstDate.daysTo(where.date) + 1, 0, m_progress->maximum())));
+    m_date->setText(QStringLiteral("Date en cours : %1 (%2 journées lues)")
+                        .arg(m_md.dateFormat().formatDate(where.date))
+                        .arg(where.punchDaysRead));
 }
 
 void TFormExport::showFailure(const QString& error, const QString& explanation) {
@@ -133,12 +180,22 @@ void TFormExport::showFailure(const QString& error, const QString& explanation) 
 
 void TFormExport::finish(const QString& openError) {
     m_progress->hide();
+    m_date->hide();
+    m_button->setText(QStringLiteral("&Fermer"));
+    m_button->setEnabled(true);
+    m_button->setFocus();
     if (!openError.isEmpty()) {
         showFailure(openError, {});
         endStep(openError);
         return;
     }
     const ExportResult& r = m_result;
+    if (r.stopped) {
+        // The clerk's own choice: said in the window, without an error box.
+        m_summary->setText(QStringLiteral("Exportation arrêtée.\n") + r.error);
+        endStep(r.error);
+        return;
+    }
     if (!r.ok() && r.files.isEmpty()) {
         QString explanation;
         if (r.error == kPathErrorText)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QDate>
+#include <atomic>
+#include <functional>
+
 #include "core/windows/procedurewindow.h"
 #include "export/exportenvironment.h"
 #include "export/exportresult.h"
@@ -19,11 +23,12 @@ class TMasterData;
 namespace chronodex::exporting {
 
 // The window of a payroll export: runs the export of the period selection on a worker thread
-// while a progress bar turns, then shows the file written, the lines or rows and the result
-// lines of the format, or the format's error message when the export alias or the file failed
-// (nothing is written then). The Sage window adds "Visualiser", which shows poin01.dbf's rows;
-// the Insync window a button that prints the window; the Acomba window shows the file's lines
-// when the selection asks for a preview.
+// while a progress bar follows the work dates read, then shows the file written, the lines or rows and the
+// result lines of the format, or the format's error message when the export alias or the file failed (nothing
+// is written then). The Sage window adds "Visualiser", which shows poin01.dbf's rows; the Insync window a
+// button that prints the window; the Acomba window shows the file's lines when the selection asks for a
+// preview. While the export runs, "Arrêter" (or Escape, or closing the window) stops it: nothing is written,
+// the files of an earlier export stay as they were, and the window says so.
 class TFormExport : public core::ProcedureWindow {
     Q_OBJECT
 public:
@@ -42,6 +47,14 @@ public:
     QPushButton* printButton() const { return m_print; }
     QTableWidget* grid() const { return m_grid; }
     QPlainTextEdit* fileView() const { return m_fileView; }
+    QPushButton* button() const { return m_button; }
+    QLabel* dateLabel() const { return m_date; }
+    QProgressBar* progressBar() const { return m_progress; }
+
+    // "Arrêter".
+    void stop() { requestStop(); }
+    // For tests: called on the worker thread at each report of the export.
+    void setProgressHook(std::function<void(const ExportProgress&)> hook) { m_hook = std::move(hook); }
 
     // "Visualiser": the rows of poin01.dbf.
     void Button1Click();
@@ -51,7 +64,11 @@ public:
                              core::StepDone done = {});
     static QString caption(PayrollFormat format);
 
+protected:
+    void requestStop() override { m_stop = true; }
+
 private:
+    void showProgress(const ExportProgress& where);
     void finish(const QString& openError);
     void showFailure(const QString& error, const QString& explanation);
 
@@ -60,10 +77,15 @@ private:
     QLabel* m_path;
     QLabel* m_summary;
     QProgressBar* m_progress;
+    QLabel* m_date;
+    QPushButton* m_button;
     QPushButton* m_view = nullptr;
     QPushButton* m_print = nullptr;
     QTableWidget* m_grid = nullptr;
     QPlainTextEdit* m_fileView = nullptr;
+    QDate m_firstDate;  // of the period under way
+    std::atomic_bool m_stop{false};
+    std::function<void(const ExportProgress&)> m_hook;
     ExportResult m_result;  // written by the worker, read after it ended
 };
 

@@ -2,27 +2,41 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
+#include "db/database.h"
 #include "db/table.h"
 #include "import/importsearch.h"
-#include "importpagemodel.h"
 #include "searchfield.h"
+#include "ui/dbgrid.h"
 #include "ui/prompts.h"
 
 namespace chronodex::import {
 
+namespace {
+const QString kImportTable = QStringLiteral("Import.DB");
+}  // namespace
+
+QList<ui::GridColumn> TFormImport::columns() {
+    QList<ui::GridColumn> list;
+    const db::TableDef* def = nullptr;
+    if (db::Database::tableDef(kImportTable, &def))
+        return list;
+    for (const db::FieldDef& f : def->fields) {
+        // The conversion marks the rows it could not use in Field14.
+        const bool result = f.name.compare(QLatin1String("Field14"), Qt::CaseInsensitive) == 0;
+        list.append({f.name, result ? QStringLiteral("Result") : f.name});
+    }
+    return list;
+}
+
 TFormImport::TFormImport(core::TMasterData& md, QWidget* parent)
     : ui::TDataWindow(md, parent),
       m_md(md),
-      m_table(std::make_unique<db::Table>(md.database(), QStringLiteral("Import.DB"))),
-      m_model(new ImportPageModel(md.database(), md.dateFormat(), this)),
-      m_grid(new QTableView(fieldArea())),
+      m_table(std::make_unique<db::Table>(md.database(), kImportTable)),
       m_branch(new SearchField(QStringLiteral("#Succ"), fieldArea())),
       m_date(new SearchField(QStringLiteral("jj-mm-aa"), fieldArea())),
       m_card(new SearchField(QStringLiteral("#Carte"), fieldArea())),
@@ -36,43 +50,50 @@ TFormImport::TFormImport(core::TMasterData& md, QWidget* parent)
         e = m_table->setIndexName(QStringLiteral("ixImportPunchTime"));
     if (!e)
         e = m_table->first();
-    if (!e)
-        e = m_model->reload();
+    m_grid = new ui::TDBGrid(m_table.get(), columns(), fieldArea());
+    m_grid->gridModel()->setDateFormat(&md.dateFormat());
+    // Tab leaves the grid for the search bar instead of moving from cell to cell (the arrows do).
+    m_grid->setTabKeyNavigation(false);
 
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_search->setEnabled(false);
-
+    // Enter on the focused button searches, as Space does.
+    m_search->setAutoDefault(true);
     auto* searchRow = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(m_branch), static_cast<QWidget*>(m_date),
-                       static_cast<QWidget*>(m_card), static_cast<QWidget*>(m_time)})
-        searchRow->addWidget(w);
+    for (SearchField* f : {m_branch, m_date, m_card, m_time}) {
+        searchRow->addWidget(f);
+        // Enter leaves a search field for the next control, which makes the field take part.
+        bindKeys(f, ui::KeyNavigation::EnterOnly);
+        connect(f, &SearchField::searchChanged, this, [this] { m_search->setEnabled(true); });
+    }
     searchRow->addWidget(m_errors);
     searchRow->addWidget(m_search);
     searchRow->addStretch();
     auto* layout = new QVBoxLayout(fieldArea());
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(searchRow);
     layout->addWidget(m_grid, 1);
+    setTabOrder(m_branch, m_date);
+    setTabOrder(m_date, m_card);
+    setTabOrder(m_card, m_time);
+    setTabOrder(m_time, m_errors);
+    setTabOrder(m_errors, m_search);
+    setTabOrder(m_search, m_grid);
 
-    for (SearchField* f : {m_branch, m_date, m_card, m_time})
-        connect(f, &SearchField::searchChanged, this, [this] { m_search->setEnabled(true); });
     connect(m_errors, &QCheckBox::toggled, this, [this] { m_search->setEnabled(true); });
     connect(m_search, &QPushButton::clicked, this, &TFormImport::search);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { gridRowChosen(current.row()); });
-    connect(m_table.get(), &db::Table::scrolled, this, &TFormImport::showCurrentRow);
 
     setMainTable(m_table.get());
     setStatusLabel(QStringLiteral("Import"));
-    showCurrentRow();
+    setFocusProxy(m_grid);
     if (e)
         ui::showError(this, e.message);
 }
 
 TFormImport::~TFormImport() = default;
+
+ui::TableGridModel* TFormImport::gridModel() const {
+    return m_grid->gridModel();
+}
 
 bool TFormImport::search() {
     ImportSearch s;
@@ -87,51 +108,28 @@ bool TFormImport::search() {
         ui::showError(this, error);
         return false;
     }
+    // A row being edited is written first, as a move to another row would.
+    if (m_table->state() != db::Table::State::Browse) {
+        if (const db::DbError e = m_table->post()) {
+            ui::showError(this, e.message);
+            return false;
+        }
+    }
     db::DbError e = m_table->setFilter(condition);
     if (!e)
         e = m_table->first();
-    if (!e)
-        e = m_model->setCondition(condition);
     if (e) {
+        // The rows listed stay those of the previous search.
+        (void)m_table->setFilter(m_condition);
+        gridModel()->reload();
         ui::showError(this, e.message);
         return false;
     }
-    showCurrentRow();
+    m_condition = condition;
+    gridModel()->reload();
     refreshStatus();
     m_search->setEnabled(false);
     return true;
-}
-
-void TFormImport::DBNavigator1Click(ui::TDBNavPlus::NavButton which) {
-    ui::TDataWindow::DBNavigator1Click(which);
-    if (which == ui::TDBNavPlus::Delete || which == ui::TDBNavPlus::Insert || which == ui::TDBNavPlus::Post ||
-        which == ui::TDBNavPlus::Refresh) {
-        if (const db::DbError e = m_model->reload())
-            ui::showError(this, e.message);
-    }
-    showCurrentRow();
-}
-
-void TFormImport::showCurrentRow() {
-    if (m_following)
-        return;
-    const std::int64_t row = m_table->hasRecord() ? m_table->recNo() - 1 : -1;
-    m_following = true;
-    if (row >= 0 && row < m_model->rowCount())
-        m_grid->setCurrentIndex(
-            m_model->index(static_cast<int>(row), qMax(0, m_grid->currentIndex().column())));
-    m_following = false;
-}
-
-void TFormImport::gridRowChosen(int row) {
-    if (m_following || row < 0 || !m_table->hasRecord())
-        return;
-    m_following = true;
-    const db::DbError e = m_table->moveBy(static_cast<int>(row - (m_table->recNo() - 1)));
-    m_following = false;
-    if (e)
-        ui::showError(this, e.message);
-    refreshStatus();
 }
 
 void TFormImport::open(core::TMasterData& md, QMdiArea* frame) {

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -181,6 +182,75 @@ private slots:
         QCOMPARE(prompts.errors.size(), 1);
         QCOMPARE(last->text(), QStringLiteral("13-12-26"));
         dialog.finish(false);
+    }
+
+    // Home and End on a closed box choose its first and last entry and store it, also from a
+    // box that showed nothing.
+    void homeAndEndChooseTheFirstAndLastEntryOfAClosedBox_data() {
+        QTest::addColumn<int>("box");  // 0, 1: employees; 2, 3: departments
+        QTest::addColumn<QString>("field");
+        QTest::newRow("first employee") << 0 << "Num_emp1";
+        QTest::newRow("last employee") << 1 << "Num_emp2";
+        QTest::newRow("first department") << 2 << "Num_dep1";
+    }
+    void homeAndEndChooseTheFirstAndLastEntryOfAClosedBox() {
+        QFETCH(int, box);
+        QFETCH(QString, field);
+        writeSystem(field, 999999);  // matches no entry
+        core::TDlgEnterDate dialog(*m_md, PeriodParts::all(), nullptr);
+        QVERIFY(!dialog.prepare());
+        QComboBox* combo = box < 2 ? dialog.employeeBox(box) : dialog.departmentBox(box - 2);
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(combo->placeholderText(), QStringLiteral("(à choisir)"));
+        QVERIFY(!dialog.okButton()->isEnabled());
+        const auto& list = box < 2 ? dialog.selection().employees() : dialog.selection().departments();
+        QTest::keyClick(combo, Qt::Key_End);
+        QCOMPARE(combo->currentIndex(), int(list.size()) - 1);
+        QCOMPARE(dialog.selection().system().value(field), list.last().key);
+        QVERIFY(dialog.okButton()->isEnabled());
+        QTest::keyClick(combo, Qt::Key_Home);
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(dialog.selection().system().value(field), list.first().key);
+        dialog.finish(false);
+    }
+
+    // Enter on the last control reaches OK, or while OK is off the first box that still needs a
+    // value, never "Annuler"; Enter on a calendar button moves on instead of confirming; the
+    // employee boxes are followed by the department boxes, not interleaved with them.
+    void enterLeadsToOkOrToTheBoxStillMissingAValue() {
+        writeSystem("Num_emp2", 999999);
+        core::TDlgEnterDate dialog(*m_md, PeriodParts::all(), nullptr);
+        QVERIFY(!dialog.prepare());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!dialog.okButton()->isEnabled());
+        QCOMPARE(dialog.firstMissingControl(), dialog.employeeBox(1));
+        auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+        dialog.previewBox()->setFocus();
+        enter();
+        QCOMPARE(QApplication::focusWidget(), dialog.employeeBox(1));
+        QTest::keyClick(dialog.employeeBox(1), Qt::Key_End);
+        QVERIFY(dialog.okButton()->isEnabled());
+        QCOMPARE(dialog.firstMissingControl(), nullptr);
+        dialog.dateField(1)->setFocus();
+        enter();  // to its calendar button
+        QVERIFY(dialog.isVisible());
+        QVERIFY(qobject_cast<QAbstractButton*>(QApplication::focusWidget()));
+        enter();  // on to the first employee, not OK
+        QCOMPARE(QApplication::focusWidget(), dialog.employeeBox(0));
+        QVERIFY(dialog.isVisible());
+        // Row after row as on screen.
+        for (QWidget* next :
+             {static_cast<QWidget*>(dialog.employeeBox(1)), static_cast<QWidget*>(dialog.departmentBox(0)),
+              static_cast<QWidget*>(dialog.departmentBox(1)), static_cast<QWidget*>(dialog.previewBox())}) {
+            enter();
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        enter();
+        QCOMPARE(QApplication::focusWidget(), dialog.okButton());
+        enter();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        dialog.finish(true);
     }
 
     // A command showing some parts used to leave the captions of the hidden ones on screen, and

@@ -155,6 +155,45 @@ private slots:
         if (window.viewButton())
             QVERIFY(window.viewButton()->isHidden());
     }
+
+    void stoppingAnExportWritesNothingAndSaysSo_data() {
+        QTest::addColumn<PayrollFormat>("format");
+        QTest::addColumn<int>("phase");
+        const int reading = int(exporting::ExportProgress::Phase::Reading);
+        const int writing = int(exporting::ExportProgress::Phase::Writing);
+        QTest::newRow("Sage, reading") << PayrollFormat::Sage << reading;
+        QTest::newRow("Sage, file complete") << PayrollFormat::Sage << writing;
+        QTest::newRow("Acomba, reading") << PayrollFormat::Acomba << reading;
+        QTest::newRow("Paie T, file complete") << PayrollFormat::PaieT << writing;
+        QTest::newRow("Insync, reading") << PayrollFormat::Insync << reading;
+    }
+    void stoppingAnExportWritesNothingAndSaysSo() {
+        QFETCH(PayrollFormat, format);
+        QFETCH(int, phase);
+        exporting::TFormExport written(*m_md, format);
+        QCOMPARE(runWindow(written, environment()), QString());  // the files from before
+        const QStringList before = folderState(m_exportFolder);
+        testing::RecordingPrompts prompts;
+        exporting::TFormExport window(*m_md, format);
+        window.setProgressHook([&window, phase](const exporting::ExportProgress& where) {
+            if (int(where.phase) == phase)
+                window.stop();  // "Arrêter"
+        });
+        QSignalSpy ended(&window, &core::ProcedureWindow::workEnded);
+        window.ExportData(environment());
+        QCOMPARE(window.button()->text(), QStringLiteral("Arrêt&er"));
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(ended.first().first().toString(), exporting::kStoppedText);
+        QVERIFY(window.result().stopped);
+        QVERIFY2(window.summaryLabel()->text().startsWith("Exportation arrêtée.\nL'exportation a été arrêtée "
+                                                          "avant la fin : aucun fichier n'a été écrit"),
+                 qPrintable(window.summaryLabel()->text()));
+        QVERIFY(prompts.errors.isEmpty());
+        QCOMPARE(folderState(m_exportFolder), before);
+        QCOMPARE(window.button()->text(), QStringLiteral("&Fermer"));
+        if (window.viewButton())
+            QVERIFY(window.viewButton()->isHidden());
+    }
 };
 
 QTEST_MAIN(ExportWindowsTest)

@@ -94,6 +94,13 @@ private:
         return t.recordCount();
     }
 
+    int imports(const QDate& date, int branch = 1) {
+        db::Table t(db(), "Import.DB");
+        if (t.open() || t.setFilter(Condition::eq("Date_trav", date) && Condition::eq("Num_succ", branch)))
+            return -1;
+        return t.recordCount();
+    }
+
     // The hours of one punch day of the date set by hand, as a clerk's correction.
     bool correctFirstDay(const QDate& date, double hours) {
         db::Table t(db(), "punch.DB");
@@ -304,6 +311,44 @@ private slots:
         QCOMPARE(punchDays(kMonday), 0);
         QCOMPARE(punchDays(kMonday.addDays(1)), 0);
         QCOMPARE(punchDays(kMonday.addDays(2)), wednesday);
+    }
+
+    // After the deletion test above, which purged Monday and Tuesday.
+    void stoppingADeletionLeavesWholeDatesAndSaysWhich() {
+        const QDate wednesday = kMonday.addDays(2), thursday = kMonday.addDays(3);
+        convertWeek(1);
+        selectWeek(1);
+        m_md->selection.firstDate = wednesday;
+        QVERIFY(punchDays(wednesday) > 0 && imports(wednesday) > 0);
+        const int fridayDays = punchDays(kFriday);
+        const int fridayImports = imports(kFriday);
+        QVERIFY(fridayDays > 0 && fridayImports > 0);
+
+        punch::TFormDelPunch window(*m_md);
+        window.setAfterDateHook([&window, thursday](const QDate& date) {
+            if (date == thursday)
+                window.stop();  // "Arrêter" while Thursday is under way
+        });
+        window.Button1Click();
+        QCOMPARE(window.closeButton()->text(), QStringLiteral("Arrêt&er"));
+        QVERIFY(!window.closeButton()->isHidden());
+        QString failure;
+        QVERIFY(waitForWork(window, &failure));
+        QCOMPARE(window.deletedDates(), (QList<QDate>{wednesday, thursday}));
+        QCOMPARE(punchDays(wednesday), 0);
+        QCOMPARE(imports(wednesday), 0);
+        QCOMPARE(punchDays(thursday), 0);
+        QCOMPARE(imports(thursday), 0);
+        QCOMPARE(punchDays(kFriday), fridayDays);
+        QCOMPARE(imports(kFriday), fridayImports);
+        QVERIFY2(failure.startsWith("La suppression a été arrêtée avant la fin."), qPrintable(failure));
+        const QString result = window.resultLabel()->text();
+        QVERIFY2(result.startsWith("Suppression arrêtée."), qPrintable(result));
+        QVERIFY2(result.contains("Dates supprimées : du 02-12-26 au 03-12-26 (2 dates)."),
+                 qPrintable(result));
+        QVERIFY2(result.contains("Les dates suivantes de la période n'ont pas été touchées."),
+                 qPrintable(result));
+        QCOMPARE(window.closeButton()->text(), QStringLiteral("OK"));
     }
 };
 
