@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/aliasediting.h"
+#include "migration/foldermigration.h"
 #include "ui/uicolors.h"
 
 namespace chronodex::core {
@@ -80,7 +81,10 @@ void TDlgChooseAlias::setFolder(const QString& folder) {
     m_list->setRootIndex(m_files->setRootPath(m_folder));
     m_label->setText(m_folder);
     if (m_mode == QLatin1String("QTA")) {
-        const bool holds = aliasediting::folderHoldsTables(m_folder);
+        // An older installation's Paradox folder may be chosen too: the alias window then offers
+        // to carry its tables into a new store.
+        const bool holds = aliasediting::folderHoldsTables(m_folder) ||
+                           migration::FolderMigration::holdsParadoxTables(m_folder);
         m_label->setStyleSheet(holds ? QStringLiteral("color: green") : QStringLiteral("color: red"));
         m_ok->setEnabled(holds);
     }

@@ -7,6 +7,7 @@
 
 #include "core/aliasediting.h"
 #include "core/masterdata.h"
+#include "migration/windows/tdlgmigration.h"
 #include "tdlgchoosealias.h"
 #include "ui/prompts.h"
 #include "ui/uicolors.h"
@@ -74,7 +75,7 @@ QString TFormAlias::chooserStart(int row) const {
 
 bool TFormAlias::folderChosen(int row, const QString& folder) {
     if (row == 0) {
-        if (!aliasediting::folderHoldsTables(folder))
+        if (!aliasediting::folderHoldsTables(folder) && !migration::offerMigration(folder, this))
             return false;
         QtaFolder = folder;
     } else {

@@ -20,6 +20,7 @@
 #include "core/printerchoice.h"
 #include "db/installationsettings.h"
 #include "db/table.h"
+#include "migration/windows/tdlgmigration.h"
 #include "taboutbox.h"
 #include "tdlgenterdate.h"
 #include "tdlglangchange.h"
@@ -140,6 +141,10 @@ bool TFormMain::FormCreate(StartupWindows* windows) {
     RealStartupWindows real(m_md, this);
     StartupWindows& w = windows ? *windows : real;
     if (m_md.AliasQTAExist()) {
+        // An older installation's folder: its Paradox tables may be carried into a new store
+        // there, after which the program starts on it.
+        if (!m_md.tablesOpen() && migration::offerMigration(m_md.DataFolder, this))
+            (void)m_md.OpenTables();
         if (!m_md.tablesOpen()) {
             // The alias names a folder whose tables cannot be opened: the user points it elsewhere.
             const QString notice = QStringLiteral(

@@ -1,0 +1,127 @@
+#include "migrationmessages.h"
+
+namespace chronodex::migration::messages {
+
+QString notANumber() {
+    return QStringLiteral("ce n'est pas un nombre");
+}
+
+QString notLogical() {
+    return QStringLiteral("ce n'est ni vrai ni faux");
+}
+
+QString notADate() {
+    return QStringLiteral("ce n'est pas une date du calendrier");
+}
+
+QString notATime() {
+    return QStringLiteral("ce n'est pas une heure de la journée");
+}
+
+QString typeNotRead(const QString& type, int length) {
+    return QStringLiteral("un champ de type %1 sur %2 octets ne peut pas être lu").arg(type).arg(length);
+}
+
+QString fieldNotInStore(const QString& field) {
+    return QStringLiteral("le champ %1 n'existe pas dans la base : il n'est pas repris").arg(field);
+}
+
+QString fieldMissing(const QString& field) {
+    return QStringLiteral("le champ %1 manque dans la table Paradox : il reste vide").arg(field);
+}
+
+QString fieldTypeDiffers(const QString& field, const QString& paradoxType, const QString& storeType) {
+    return QStringLiteral(
+               "le champ %1 est de type %2 dans la table Paradox et %3 dans la base : "
+               "il n'est pas repris")
+        .arg(field, paradoxType, storeType);
+}
+
+QString keyRefused() {
+    return QStringLiteral("un enregistrement de même clé est déjà repris");
+}
+
+QString cannotOpenTable() {
+    return QStringLiteral("le fichier ne peut pas être ouvert en lecture");
+}
+
+QString notParadox(const QString& detail) {
+    const QString text = QStringLiteral("ce n'est pas une table Paradox lisible");
+    return detail.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, detail);
+}
+
+QString encrypted() {
+    return QStringLiteral("la table est protégée par un mot de passe");
+}
+
+QString truncated(qint64 expectedBytes, qint64 actualBytes) {
+    return QStringLiteral("le fichier est tronqué : son en-tête annonce %1 octets, il n'en a que %2")
+        .arg(expectedBytes)
+        .arg(actualBytes);
+}
+
+QString recordUnreadable(qint64 record, qint64 announced) {
+    return QStringLiteral("l'enregistrement %1 des %2 qu'annonce l'en-tête ne peut pas être lu")
+        .arg(record)
+        .arg(announced);
+}
+
+QString countMismatch(qint64 announced, qint64 inBlocks) {
+    return QStringLiteral("l'en-tête annonce %1 enregistrements, les blocs de données en contiennent %2")
+        .arg(announced)
+        .arg(inBlocks);
+}
+
+QString badLayout(qint64 fieldBytes, qint64 recordSize) {
+    return QStringLiteral("les champs occupent %1 octets, l'en-tête annonce des enregistrements de %2")
+        .arg(fieldBytes)
+        .arg(recordSize);
+}
+
+QString unknownCodePage(int codePage) {
+    return QStringLiteral("la page de codes %1 de la table n'est pas connue").arg(codePage);
+}
+
+QString readerMissing(const QString& program, const QString& why) {
+    return QStringLiteral("le lecteur de tables Paradox %1 ne démarre pas (%2)").arg(program, why);
+}
+
+QString readerGarbled() {
+    return QStringLiteral("la lecture de la table a donné des données incohérentes");
+}
+
+QString readerCrashed() {
+    return QStringLiteral("la lecture de la table s'est arrêtée brutalement : le fichier est endommagé");
+}
+
+QString readerEndedEarly(int status) {
+    return QStringLiteral("la lecture de la table s'est arrêtée avant la fin (code %1)").arg(status);
+}
+
+QString readerHung(int seconds) {
+    return QStringLiteral(
+               "la lecture de la table ne répond plus depuis %1 secondes : "
+               "le fichier est sans doute endommagé")
+        .arg(seconds);
+}
+
+QString stopped() {
+    return QStringLiteral("la migration a été arrêtée");
+}
+
+QString noParadoxTables(const QString& folder) {
+    return QStringLiteral("Le dossier %1 ne contient aucune table Paradox du logiciel.").arg(folder);
+}
+
+QString storeHoldsPunchDays(const QString& folder) {
+    return QStringLiteral(
+               "La base du dossier %1 contient déjà des journées de pointage : "
+               "la migration les remplacerait.")
+        .arg(folder);
+}
+
+QString dbaseLeftAlone(const QString& file) {
+    return QStringLiteral("%1 n'est pas repris : chaque exportation l'écrit à nouveau").arg(file);
+}
+
+}  // namespace chronodex::migration::messages

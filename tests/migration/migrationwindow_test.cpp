@@ -1,0 +1,130 @@
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "core/masterdata.h"
+#include "core/windows/tdlgchoosealias.h"
+#include "core/windows/tformalias.h"
+#include "db/database.h"
+#include "migration/windows/tdlgmigration.h"
+#include "paradoxwriter.h"
+#include "windowtestsupport.h"
+
+using namespace chronodex;
+
+namespace {
+
+// Two tables of an older installation, the second one damaged when asked.
+QString writeFolder(const QTemporaryDir& dir, bool damaged) {
+    const QString folder = dir.filePath("QTA data");
+    QDir().mkpath(folder);
+    const db::TableDef& code = *db::Catalogue::find(u"Code.db");
+    const db::TableDef& dep = *db::Catalogue::find(u"Departement.db");
+    chronodex::testing::writeParadoxTable(QDir(folder).filePath("Code.db"), code,
+                                          {{1, QStringLiteral("Vacances")}, {2, QStringLiteral("Maladie")}});
+    if (damaged) {
+        QFile f(QDir(folder).filePath("DEPARTEMENT.DB"));
+        f.open(QIODevice::WriteOnly);
+        f.write("pas une table");
+    } else {
+        chronodex::testing::writeParadoxTable(QDir(folder).filePath("DEPARTEMENT.DB"), dep,
+                                              {{10, QStringLiteral("Atelier"), false}});
+    }
+    return folder;
+}
+
+}  // namespace
+
+class MigrationWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsEachTableAndTheReport_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("departmentState");
+        QTest::addColumn<bool>("reportWritten");
+        QTest::newRow("sound") << false << "reprise" << false;
+        QTest::newRow("damaged") << true << "non reprise" << true;
+    }
+    void showsEachTableAndTheReport() {
+        QFETCH(bool, damaged);
+        QFETCH(QString, departmentState);
+        QFETCH(bool, reportWritten);
+        QTemporaryDir dir;
+        const QString folder = writeFolder(dir, damaged);
+        migration::TDlgMigration window(folder, folder);
+        QVERIFY(window.start());
+        QCOMPARE(window.stopOrCloseButton()->text(), QStringLiteral("Arrêter"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 30000);
+        QTRY_COMPARE(window.stopOrCloseButton()->text(), QStringLiteral("Fermer"));
+
+        QTableWidget* list = window.tableList();
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("Departement.db"));
+        QVERIFY(list->item(0, 4)->text().startsWith(departmentState));
+        QCOMPARE(list->item(1, 0)->text(), QStringLiteral("Code.db"));
+        QCOMPARE(list->item(1, 2)->text(), QStringLiteral("2"));
+        QCOMPARE(window.succeeded(), !damaged);
+        QVERIFY(db::Database::holdsStore(folder));
+        const QString report = migration::TDlgMigration::reportFileIn(folder);
+        QCOMPARE(QFile::exists(report), reportWritten);
+        QCOMPARE(window.summary()->text().contains(QDir::toNativeSeparators(report)), reportWritten);
+    }
+
+    // Only a folder of Paradox tables without a store is offered, and nothing is made unasked.
+    void offerAsksOnlyForAFolderOfParadoxTables() {
+        chronodex::testing::RecordingPrompts prompts;
+        prompts.answer = false;
+        QTemporaryDir dir;
+        const QString folder = writeFolder(dir, false);
+        QVERIFY(!migration::offerMigration(folder, nullptr));
+        QCOMPARE(prompts.questions.size(), 1);
+        QVERIFY(prompts.questions[0].contains(QDir::toNativeSeparators(folder)));
+        QVERIFY(!db::Database::holdsStore(folder));
+
+        QVERIFY(!migration::offerMigration(dir.filePath("nowhere"), nullptr));
+        QVERIFY(!db::Database::createDataFolder(folder));
+        QVERIFY(!migration::offerMigration(folder, nullptr));  // a store already: nothing to offer
+        QCOMPARE(prompts.questions.size(), 1);
+    }
+
+    // The alias window takes a folder of Paradox tables once they are in a store of their own.
+    void theAliasWindowOffersAFolderOfParadoxTables_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("refused") << false;
+        QTest::newRow("accepted") << true;
+    }
+    void theAliasWindowOffersAFolderOfParadoxTables() {
+        QFETCH(bool, answer);
+        chronodex::testing::DemoFolder demo;
+        QVERIFY(demo.make(false));
+        chronodex::testing::RecordingPrompts prompts;
+        prompts.answer = answer;
+        core::TMasterData md(demo.aliases);
+        core::TFormAlias window(md);
+        QTemporaryDir dir;
+        const QString folder = writeFolder(dir, false);
+        core::TDlgChooseAlias chooser(QStringLiteral("QTA"), folder);
+        QVERIFY(chooser.okButton()->isEnabled());
+
+        // The migration's window is modal: close it once its work is done.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<migration::TDlgMigration*>(QApplication::activeModalWidget()))
+                if (!dialog->isRunning() && dialog->stopOrCloseButton()->text() == QStringLiteral("Fermer"))
+                    dialog->stopOrCloseButton()->click();
+        });
+        closer.start(50);
+        QCOMPARE(window.folderChosen(0, folder), answer);
+        QCOMPARE(prompts.questions.size(), 1);
+        QCOMPARE(window.acceptButton(0)->isEnabled(), answer);
+        QCOMPARE(window.shownFolder(0), answer ? folder : md.DataFolder);
+        QCOMPARE(db::Database::holdsStore(folder), answer);
+    }
+};
+
+QTEST_MAIN(MigrationWindowTest)
+#include "migrationwindow_test.moc"
