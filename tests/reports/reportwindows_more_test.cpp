@@ -92,12 +92,18 @@ private slots:
 
     void hoursByDepartmentEditsTheSystemRecordAndAlwaysPreviews() {
         m_md->selection.preview = false;
+        // 0 to 9999, the usual "every department", names no department of the list.
+        db::Table& systemRecord = m_md->TblSystem();
+        QVERIFY(!systemRecord.edit());
+        QVERIFY(!systemRecord.setValue(QStringLiteral("Num_dep1"), db::Value(0)));
+        QVERIFY(!systemRecord.setValue(QStringLiteral("Num_dep2"), db::Value(9999)));
+        QVERIFY(!systemRecord.post());
         auto* w = reports::TReptHrsDept::open(*m_md, m_frame, nullptr);
         QCOMPARE(w->windowTitle(), QStringLiteral("Écran de saisie"));
         QVERIFY(w->kindButton(reports::DepartmentPeriodKind::Weekly)->isChecked());
         QCOMPARE(w->branchList()->count(), 2);
-        // The demo stores 0 to 9999, which names no department: the boxes show the first and the
-        // last department of that range instead of nothing, and nothing is stored yet.
+        // The boxes show the first and the last department of that range instead of nothing, and
+        // nothing is stored yet.
         QCOMPARE(w->firstDepartment()->currentText(), w->firstDepartment()->itemText(0));
         QCOMPARE(w->lastDepartment()->currentText(),
                  w->lastDepartment()->itemText(w->lastDepartment()->count() - 1));
