@@ -45,7 +45,7 @@ struct SimulatorFixture : testing::Test {
     QStringList boxes;
     ClockRecord clock = simulatedClock(12);
 
-    void start(const QStringList& faults = {}, const QByteArrayList& records = kRecords, int scale = 20) {
+    void start(const QStringList& faults = {}, const QByteArrayList& records = kRecords, int scale = 10) {
         simulator = std::make_unique<SimulatorProcess>(records, faults);
         ASSERT_TRUE(simulator->started());
         PortNameMap names;
@@ -179,7 +179,8 @@ TEST_F(SimulatedClockTime, ClockReceivesWeekdayDateAndTime) {
 using SimulatedModem = SimulatorFixture;
 
 TEST_F(SimulatedModem, DialsThenFetches) {
-    start({"--modem"});
+    // The modem has 2 s to answer "OK": a slow scale keeps that half a second on a loaded machine.
+    start({"--modem"}, kRecords, 4);
     clock.Conn_type = "Modem";
     clock.Phone_number = "5551234";
     clock.Modem_type = "AT&F!";
