@@ -1,6 +1,7 @@
 #include "dateformat.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <cmath>
 
 namespace chronodex::db {
@@ -80,6 +81,23 @@ QDate DateFormat::parseDate(QStringView text) const {
 QString DateFormat::formatDateTime(const QDateTime& moment) const {
     const QTime t = moment.time();
     return formatDate(moment.date()) + ' ' + formatTime((t.msecsSinceStartOfDay()) / 86400000.0);
+}
+
+namespace {
+
+const QLocale& french() {
+    static const QLocale locale(QLocale::French, QLocale::Canada);
+    return locale;
+}
+
+}  // namespace
+
+QString DateFormat::formatLongDate(const QDate& date) {
+    return french().toString(date, QStringLiteral("dddd d MMMM yyyy"));
+}
+
+QString DateFormat::formatMonthTitle(const QDate& date) {
+    return french().toString(date, QStringLiteral("MMMM, yyyy"));
 }
 
 namespace {

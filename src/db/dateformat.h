@@ -32,6 +32,11 @@ public:
     QDate parseDate(QStringView text) const;
     // Date and time together, as the status bar shows the moment of start.
     QString formatDateTime(const QDateTime& moment) const;
+    // A date written out in French whatever the workstation's language, as the main window's
+    // status bar shows today: "mardi 15 décembre 2026".
+    static QString formatLongDate(const QDate& date);
+    // A month and its year, as the date picker's title shows them: "décembre, 2026".
+    static QString formatMonthTitle(const QDate& date);
 
     // Times are fractions of a day; "hh:nn:ss" and "hh:nn" (punch fields).
     static QString formatTime(double days);

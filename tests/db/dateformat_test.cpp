@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "db/dateformat.h"
 
 using chronodex::db::DateFormat;
@@ -34,6 +36,15 @@ INSTANTIATE_TEST_SUITE_P(Orders, DateFormatTest,
 TEST(DateFormat, DefaultIsDayMonthYearWithDashes) {
     EXPECT_EQ(DateFormat().shortDateFormat(), "dd-mm-yy");
     EXPECT_EQ(DateFormat::timeFormat(), "hh:nn:ss");
+}
+
+TEST(DateFormat, WritesDatesOutInFrenchWhateverTheWorkstationsLanguage) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(DateFormat::formatLongDate(QDate(2026, 12, 15)), "mardi 15 décembre 2026");
+    EXPECT_EQ(DateFormat::formatLongDate(QDate(2027, 2, 1)), "lundi 1 février 2027");
+    EXPECT_EQ(DateFormat::formatMonthTitle(QDate(2026, 8, 31)), "août, 2026");
+    QLocale::setDefault(before);
 }
 
 TEST(DateFormat, TwoDigitYearsPivotAtFifty) {

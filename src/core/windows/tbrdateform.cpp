@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "db/dateformat.h"
+
 #include "ui/uicolors.h"
 
 namespace chronodex::core {
@@ -83,7 +85,7 @@ void TBrDateForm::fitToFont() {
 }
 
 QString TBrDateForm::monthTitle(const QDate& date) {
-    return QLocale(QLocale::French, QLocale::Canada).toString(date, QStringLiteral("MMMM, yyyy"));
+    return db::DateFormat::formatMonthTitle(date);
 }
 
 void TBrDateForm::setDate(const QDate& date) {

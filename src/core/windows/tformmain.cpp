@@ -134,7 +134,7 @@ void TFormMain::fillStatusBar() {
     m_panels[0]->setText(m_md.DataFolder);
     m_panels[1]->setText(m_md.IsWow64 ? QStringLiteral("64 bits") : QStringLiteral("32 bits"));
     m_panels[2]->setText(m_md.dateFormat().formatDateTime(now));
-    m_panels[3]->setText(QLocale::system().toString(now.date(), QLocale::LongFormat));
+    m_panels[3]->setText(db::DateFormat::formatLongDate(now.date()));
 }
 
 bool TFormMain::FormCreate(StartupWindows* windows) {
