@@ -33,7 +33,14 @@ public:
     QString driver(const QString& name) const;
     QStringList params(const QString& name) const;
     // The folder of an alias: its first parameter line with every "PATH=" removed, in any case.
+    // For an alias of a server store (driver POSTGRESQL), the store's address (StoreAddress).
     QString path(const QString& name) const;
+    // The store of an alias as Database::open takes it; an alias of a server store whose lines
+    // are refused (a password, an unknown option) gives the error that says why.
+    DbError storeLocation(const QString& name, QString* out) const;
+    // Points an alias at a server store: driver POSTGRESQL and its parameter lines. An alias of
+    // that name is added when missing.
+    void setServerAlias(const QString& name, const QStringList& params);
 
     // Adds an alias; one of that name that another program added meanwhile takes its driver and
     // folder when saved.
