@@ -14,6 +14,7 @@ int runAuthoriseCommand(const QStringList& args);
 int runDeleteCommand(const QStringList& args);
 int runVerifyCommand(const QStringList& args);
 int runReportCommand(const QStringList& args);
+int runStoreCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
@@ -31,6 +32,7 @@ const QList<CliCommand>& cliCommands() {
         {"delete", "delete a period's punch days and imported records", &runDeleteCommand},
         {"verify", "check every table of the data folder and rebuild the damaged ones", &runVerifyCommand},
         {"report", "lay out a report and write it as PDF or as text", &runReportCommand},
+        {"store", "copy every table between a data folder and a PostgreSQL database", &runStoreCommand},
     };
     return commands;
 }
