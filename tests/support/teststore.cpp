@@ -36,6 +36,8 @@ QString runOnServer(const QByteArray& sql) {
     if (PQstatus(conn) != CONNECTION_OK) {
         error = QString::fromUtf8(PQerrorMessage(conn));
     } else {
+        PQsetNoticeProcessor(
+            conn, [](void*, const char*) {}, nullptr);
         PGresult* r = PQexec(conn, sql.constData());
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             error = QString::fromUtf8(PQresultErrorMessage(r));
@@ -91,4 +93,10 @@ TestStore::TestStore(StoreKind kind, const QString& parent) {
 TestStore::~TestStore() {
     if (!m_database.isEmpty())
         (void)runOnServer("DROP DATABASE IF EXISTS " + m_database.toUtf8() + " WITH (FORCE)");
+}
+
+QStringList TestStore::initArguments() const {
+    if (m_database.isEmpty())
+        return {m_location};
+    return {QStringLiteral("--store"), m_location};
 }

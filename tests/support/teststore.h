@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 // The kinds of store every data-engine test runs on.
@@ -24,6 +25,10 @@ public:
     const QString& skipReason() const { return m_skip; }
     // The location Database::open and createDataFolder take: the folder or the server address.
     const QString& location() const { return m_location; }
+
+    // The arguments of "chronodex-cli init" that make this store: the folder, or --store and
+    // the address (an --export folder is then needed).
+    QStringList initArguments() const;
 
     // The test server's address, empty when none is configured.
     static QString serverUrl();
