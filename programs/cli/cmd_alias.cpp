@@ -51,14 +51,10 @@ int runAliasCommand(const QStringList& args) {
     if (verb == "set" && (args.size() == 3 || (args.size() == 5 && args[3] == "--driver"))) {
         const QString name = args[1];
         const QString folder = QDir(args[2]).absolutePath();
-        if (aliases.exists(name)) {
-            aliases.modifyAlias(name, {QStringLiteral("PATH=") + folder});
-        } else {
-            const QString driver = args.size() == 5       ? args[4]
-                                   : name == "QTA Export" ? QStringLiteral("DBASE")
-                                                          : QStringLiteral("PARADOX");
-            aliases.addStandardAlias(name, folder, driver);
-        }
+        const QString driver = args.size() == 5       ? args[4]
+                               : name == "QTA Export" ? QStringLiteral("DBASE")
+                                                      : QStringLiteral("PARADOX");
+        aliases.setFolderAlias(name, folder, driver);
         if (db::DbError e = aliases.save())
             return cliFailure("alias", e.message);
         cliOut() << name << " -> " << folder << "\n";

@@ -148,6 +148,25 @@ void AliasStore::setServerAlias(const QString& name, const QStringList& params) 
     m_changes.append({alias, true});
 }
 
+bool AliasStore::isServerAlias(const QString& name) const {
+    return driver(name).compare(QLatin1String(StoreAddress::kServerDriver), Qt::CaseInsensitive) == 0;
+}
+
+void AliasStore::setFolderAlias(const QString& name, const QString& folder, const QString& driver) {
+    if (!exists(name)) {
+        addStandardAlias(name, folder, driver);
+        return;
+    }
+    if (!isServerAlias(name)) {
+        modifyAlias(name, {QStringLiteral("PATH=") + folder});
+        return;
+    }
+    Alias* a = find(name);
+    a->driver = driver;
+    a->params = {QStringLiteral("PATH=") + folder};
+    m_changes.append({*a, true});
+}
+
 void AliasStore::addStandardAlias(const QString& name, const QString& folder, const QString& driver) {
     const Alias alias{name, driver, {QStringLiteral("PATH=") + folder}};
     m_aliases.append(alias);

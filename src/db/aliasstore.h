@@ -41,6 +41,10 @@ public:
     // Points an alias at a server store: driver POSTGRESQL and its parameter lines. An alias of
     // that name is added when missing.
     void setServerAlias(const QString& name, const QStringList& params);
+    // Points an alias at a folder: an existing alias keeps its driver unless it named a server
+    // store, which becomes `driver`; a missing one is added with `driver`.
+    void setFolderAlias(const QString& name, const QString& folder, const QString& driver);
+    bool isServerAlias(const QString& name) const;
 
     // Adds an alias; one of that name that another program added meanwhile takes its driver and
     // folder when saved.
