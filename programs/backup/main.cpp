@@ -8,13 +8,14 @@
 #include "backup/windows/tbackupdialog.h"
 #include "db/aliasstore.h"
 #include "db/installationsettings.h"
+#include "ui/windowedapplication.h"
 
 using namespace chronodex::backup;
 
 int main(int argc, char** argv) {
     using namespace chronodex;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Backup"));
+    ui::setUpWindowedApplication(app, QStringLiteral("Backup"));
 
     db::AliasStore aliases(db::installationSettingsPath());
     QString dataFolder;

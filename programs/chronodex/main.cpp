@@ -1,11 +1,10 @@
 #include <QApplication>
 
 #include "chronodexrun.h"
-#include "ui/frenchtranslations.h"
+#include "ui/windowedapplication.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Chronodex"));
-    chronodex::ui::installFrenchTranslations(app);
+    chronodex::ui::setUpWindowedApplication(app, QStringLiteral("Chronodex"));
     return runChronodex(app);
 }

@@ -5,11 +5,11 @@
 
 #include "core/aliascreation.h"
 #include "db/installationsettings.h"
-#include "ui/frenchtranslations.h"
+#include "ui/windowedapplication.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    chronodex::ui::installFrenchTranslations(app);
+    chronodex::ui::setUpWindowedApplication(app, QStringLiteral("createalias"));
     QApplication::setApplicationDisplayName(QStringLiteral("Create Alias QTA"));
     const QStringList params = app.arguments().mid(1);
     if (params.size() != 2) {

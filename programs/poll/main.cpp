@@ -3,7 +3,7 @@
 
 #include "clock/pollprogram.h"
 #include "pollprogramrun.h"
-#include "ui/frenchtranslations.h"
+#include "ui/windowedapplication.h"
 
 using namespace chronodex::clock;
 
@@ -36,8 +36,7 @@ bool wantsWindow(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (wantsWindow(argc, argv)) {
         QApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Poll"));
-        chronodex::ui::installFrenchTranslations(app);
+        chronodex::ui::setUpWindowedApplication(app, QStringLiteral("Poll"));
         return runPollWindow();
     }
     QCoreApplication app(argc, argv);

@@ -96,10 +96,19 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Écran de saisie"));
         QVERIFY(w->kindButton(reports::DepartmentPeriodKind::Weekly)->isChecked());
         QCOMPARE(w->branchList()->count(), 2);
-        // Choosing a branch opens the department range to every department and posts the record.
-        w->branchList()->choose(0);
+        // The demo stores 0 to 9999, which names no department: the boxes show the first and the
+        // last department of that range instead of nothing, and nothing is stored yet.
+        QCOMPARE(w->firstDepartment()->currentText(), w->firstDepartment()->itemText(0));
+        QCOMPARE(w->lastDepartment()->currentText(),
+                 w->lastDepartment()->itemText(w->lastDepartment()->count() - 1));
+        QCOMPARE(m_md->TblSystem().value(QStringLiteral("Num_dep2")).toInt(), 40);
         QList<db::Row> stored;
         const db::TableDef* system = nullptr;
+        QVERIFY(
+            !reports::readTableRows(m_md->database(), QStringLiteral("System.db"), {}, {}, &stored, &system));
+        QCOMPARE(stored.value(0).values.value(system->fieldIndex(QStringLiteral("Num_dep2"))).toInt(), 9999);
+        // Choosing a branch opens the department range to every department and posts the record.
+        w->branchList()->choose(0);
         QVERIFY(
             !reports::readTableRows(m_md->database(), QStringLiteral("System.db"), {}, {}, &stored, &system));
         QCOMPARE(stored.value(0).values.value(system->fieldIndex(QStringLiteral("Num_dep1"))).toInt(), 10);
@@ -164,10 +173,15 @@ private slots:
     }
 
     // The report windows are child windows of the main window's frame: closing one (OK, Annuler,
-    // the preview's Escape) closed the main window, which ends the program.
+    // Escape, the preview's Escape) closed the main window, which ends the program.
     void closingAReportWindowLeavesTheMainWindowOpen() {
         auto* dialog = reports::TReptHrsDept::open(*m_md, m_frame, nullptr);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+        QTRY_VERIFY(m_frame->subWindowList().isEmpty());
+        QVERIFY(m_main->isVisible());
+        // Escape in a field answers "Annuler", as in a dialog.
+        dialog = reports::TReptHrsDept::open(*m_md, m_frame, nullptr);
+        QTest::keyClick(dialog->periodCount(), Qt::Key_Escape);
         QTRY_VERIFY(m_frame->subWindowList().isEmpty());
         QVERIFY(m_main->isVisible());
 

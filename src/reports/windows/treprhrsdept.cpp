@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,6 +90,7 @@ TReptHrsDept::TReptHrsDept(core::TMasterData& md, QMdiArea* frame, core::TBrDate
         grid->addWidget(m_departments[i], row, 1 + i);
         m_keys->attach(m_departments[i], ui::KeyNavigation::EnterOnly);
     }
+    showRangeAsDepartments();
     ++row;
     grid->addWidget(new QLabel(QStringLiteral("Nombre de périodes"), this), row, 0);
     m_periods = new ui::TDBEdit(system, QStringLiteral("Sys_counter"), ui::TDBEdit::Kind::Integer, this);
@@ -116,6 +118,11 @@ TReptHrsDept::TReptHrsDept(core::TMasterData& md, QMdiArea* frame, core::TBrDate
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(ok, &QPushButton::clicked, this, &TReptHrsDept::OkClick);
     connect(cancel, &QPushButton::clicked, this, &TReptHrsDept::CancelClick);
+    // The window is a child of the main window's frame, not a dialog: Escape answers "Annuler"
+    // as it would in one.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, cancel, &QPushButton::click);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -166,6 +173,37 @@ void TReptHrsDept::BranchChosen() {
         }
     }
     postAndEdit();
+}
+
+void TReptHrsDept::showRangeAsDepartments() {
+    db::Table& s = m_md.TblSystem();
+    const QList<ui::LookupEntry>& departments = m_departments[0]->entries();
+    if (s.state() != db::Table::State::Edit || departments.isEmpty())
+        return;
+    const db::Value low = s.value(QStringLiteral("Num_dep1"));
+    const db::Value high = s.value(QStringLiteral("Num_dep2"));
+    if (low.isBlank() || high.isBlank())
+        return;
+    // Entries come in number order: the first at or above the lower bound and the last at or
+    // below the upper one are the range's ends.
+    const ui::LookupEntry* first = nullptr;
+    const ui::LookupEntry* last = nullptr;
+    for (const ui::LookupEntry& e : departments) {
+        const std::int64_t number = e.key.toInt();
+        if (number >= low.toInt() && number <= high.toInt()) {
+            if (!first)
+                first = &e;
+            last = &e;
+        }
+    }
+    if (!first)
+        return;  // a range of no department is shown as it stands
+    if (m_departments[0]->showsNothing())
+        if (db::DbError e = s.setValue(QStringLiteral("Num_dep1"), first->key))
+            ui::showError(this, e.message);
+    if (m_departments[1]->showsNothing())
+        if (db::DbError e = s.setValue(QStringLiteral("Num_dep2"), last->key))
+            ui::showError(this, e.message);
 }
 
 void TReptHrsDept::postAndEdit() {

@@ -61,6 +61,10 @@ public:
 private:
     void closeWindow();
     void postAndEdit();
+    // A stored department bound that names no department (0 to 9999 for "every department") is
+    // shown as the department it stands for: the range covers the same departments, and the box
+    // shows a name instead of nothing. Like every change here, it is stored only with OK.
+    void showRangeAsDepartments();
 
     core::TMasterData& m_md;
     QMdiArea* m_frame;
