@@ -176,6 +176,7 @@ BENCHMARK_CAPTURE(BM_AppendImportBulk, Embedded, StoreKind::Embedded)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK_CAPTURE(BM_AppendImportBulk, Server, StoreKind::Server)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
@@ -212,7 +213,7 @@ void BM_AppendImportThroughCursorServer(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_AppendImportThroughCursorServer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AppendImportThroughCursorServer)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One data folder with a million punch days (400 employees, 2 branches) and 100,000 cards.
 // On the server the rows go in through the bulk append: a cursor's round trip per row would
@@ -348,6 +349,7 @@ void BM_PunchLastThenHundredPriorWithRecNo(benchmark::State& state, StoreKind ki
 BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Embedded, StoreKind::Embedded)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Server, StoreKind::Server)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_CardLookupByCardNumber(benchmark::State& state, StoreKind kind) {
@@ -369,7 +371,7 @@ void BM_CardLookupByCardNumber(benchmark::State& state, StoreKind kind) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Embedded, StoreKind::Embedded);
-BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Server, StoreKind::Server);
+BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Server, StoreKind::Server)->UseRealTime();
 
 void BM_PunchCountFourteenDaysOneBranch(benchmark::State& state, StoreKind kind) {
     LargeFolder* found = largeFolder(state, kind);
@@ -389,6 +391,7 @@ void BM_PunchCountFourteenDaysOneBranch(benchmark::State& state, StoreKind kind)
 BENCHMARK_CAPTURE(BM_PunchCountFourteenDaysOneBranch, Embedded, StoreKind::Embedded)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PunchCountFourteenDaysOneBranch, Server, StoreKind::Server)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // A report's walk: a filter on the responsible branch and two weeks, in employee order, which
@@ -414,6 +417,7 @@ void BM_PunchWalkFilteredInEmployeeOrder(benchmark::State& state, StoreKind kind
 BENCHMARK_CAPTURE(BM_PunchWalkFilteredInEmployeeOrder, Embedded, StoreKind::Embedded)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PunchWalkFilteredInEmployeeOrder, Server, StoreKind::Server)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
