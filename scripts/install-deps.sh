@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbview xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils socat openbox
   qt6-translations-l10n
+  libpq-dev postgresql
 )
 missing=()
 for p in "${packages[@]}"; do

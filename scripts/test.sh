@@ -2,7 +2,8 @@
 # Sets up the machine, builds everything with warnings as errors and runs every test.
 #   --sanitize   builds into build-sanitize with the address and undefined-behaviour sanitizers
 #                and runs the tests there (slower; see README.md)
-# Other arguments go to ctest.
+# Other arguments go to ctest. A throwaway PostgreSQL server runs for the tests on a server store
+# (scripts/testserver.sh); without the server's programs those tests are skipped with a message.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export BUILD_DIR=build
@@ -23,5 +24,9 @@ for a in "$@"; do
   esac
 done
 ./scripts/build.sh
+# shellcheck source=scripts/testserver.sh
+. ./scripts/testserver.sh
+trap stop_test_server EXIT
+start_test_server
 cd "$BUILD_DIR"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"

@@ -1,5 +1,7 @@
 // Data engine benchmarks: appends through the cursor against raw SQLite, moves and record
-// numbers on a large table, key lookups, and counts under a filter.
+// numbers on a large table, key lookups, and counts under a filter. The cases named .../Server
+// run the same on a PostgreSQL database of the server that CHRONODEX_TEST_PGURL names
+// (scripts/bench-server.sh starts a throwaway one); without it they report an error and end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,6 +11,7 @@
 
 #include "db/database.h"
 #include "db/table.h"
+#include "teststore.h"
 
 using namespace chronodex::db;
 
@@ -113,20 +116,177 @@ void BM_AppendImportRawSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendImportRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same rows in batches through the store's bulk append: COPY on the server, prepared
+// inserts on the embedded store.
+void fillImportBulk(Database& db) {
+    const TableDef& def = *Catalogue::find(u"Import.DB");
+    Transaction tx(db);
+    QList<Row> batch;
+    for (int i = 0; i < kImportRows; ++i) {
+        const ImportValues v = importRow(i);
+        Row row;
+        row.values = {v.branch,
+                      v.card,
+                      v.date,
+                      v.time,
+                      i,
+                      QStringLiteral("@"),
+                      0,
+                      0,
+                      0,
+                      0,
+                      QStringLiteral("000000"),
+                      QStringLiteral("000"),
+                      QStringLiteral("0"),
+                      QStringLiteral("0")};
+        batch.append(std::move(row));
+        if (batch.size() == 10000 || i + 1 == kImportRows) {
+            if (db.backend().insertMany(def, batch))
+                return;
+            batch.clear();
+        }
+    }
+    (void)tx.commit();
+}
+
+void BM_AppendImportBulk(benchmark::State& state, StoreKind kind) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        TestStore store(kind, dir.path());
+        if (!store.skipReason().isEmpty()) {
+            state.SkipWithError(store.skipReason().toUtf8().constData());
+            break;
+        }
+        (void)Database::createDataFolder(store.location());
+        Database db;
+        (void)db.open(store.location());
+        state.ResumeTiming();
+        fillImportBulk(db);
+        state.PauseTiming();
+        Table t(db, "Import.DB");
+        (void)t.open();
+        if (t.recordCount() != kImportRows)
+            state.SkipWithError("not every row was appended");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kImportRows);
+}
+BENCHMARK_CAPTURE(BM_AppendImportBulk, Embedded, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_AppendImportBulk, Server, StoreKind::Server)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// Single appends through the cursor on the server, a round trip each: fewer rows.
+void BM_AppendImportThroughCursorServer(benchmark::State& state) {
+    constexpr int kRows = 20000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        TestStore store(StoreKind::Server, dir.path());
+        if (!store.skipReason().isEmpty()) {
+            state.SkipWithError(store.skipReason().toUtf8().constData());
+            break;
+        }
+        (void)Database::createDataFolder(store.location());
+        Database db;
+        (void)db.open(store.location());
+        Table t(db, "Import.DB");
+        (void)t.open();
+        state.ResumeTiming();
+        Transaction tx(db);
+        for (int i = 0; i < kRows; ++i) {
+            const ImportValues v = importRow(i);
+            (void)t.append();
+            (void)t.setValue(0, v.branch);
+            (void)t.setValue(1, v.card);
+            (void)t.setValue(2, v.date);
+            (void)t.setValue(3, v.time);
+            (void)t.setValue(4, i);
+            (void)t.setValue(5, QStringLiteral("@"));
+            (void)t.post();
+        }
+        (void)tx.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_AppendImportThroughCursorServer)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // One data folder with a million punch days (400 employees, 2 branches) and 100,000 cards.
+// On the server the rows go in through the bulk append: a cursor's round trip per row would
+// take minutes.
 class LargeFolder {
 public:
-    static LargeFolder& get() {
-        static LargeFolder folder;
-        return folder;
+    static LargeFolder& get(StoreKind kind = StoreKind::Embedded) {
+        static LargeFolder embedded(StoreKind::Embedded);
+        if (kind == StoreKind::Embedded)
+            return embedded;
+        static LargeFolder server(StoreKind::Server);
+        return server;
     }
     Database db;
     QDate firstDay{2024, 1, 1};
+    QString skipReason;
 
 private:
-    LargeFolder() {
-        (void)Database::createDataFolder(m_dir.path());
-        (void)db.open(m_dir.path());
+    explicit LargeFolder(StoreKind kind) : m_store(kind, m_dir.path()) {
+        skipReason = m_store.skipReason();
+        if (!skipReason.isEmpty())
+            return;
+        (void)Database::createDataFolder(m_store.location());
+        (void)db.open(m_store.location());
+        if (kind == StoreKind::Server)
+            fillInBulk();
+        else
+            fillThroughCursors();
+    }
+
+    void fillInBulk() {
+        Transaction tx(db);
+        const TableDef& punchDef = *Catalogue::find(u"punch.DB");
+        const TableDef& cardDef = *Catalogue::find(u"Card.DB");
+        QList<Row> batch;
+        const auto flush = [&](const TableDef& def) {
+            (void)db.backend().insertMany(def, batch);
+            batch.clear();
+        };
+        for (int i = 0; i < kPunchDays; ++i) {
+            Row row;
+            row.values.resize(punchDef.fields.size());
+            row.values[punchDef.fieldIndex(u"Num_succ")] = 1 + i % 2;
+            row.values[punchDef.fieldIndex(u"Date_trav")] = firstDay.addDays(i / 800);
+            row.values[punchDef.fieldIndex(u"Succ_rsp")] = 1 + i % 2;
+            row.values[punchDef.fieldIndex(u"Num_emp")] = (i % 800) / 2;
+            row.values[punchDef.fieldIndex(u"Num_dep")] = 1 + i % 5;
+            row.values[punchDef.fieldIndex(u"Deb_jour")] = 0.33;
+            row.values[punchDef.fieldIndex(u"Fin_jour")] = 0.7;
+            row.values[punchDef.fieldIndex(u"Hrs_trav")] = 7.5;
+            batch.append(std::move(row));
+            if (batch.size() == 10000)
+                flush(punchDef);
+        }
+        flush(punchDef);
+        for (int i = 0; i < kCards; ++i) {
+            Row row;
+            row.values.resize(cardDef.fields.size());
+            row.values[cardDef.fieldIndex(u"Num_succ")] = 1 + i % 2;
+            row.values[cardDef.fieldIndex(u"Num_emp")] = i;
+            row.values[cardDef.fieldIndex(u"Num_car")] = 100000 + i;
+            row.values[cardDef.fieldIndex(u"Model")] = QStringLiteral("JOUR");
+            row.values[cardDef.fieldIndex(u"Prenom")] = QStringLiteral("Prénom %1").arg(i);
+            row.values[cardDef.fieldIndex(u"Nom")] = QStringLiteral("Nom %1").arg(i);
+            batch.append(std::move(row));
+            if (batch.size() == 10000)
+                flush(cardDef);
+        }
+        flush(cardDef);
+        (void)tx.commit();
+    }
+
+    void fillThroughCursors() {
         Transaction tx(db);
         Table punch(db, "punch.DB");
         (void)punch.open();
@@ -157,10 +317,23 @@ private:
         (void)tx.commit();
     }
     QTemporaryDir m_dir;
+    TestStore m_store;
 };
 
-void BM_PunchLastThenHundredPriorWithRecNo(benchmark::State& state) {
-    Database& db = LargeFolder::get().db;
+// The large folder of a kind, or null after telling the benchmark why there is none.
+LargeFolder* largeFolder(benchmark::State& state, StoreKind kind) {
+    LargeFolder& folder = LargeFolder::get(kind);
+    if (folder.skipReason.isEmpty())
+        return &folder;
+    state.SkipWithError(folder.skipReason.toUtf8().constData());
+    return nullptr;
+}
+
+void BM_PunchLastThenHundredPriorWithRecNo(benchmark::State& state, StoreKind kind) {
+    LargeFolder* folder = largeFolder(state, kind);
+    if (!folder)
+        return;
+    Database& db = folder->db;
     for (auto _ : state) {
         Table t(db, "punch.DB");
         (void)t.open();
@@ -173,10 +346,17 @@ void BM_PunchLastThenHundredPriorWithRecNo(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_PunchLastThenHundredPriorWithRecNo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Embedded, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Server, StoreKind::Server)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
-void BM_CardLookupByCardNumber(benchmark::State& state) {
-    Database& db = LargeFolder::get().db;
+void BM_CardLookupByCardNumber(benchmark::State& state, StoreKind kind) {
+    LargeFolder* folder = largeFolder(state, kind);
+    if (!folder)
+        return;
+    Database& db = folder->db;
     Table t(db, "Card.DB");
     (void)t.open();
     (void)t.setIndexName("ixCardNumCar");
@@ -190,10 +370,14 @@ void BM_CardLookupByCardNumber(benchmark::State& state) {
         state.SkipWithError("a card was not found");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CardLookupByCardNumber);
+BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Embedded, StoreKind::Embedded);
+BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Server, StoreKind::Server)->UseRealTime();
 
-void BM_PunchCountFourteenDaysOneBranch(benchmark::State& state) {
-    LargeFolder& folder = LargeFolder::get();
+void BM_PunchCountFourteenDaysOneBranch(benchmark::State& state, StoreKind kind) {
+    LargeFolder* found = largeFolder(state, kind);
+    if (!found)
+        return;
+    LargeFolder& folder = *found;
     Table t(folder.db, "punch.DB");
     (void)t.open();
     int week = 0;
@@ -204,12 +388,19 @@ void BM_PunchCountFourteenDaysOneBranch(benchmark::State& state) {
         benchmark::DoNotOptimize(t.recordCount());
     }
 }
-BENCHMARK(BM_PunchCountFourteenDaysOneBranch)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchCountFourteenDaysOneBranch, Embedded, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchCountFourteenDaysOneBranch, Server, StoreKind::Server)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A report's walk: a filter on the responsible branch and two weeks, in employee order, which
 // is another index than the one the filter would pick.
-void BM_PunchWalkFilteredInEmployeeOrder(benchmark::State& state) {
-    LargeFolder& folder = LargeFolder::get();
+void BM_PunchWalkFilteredInEmployeeOrder(benchmark::State& state, StoreKind kind) {
+    LargeFolder* found = largeFolder(state, kind);
+    if (!found)
+        return;
+    LargeFolder& folder = *found;
     Table t(folder.db, "punch.DB");
     (void)t.open();
     (void)t.setIndexName("ixPunchNumEmp");
@@ -223,7 +414,11 @@ void BM_PunchWalkFilteredInEmployeeOrder(benchmark::State& state) {
     }
     state.SetItemsProcessed(rows);
 }
-BENCHMARK(BM_PunchWalkFilteredInEmployeeOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchWalkFilteredInEmployeeOrder, Embedded, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchWalkFilteredInEmployeeOrder, Server, StoreKind::Server)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,17 +3,22 @@
 #include "clicommand.h"
 #include "db/aliasstore.h"
 #include "db/installationsettings.h"
+#include "db/storeaddress.h"
 
 using namespace chronodex;
 
 int runAliasCommand(const QStringList& args) {
     if (args.isEmpty() || args.contains("--help")) {
-        cliOut() << "Usage: chronodex-cli alias list\n"
-                    "       chronodex-cli alias show NAME\n"
-                    "       chronodex-cli alias set NAME FOLDER [--driver D]\n"
-                    "Lists, shows or sets the aliases of the installation's settings file. Names are exact:\n"
-                    "\"qta\" is not \"QTA\". set adds a missing alias (driver PARADOX, or DBASE for\n"
-                    "\"QTA Export\") or changes an existing one's folder.\n";
+        cliOut()
+            << "Usage: chronodex-cli alias list\n"
+               "       chronodex-cli alias show NAME\n"
+               "       chronodex-cli alias set NAME FOLDER [--driver D]\n"
+               "       chronodex-cli alias set QTA postgresql://USER@HOST:PORT/DATABASE\n"
+               "Lists, shows or sets the aliases of the installation's settings file. Names are exact:\n"
+               "\"qta\" is not \"QTA\". set adds a missing alias (driver PARADOX, or DBASE for\n"
+               "\"QTA Export\") or changes an existing one's folder. With a server address QTA's\n"
+               "tables are on that PostgreSQL database: driver POSTGRESQL with SERVER=, PORT=,\n"
+               "DATABASE= and USER= lines; no password is ever written (use ~/.pgpass or a service file).\n";
         return args.isEmpty() ? 2 : 0;
     }
     db::AliasStore aliases(db::installationSettingsPath());
@@ -33,17 +38,23 @@ int runAliasCommand(const QStringList& args) {
             cliOut() << line << "\n";
         return 0;
     }
+    if (verb == "set" && args.size() == 3 && db::StoreAddress::looksLikeServer(args[2])) {
+        db::StoreAddress address;
+        if (db::DbError e = db::StoreAddress::parse(args[2], &address))
+            return cliFailure("alias", e.message);
+        aliases.setServerAlias(args[1], address.aliasParams());
+        if (db::DbError e = aliases.save())
+            return cliFailure("alias", e.message);
+        cliOut() << args[1] << " -> " << address.text() << "\n";
+        return 0;
+    }
     if (verb == "set" && (args.size() == 3 || (args.size() == 5 && args[3] == "--driver"))) {
         const QString name = args[1];
         const QString folder = QDir(args[2]).absolutePath();
-        if (aliases.exists(name)) {
-            aliases.modifyAlias(name, {QStringLiteral("PATH=") + folder});
-        } else {
-            const QString driver = args.size() == 5       ? args[4]
-                                   : name == "QTA Export" ? QStringLiteral("DBASE")
-                                                          : QStringLiteral("PARADOX");
-            aliases.addStandardAlias(name, folder, driver);
-        }
+        const QString driver = args.size() == 5       ? args[4]
+                               : name == "QTA Export" ? QStringLiteral("DBASE")
+                                                      : QStringLiteral("PARADOX");
+        aliases.setFolderAlias(name, folder, driver);
         if (db::DbError e = aliases.save())
             return cliFailure("alias", e.message);
         cliOut() << name << " -> " << folder << "\n";

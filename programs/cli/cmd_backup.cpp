@@ -1,5 +1,6 @@
 #include "clicommand.h"
 #include "db/aliasstore.h"
+#include "db/database.h"
 #include "db/installationsettings.h"
 
 #include "backup/tbackupfile.h"
@@ -27,15 +28,18 @@ void printHelp() {
         << "Usage:\n"
            "  chronodex-cli backup create ARCHIVE [--folder DIR] [--max-size N] [--title TEXT]\n"
            "                                      [--level fastest|none|default|max]\n"
-           "  chronodex-cli backup restore ARCHIVE [--to DIR] [--full-path]\n"
+           "  chronodex-cli backup restore ARCHIVE [--to DIR] [--full-path] | [--store ADDRESS]\n"
            "                                      [--mode all|no-overwrite|newer|existing|existing-newer]\n"
            "  chronodex-cli backup info ARCHIVE\n\n"
            "create   backs up every file of the data folder (default: the folder of the alias QTA)\n"
            "         into ARCHIVE with the file-ID list; --max-size splits it into volumes of N bytes\n"
-           "         (ARCHIVE, then the same name with the extensions .002, .003 ...)\n"
+           "         (ARCHIVE, then the same name with the extensions .002, .003 ...). When QTA is a\n"
+           "         PostgreSQL database, its tables as of one moment go into the archive as the store\n"
+           "         file chronodex.sqlite (with the files of --folder DIR, when given)\n"
            "restore  puts the files of ARCHIVE back at their stored paths, or into --to DIR\n"
            "         (with --full-path keeping their folders below it); volumes after the first\n"
-           "         are looked up beside it\n"
+           "         are looked up beside it; --store ADDRESS puts the archived store into that empty\n"
+           "         PostgreSQL database instead\n"
            "info     shows the title, the file count, the total size and the file-ID list\n";
 }
 
@@ -91,12 +95,15 @@ int runCreate(const QStringList& args) {
     }
     if (archive.isEmpty())
         return cliUsageError(kCommand, QStringLiteral("create needs the name of the archive"));
-    if (folder.isEmpty())
-        folder = qtaDataFolder();
-    if (folder.isEmpty())
+    // A store on a server is archived as one snapshot, beside the files of --folder if any.
+    const QString qta = qtaDataFolder();
+    const QString server = chronodex::db::Database::isServerStore(qta) ? qta : QString();
+    if (folder.isEmpty() && server.isEmpty())
+        folder = qta;
+    if (folder.isEmpty() && server.isEmpty())
         return cliUsageError(kCommand,
                              QStringLiteral("no data folder: the alias QTA is not set; give --folder DIR"));
-    if (!QFileInfo(folder).isDir())
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         return cliFailure(kCommand, QStringLiteral("the data folder '%1' does not exist").arg(folder));
     if (title.isEmpty()) {
         const QLocale locale = QLocale::system();
@@ -112,8 +119,10 @@ int runCreate(const QStringList& args) {
     engine.setSetArchiveFlag(true);
     engine.setMaxSize(maxSize);
     reportBackupErrors(engine, kCommand);
-    const QString mask = QDir(folder).absolutePath() + QStringLiteral("/*.*");
-    if (!engine.Backup({mask}, archive))
+    engine.setServerStore(server);
+    const QStringList masks =
+        folder.isEmpty() ? QStringList() : QStringList{QDir(folder).absolutePath() + QStringLiteral("/*.*")};
+    if (!engine.Backup(masks, archive))
         return 1;
     cliOut() << engine.FilesProcessed() << " files, " << engine.TotalSize() << " bytes backed up into "
              << archive;

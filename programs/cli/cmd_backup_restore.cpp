@@ -3,7 +3,11 @@
 #include "backup/archiveformat.h"
 #include "backup/tbackupfile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "db/database.h"
 
 using namespace chronodex::backup;
 
@@ -33,6 +37,7 @@ bool parseMode(const QString& text, TRestoreMode& mode) {
 int runBackupRestore(const QStringList& args) {
     QString archive;
     QString folder;
+    QString store;
     bool fullPath = false;
     TRestoreMode mode = rmAll;
     for (int i = 0; i < args.size(); ++i) {
@@ -42,6 +47,10 @@ int runBackupRestore(const QStringList& args) {
             folder = args.at(++i).trimmed();
             if (folder.isEmpty())
                 return cliUsageError(kCommand, QStringLiteral("--to needs a folder"));
+        } else if (arg == "--store" && hasValue) {
+            store = args.at(++i);
+            if (!chronodex::db::Database::isServerStore(store))
+                return cliUsageError(kCommand, QStringLiteral("--store takes a postgresql:// address"));
         } else if (arg == "--full-path") {
             fullPath = true;
         } else if (arg == "--mode" && hasValue) {
@@ -60,6 +69,17 @@ int runBackupRestore(const QStringList& args) {
     if (!QFileInfo(archive).isFile())
         return cliFailure(kCommand, QStringLiteral("the archive '%1' does not exist").arg(archive));
 
+    // A server store comes back through a folder: the archive's store file is restored there, then
+    // copied into the empty database.
+    QTemporaryDir serverCopy(QDir::temp().filePath(QStringLiteral("chronodex-restore-XXXXXX")));
+    if (!store.isEmpty()) {
+        if (!folder.isEmpty() || fullPath)
+            return cliUsageError(kCommand, QStringLiteral("--store takes neither --to nor --full-path"));
+        if (!serverCopy.isValid())
+            return cliFailure(kCommand, serverCopy.errorString());
+        folder = serverCopy.path();
+    }
+
     TBackupFile engine;
     engine.setRestoreMode(mode);
     engine.setRestoreFullPath(fullPath);
@@ -76,5 +96,15 @@ int runBackupRestore(const QStringList& args) {
         cliErr() << "chronodex-cli " << kCommand << ": skipped '" << skipped.storedName
                  << "': " << skipped.reason << "\n";
     cliOut() << engine.FilesProcessed() << " files restored\n";
-    return ok ? 0 : 1;
+    if (!ok || store.isEmpty())
+        return ok ? 0 : 1;
+    if (!chronodex::db::Database::holdsStore(folder))
+        return cliFailure(kCommand, QStringLiteral("the archive holds no store to put on the server"));
+    const chronodex::db::DbError e = chronodex::db::Database::copyStore(
+        folder, store,
+        [](const QString& table, std::int64_t rows) { cliOut() << table << "\t" << rows << "\n"; });
+    if (e)
+        return cliFailure(kCommand, e.message);
+    cliOut() << "Every table restored into " << store << "\n";
+    return 0;
 }

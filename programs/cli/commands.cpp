@@ -15,6 +15,7 @@ int runDeleteCommand(const QStringList& args);
 int runVerifyCommand(const QStringList& args);
 int runReportCommand(const QStringList& args);
 int runMigrateCommand(const QStringList& args);
+int runStoreCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
@@ -33,6 +34,7 @@ const QList<CliCommand>& cliCommands() {
         {"verify", "check every table of the data folder and rebuild the damaged ones", &runVerifyCommand},
         {"report", "lay out a report and write it as PDF or as text", &runReportCommand},
         {"migrate", "read an older installation's Paradox tables into a store", &runMigrateCommand},
+        {"store", "copy every table between a data folder and a PostgreSQL database", &runStoreCommand},
     };
     return commands;
 }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -244,6 +245,30 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
         m_totalSize += source.size;
         fileIds.append({entry.storedName, source.date, source.size});
         sources.append(source);
+    }
+    // The server store's snapshot, taken after the files: one read transaction sees every table
+    // as of one moment.
+    QTemporaryDir serverCopy(QDir::temp().filePath(QStringLiteral("chronodex-server-XXXXXX")));
+    if (m_continue && !m_serverStore.isEmpty()) {
+        const QString copy = serverCopy.filePath(QLatin1String(Database::kStoreFileName));
+        Database db;
+        DbError e = serverCopy.isValid() ? db.open(m_serverStore)
+                                         : DbError{DbError::Code::StoreFailure, serverCopy.errorString()};
+        if (!e)
+            e = db.snapshotStore(copy);
+        db.close();
+        const QFileInfo info(copy);
+        if (e) {
+            fail(CannotReadFile, m_serverStore + QStringLiteral(": ") + e.message);
+        } else {
+            const QByteArray name = ArchiveText::encode(QLatin1String(Database::kStoreFileName));
+            Source source{
+                copy, name, m_serverStore, info.size(), DosDateTime::pack(QDateTime::currentDateTime()),
+                false};
+            m_totalSize += source.size;
+            fileIds.append({QLatin1String(Database::kStoreFileName), source.date, source.size});
+            sources.append(source);
+        }
     }
     m_fileCount = qint32(sources.size());
 

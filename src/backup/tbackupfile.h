@@ -87,6 +87,11 @@ public:
     // replace it on restore only while no program has it open (on by default).
     bool storeSnapshot() const { return m_storeSnapshot; }
     void setStoreSnapshot(bool on) { m_storeSnapshot = on; }
+    // A store on a PostgreSQL server to archive beside the files: its tables as of one moment,
+    // written as an embedded store file named like a data folder's ("chronodex.sqlite"), so that
+    // the archive keeps its form. Restoring that file into a folder and copying the folder into
+    // an empty database ("chronodex-cli store copy") brings the server store back.
+    void setServerStore(const QString& location) { m_serverStore = location; }
 
     void setOnProgress(TProgressEvent handler) { m_onProgress = std::move(handler); }
     // Without a handler the next volume is created (backup) or used when it exists (restore).
@@ -164,6 +169,7 @@ private:
     bool m_saveFileID = false;
     int m_compressionThreads;
     bool m_storeSnapshot = true;
+    QString m_serverStore;
 
     TProgressEvent m_onProgress;
     TNeedDiskEvent m_onNeedDisk;

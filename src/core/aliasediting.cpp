@@ -16,10 +16,7 @@ Outcome applyFolder(db::AliasStore& aliases, const QString& name, const QString&
     if ((*error = aliases.load()))
         return Outcome::Failed;
     const bool existed = aliases.exists(name);
-    if (existed)
-        aliases.modifyAlias(name, {QStringLiteral("PATH=") + folder});
-    else
-        aliases.addStandardAlias(name, folder, driver);
+    aliases.setFolderAlias(name, folder, driver);
     *error = aliases.save();
     if (*error)
         return Outcome::Failed;

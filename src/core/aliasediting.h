@@ -19,7 +19,8 @@ bool folderHoldsTables(const QString& folder);
 enum class Outcome { Changed, Created, Failed };
 
 // Points an alias at a folder and saves the store: an existing alias gets the single parameter
-// line "PATH=" + folder; a missing one is added with `driver` ("PARADOX", "DBASE").
+// line "PATH=" + folder (one that named a server store takes `driver` too); a missing one is
+// added with `driver` ("PARADOX", "DBASE").
 Outcome applyFolder(db::AliasStore& aliases, const QString& name, const QString& folder,
                     const QString& driver, db::DbError* error);
 

@@ -1,10 +1,12 @@
 #include "installationsetup.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "core/demoinstallation.h"
 #include "core/languagerecords.h"
 #include "db/database.h"
+#include "db/storeaddress.h"
 #include "db/table.h"
 
 namespace chronodex::core {
@@ -35,10 +37,17 @@ db::DbError writeLanguageRecords(db::Database& db) {
 }  // namespace
 
 db::DbError InstallationSetup::run(db::AliasStore& aliases, QStringList* report) const {
-    const QString data = QDir(dataFolder).absolutePath();
+    const bool server = db::Database::isServerStore(dataFolder);
+    if (server && exportFolder.isEmpty())
+        return {db::DbError::Code::StoreFailure,
+                QStringLiteral("A store on a server needs an export folder (--export FOLDER).")};
+    const QString data = server ? dataFolder : QDir(dataFolder).absolutePath();
     const QString exportDir =
         QDir(exportFolder.isEmpty() ? QDir(data).filePath(QStringLiteral("export")) : exportFolder)
             .absolutePath();
+    // The files beside the tables (the demo's punch data files) stay on this machine: in the data
+    // folder, or beside the export folder when the tables live on a server.
+    const QString filesFolder = server ? QFileInfo(exportDir).absolutePath() : data;
     const bool existed = db::Database::holdsStore(data);
     if (db::DbError e = db::Database::createDataFolder(data, exportDir))
         return e;
@@ -53,7 +62,7 @@ db::DbError InstallationSetup::run(db::AliasStore& aliases, QStringList* report)
         return e;
     if (demo) {
         DemoInstallation demoData(today);
-        if (db::DbError e = demoData.fill(db, data, report))
+        if (db::DbError e = demoData.fill(db, filesFolder, report))
             return e;
     }
     db.close();
@@ -62,7 +71,13 @@ db::DbError InstallationSetup::run(db::AliasStore& aliases, QStringList* report)
         return e;
     bool changed = false;
     if (!aliases.exists(QStringLiteral("QTA"))) {
-        aliases.addStandardAlias(QStringLiteral("QTA"), data, QStringLiteral("PARADOX"));
+        db::StoreAddress address;
+        if (db::DbError e = db::StoreAddress::parse(data, &address))
+            return e;
+        if (server)
+            aliases.setServerAlias(QStringLiteral("QTA"), address.aliasParams());
+        else
+            aliases.addStandardAlias(QStringLiteral("QTA"), data, QStringLiteral("PARADOX"));
         report->append(QStringLiteral("Alias QTA -> %1").arg(data));
         changed = true;
     }

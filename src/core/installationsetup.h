@@ -13,6 +13,8 @@ namespace chronodex::core {
 // export folder with its poin01.dbf, the aliases QTA and QTA Export when they are missing, and
 // on request the demo installation.
 struct InstallationSetup {
+    // The data folder, or the address of an empty database on a PostgreSQL server
+    // ("postgresql://user@host:port/database"), which then needs an export folder.
     QString dataFolder;
     QString exportFolder;  // empty: "export" beside the data folder's tables
     bool demo = false;

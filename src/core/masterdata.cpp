@@ -21,8 +21,8 @@ TMasterData::~TMasterData() {
 bool TMasterData::AliasQTAExist() {
     for (const QString& name : m_aliases.names()) {
         if (name == QLatin1String("QTA")) {
-            const QStringList params = m_aliases.params(name);
-            DataFolder = params.isEmpty() ? QString() : db::stripPathParameter(params.first());
+            // The data folder, or the address of the store on a server.
+            DataFolder = m_aliases.path(name);
             return true;
         }
     }

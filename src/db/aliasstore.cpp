@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include "installationsettings.h"
+#include "storeaddress.h"
 
 namespace chronodex::db {
 
@@ -115,8 +116,55 @@ QStringList AliasStore::params(const QString& name) const {
 }
 
 QString AliasStore::path(const QString& name) const {
+    QString location;
+    if (driver(name).compare(QLatin1String(StoreAddress::kServerDriver), Qt::CaseInsensitive) == 0)
+        return storeLocation(name, &location) ? QString() : location;
     const QStringList p = params(name);
     return p.isEmpty() ? QString() : stripPathParameter(p.first());
+}
+
+DbError AliasStore::storeLocation(const QString& name, QString* out) const {
+    if (driver(name).compare(QLatin1String(StoreAddress::kServerDriver), Qt::CaseInsensitive) != 0) {
+        const QStringList p = params(name);
+        *out = p.isEmpty() ? QString() : stripPathParameter(p.first());
+        return {};
+    }
+    StoreAddress address;
+    if (DbError e = StoreAddress::fromAliasParams(params(name), &address))
+        return e;
+    *out = address.text();
+    return {};
+}
+
+void AliasStore::setServerAlias(const QString& name, const QStringList& params) {
+    const Alias alias{name, QLatin1String(StoreAddress::kServerDriver), params};
+    if (Alias* a = find(name)) {
+        a->driver = alias.driver;
+        a->params = params;
+    } else {
+        m_aliases.append(alias);
+    }
+    // Added or not, the driver changes with the lines: an "add" change carries both.
+    m_changes.append({alias, true});
+}
+
+bool AliasStore::isServerAlias(const QString& name) const {
+    return driver(name).compare(QLatin1String(StoreAddress::kServerDriver), Qt::CaseInsensitive) == 0;
+}
+
+void AliasStore::setFolderAlias(const QString& name, const QString& folder, const QString& driver) {
+    if (!exists(name)) {
+        addStandardAlias(name, folder, driver);
+        return;
+    }
+    if (!isServerAlias(name)) {
+        modifyAlias(name, {QStringLiteral("PATH=") + folder});
+        return;
+    }
+    Alias* a = find(name);
+    a->driver = driver;
+    a->params = {QStringLiteral("PATH=") + folder};
+    m_changes.append({*a, true});
 }
 
 void AliasStore::addStandardAlias(const QString& name, const QString& folder, const QString& driver) {

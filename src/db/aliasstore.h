@@ -33,7 +33,18 @@ public:
     QString driver(const QString& name) const;
     QStringList params(const QString& name) const;
     // The folder of an alias: its first parameter line with every "PATH=" removed, in any case.
+    // For an alias of a server store (driver POSTGRESQL), the store's address (StoreAddress).
     QString path(const QString& name) const;
+    // The store of an alias as Database::open takes it; an alias of a server store whose lines
+    // are refused (a password, an unknown option) gives the error that says why.
+    DbError storeLocation(const QString& name, QString* out) const;
+    // Points an alias at a server store: driver POSTGRESQL and its parameter lines. An alias of
+    // that name is added when missing.
+    void setServerAlias(const QString& name, const QStringList& params);
+    // Points an alias at a folder: an existing alias keeps its driver unless it named a server
+    // store, which becomes `driver`; a missing one is added with `driver`.
+    void setFolderAlias(const QString& name, const QString& folder, const QString& driver);
+    bool isServerAlias(const QString& name) const;
 
     // Adds an alias; one of that name that another program added meanwhile takes its driver and
     // folder when saved.

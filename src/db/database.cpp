@@ -8,7 +8,9 @@
 
 #include "aliasstore.h"
 #include "dbasefile.h"
+#include "postgresbackend.h"
 #include "sqlitebackend.h"
+#include "storeaddress.h"
 
 namespace chronodex::db {
 
@@ -31,7 +33,33 @@ Database::~Database() {
 }
 
 bool Database::holdsStore(const QString& dataFolder) {
+    if (StoreAddress::looksLikeServer(dataFolder)) {
+        std::unique_ptr<PostgresBackend> server;
+        return !openServer(dataFolder, &server);
+    }
     return QFileInfo::exists(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)));
+}
+
+bool Database::isServerStore(const QString& location) {
+    return StoreAddress::looksLikeServer(location);
+}
+
+DbError Database::openServer(const QString& location, std::unique_ptr<PostgresBackend>* out, bool create) {
+    StoreAddress address;
+    if (DbError e = StoreAddress::parse(location, &address))
+        return e;
+    auto server = std::make_unique<PostgresBackend>();
+    if (DbError e = server->open(address))
+        return e;
+    if (!create) {
+        bool tables = false;
+        if (DbError e = server->holdsTables(&tables))
+            return e;
+        if (!tables)
+            return {DbError::Code::StoreFailure, messages::serverStoreWithoutTables(address.describe())};
+    }
+    *out = std::move(server);
+    return {};
 }
 
 DbError Database::open(const QString& dataFolder) {
@@ -44,6 +72,14 @@ DbError Database::openForMaintenance(const QString& dataFolder) {
 
 DbError Database::openStore(const QString& dataFolder, bool upgrade) {
     close();
+    if (isServerStore(dataFolder)) {
+        std::unique_ptr<PostgresBackend> server;
+        if (DbError e = openServer(dataFolder, &server))
+            return e;
+        m_backend = std::move(server);
+        m_folder = dataFolder;
+        return {};
+    }
     if (dataFolder.isEmpty() || !holdsStore(dataFolder))
         return {DbError::Code::StoreFailure, messages::noChronodexData(dataFolder)};
     auto backend = std::make_unique<SqliteBackend>();
@@ -62,10 +98,12 @@ DbError Database::openStore(const QString& dataFolder, bool upgrade) {
 }
 
 DbError Database::openAlias(const AliasStore& aliases, const QString& alias) {
-    const QString folder = aliases.path(alias);
     if (!aliases.exists(alias))
         return {DbError::Code::AliasMissing, messages::unknownAlias(alias)};
-    return open(folder);
+    QString location;
+    if (DbError e = aliases.storeLocation(alias, &location))
+        return e;
+    return open(location);
 }
 
 void Database::close() {
@@ -93,12 +131,9 @@ DbError Database::tableDef(const QString& fileName, const TableDef** out) {
     return {};
 }
 
-DbError Database::createDataFolder(const QString& dataFolder, const QString& exportFolder) {
-    if (!QDir().mkpath(dataFolder))
-        return {DbError::Code::StoreFailure, messages::cannotCreateFolder(dataFolder)};
-    SqliteBackend store;
-    if (DbError e = store.open(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)), true))
-        return e;
+namespace {
+
+DbError createTables(StoreBackend& store) {
     if (DbError e = store.begin())
         return e;
     for (const TableDef& t : Catalogue::tables()) {
@@ -109,10 +144,29 @@ DbError Database::createDataFolder(const QString& dataFolder, const QString& exp
             return e;
         }
     }
-    if (DbError e = store.commit())
-        return e;
-    if (DbError e = store.upgradeIndexes())
-        return e;
+    return store.commit();
+}
+
+}  // namespace
+
+DbError Database::createDataFolder(const QString& dataFolder, const QString& exportFolder) {
+    if (isServerStore(dataFolder)) {
+        std::unique_ptr<PostgresBackend> server;
+        if (DbError e = openServer(dataFolder, &server, true))
+            return e;
+        if (DbError e = createTables(*server))
+            return e;
+    } else {
+        if (!QDir().mkpath(dataFolder))
+            return {DbError::Code::StoreFailure, messages::cannotCreateFolder(dataFolder)};
+        SqliteBackend store;
+        if (DbError e = store.open(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)), true))
+            return e;
+        if (DbError e = createTables(store))
+            return e;
+        if (DbError e = store.upgradeIndexes())
+            return e;
+    }
     if (!exportFolder.isEmpty()) {
         if (!QDir().mkpath(exportFolder))
             return {DbError::Code::StoreFailure, messages::cannotCreateFolder(exportFolder)};
@@ -143,11 +197,24 @@ QDateTime Database::storeLastChange(const QString& dataFolder) {
 }
 
 bool Database::storeInUse(const QString& dataFolder) {
+    if (isServerStore(dataFolder))
+        return false;
     return SqliteBackend::inUse(storeFile(dataFolder));
 }
 
 DbError Database::claimStore(const QString& dataFolder, std::unique_ptr<StoreClaim>* out) {
     return SqliteBackend::claim(storeFile(dataFolder), out);
+}
+
+DbError Database::copyStore(const QString& from, const QString& to, const CopyProgress& progress) {
+    Database source, target;
+    if (DbError e = source.open(from))
+        return e;
+    if (DbError e = createDataFolder(to))
+        return e;
+    if (DbError e = target.open(to))
+        return e;
+    return copyStoreTables(*source.m_backend, *target.m_backend, progress);
 }
 
 DbError Database::snapshotStore(const QString& targetFile) {

@@ -7,14 +7,19 @@
 #include "dberror.h"
 #include "storebackend.h"
 #include "storeclaim.h"
+#include "storecopy.h"
 
 class QDateTime;
 
 namespace chronodex::db {
 
 class AliasStore;
+class PostgresBackend;
 
-// One open data folder: the store that holds its tables. Every cursor and every batch of work
+// One open data folder: the store that holds its tables. A store is named by its location:
+// the data folder's path, or the address of a database on a PostgreSQL server
+// ("postgresql://user@host:port/database", see StoreAddress); folder() gives it back, so that a
+// worker thread opens the same store whatever its kind. Every cursor and every batch of work
 // reaches the tables through it. A Database belongs to the thread that opened it; a worker
 // thread opens its own.
 class Database {
@@ -50,8 +55,15 @@ public:
     // The layout of a table by file name in any case; UnknownTable names the file otherwise.
     static DbError tableDef(const QString& fileName, const TableDef** out);
 
-    // Makes a new data folder: the store with the thirteen tables and their indexes, and an
-    // empty poin01.dbf in `exportFolder` when one is given. Existing tables are kept.
+    // Whether a location names a store on a server rather than a data folder.
+    static bool isServerStore(const QString& location);
+    // Copies every table from the store at `from` to the store at `to` (made when missing, its
+    // tables empty), either kind to either kind, and checks the counts of rows.
+    static DbError copyStore(const QString& from, const QString& to, const CopyProgress& progress = {});
+
+    // Makes a new data folder (or the tables of an empty server database): the store with the thirteen tables
+    // and their indexes, and an empty poin01.dbf in `exportFolder` when one is given. Existing tables are
+    // kept.
     static DbError createDataFolder(const QString& dataFolder, const QString& exportFolder = {});
     static bool holdsStore(const QString& dataFolder);
 
@@ -78,6 +90,8 @@ public:
     bool inTransaction() const { return m_depth > 0; }
 
 private:
+    static DbError openServer(const QString& location, std::unique_ptr<PostgresBackend>* out,
+                              bool create = false);
     DbError openStore(const QString& dataFolder, bool upgrade);
     QString m_folder;
     std::unique_ptr<StoreBackend> m_backend;

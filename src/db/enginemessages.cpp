@@ -286,4 +286,49 @@ QString dbaseValueOutside(const QString& field, const QString& value, const QStr
     return valueDoesNotFit(field, QStringLiteral("poin01.dbf"), outsideRange(value, low, high));
 }
 
+QString badServerAddress(const QString& address, const QString& why) {
+    return QStringLiteral("L'adresse de serveur \"%1\" n'est pas valable : %2").arg(address, why);
+}
+QString passwordInAddress() {
+    return QStringLiteral(
+        "L'adresse du serveur contient un mot de passe : il doit venir du fichier de mots de passe du "
+        "serveur (.pgpass), d'un fichier de service ou d'un certificat, jamais de l'adresse.");
+}
+QString passwordInAlias() {
+    return QStringLiteral(
+        "L'alias contient un mot de passe (PASSWORD=) : il doit venir du fichier de mots de passe du "
+        "serveur (.pgpass), d'un fichier de service ou d'un certificat, jamais du fichier de paramètres.");
+}
+QString unknownServerOption(const QString& option) {
+    return QStringLiteral("Le paramètre de serveur \"%1\" n'est pas reconnu.").arg(option);
+}
+QString serverAddressWithoutDatabase(const QString& address) {
+    return QStringLiteral("L'adresse de serveur \"%1\" ne nomme pas de base de données.").arg(address);
+}
+QString serverAliasWithoutDatabase() {
+    return QStringLiteral("L'alias du serveur ne nomme pas de base de données (DATABASE=).");
+}
+QString cannotReachServer(const QString& server, const QString& why) {
+    return QStringLiteral("Impossible de se connecter à la base de données %1 : %2").arg(server, why);
+}
+QString serverStoreNotEmpty(const QString& server, const QString& table) {
+    return QStringLiteral(
+               "La base de données %1 n'est pas vide : la table %2 contient déjà des enregistrements.")
+        .arg(server, table);
+}
+QString serverStoreWithoutTables(const QString& server) {
+    return QStringLiteral("La base de données %1 ne contient pas de données Chronodex.").arg(server);
+}
+QString copyTargetNotEmpty(const QString& table) {
+    return QStringLiteral(
+               "La table %1 de la base de destination contient déjà des enregistrements : la copie se fait "
+               "vers une base vide.")
+        .arg(table);
+}
+QString copyCountMismatch(const QString& table, qint64 read, qint64 written) {
+    return QStringLiteral("Copie de %1 incomplète : %2 enregistrements lus, %3 écrits.")
+        .arg(table)
+        .arg(read)
+        .arg(written);
+}
 }  // namespace chronodex::db::messages

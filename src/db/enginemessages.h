@@ -98,4 +98,16 @@ QString dbaseWrite();
 QString dbaseValueOutside(const QString& field, const QString& value, const QString& low,
                           const QString& high);
 
+// A store on a PostgreSQL server.
+QString badServerAddress(const QString& address, const QString& why);
+QString passwordInAddress();
+QString passwordInAlias();
+QString unknownServerOption(const QString& option);
+QString serverAddressWithoutDatabase(const QString& address);
+QString serverAliasWithoutDatabase();
+QString cannotReachServer(const QString& server, const QString& why);
+QString serverStoreNotEmpty(const QString& server, const QString& table);
+QString serverStoreWithoutTables(const QString& server);
+QString copyTargetNotEmpty(const QString& table);
+QString copyCountMismatch(const QString& table, qint64 read, qint64 written);
 }  // namespace chronodex::db::messages

@@ -973,6 +973,15 @@ DbError SqliteBackend::begin() {
     }
 }
 
+DbError SqliteBackend::beginSnapshot() {
+    releaseReadSnapshot();
+    // A deferred transaction reads one snapshot from its first read to its end.
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure(messages::startingTransaction());
+    m_writeTransaction = true;
+    return {};
+}
+
 std::optional<std::uint64_t> SqliteBackend::changeMark() {
     if (!m_db)
         return std::nullopt;

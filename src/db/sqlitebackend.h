@@ -82,6 +82,7 @@ public:
     DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) override;
     DbError empty(const TableDef& table) override;
     DbError begin() override;
+    DbError beginSnapshot() override;
     DbError commit() override;
     DbError rollback() override;
     void releaseReadSnapshot() override;

@@ -80,6 +80,14 @@ public:
     virtual DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) = 0;
     // `row.values` are fitted to the fields already; sets `row.rid`.
     virtual DbError insert(const TableDef& table, Row& row) = 0;
+    // Appends many rows at once (a copy between stores, a bulk load); sets each row's `rid`.
+    // A key that a row repeats fails the whole call with KeyViolation and writes none of them.
+    virtual DbError insertMany(const TableDef& table, QList<Row>& rows) {
+        for (Row& row : rows)
+            if (DbError e = insert(table, row))
+                return e;
+        return {};
+    }
     virtual DbError update(const TableDef& table, const Row& row) = 0;
     virtual DbError remove(const TableDef& table, std::int64_t rid) = 0;
     virtual DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) = 0;
@@ -88,6 +96,9 @@ public:
     // A write transaction: takes the write lock at once, so that a second program waits for it
     // instead of failing half-way.
     virtual DbError begin() = 0;
+    // A read transaction whose reads all see the store as of one moment while other programs
+    // write (a backup, a copy of the store); ended by commit() or rollback().
+    virtual DbError beginSnapshot() = 0;
     // Ends any read snapshot that the backend keeps between statements, so that the next read
     // sees what other programs have committed.
     virtual void releaseReadSnapshot() {}

@@ -4,18 +4,26 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "clirunner.h"
+#include "teststore.h"
 
 namespace {
 
 using chronodex::testing::CliRun;
 
 // An installation with two cards and a week of punch days, loaded through the command line.
-class CliExport : public ::testing::Test {
+// Runs on both kinds of store.
+class CliExport : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(cli({"init", dir.filePath("data"), "--export", dir.filePath("export")}).status, 0);
+        store = std::make_unique<TestStore>(GetParam(), dir.path());
+        if (!store->skipReason().isEmpty())
+            GTEST_SKIP() << store->skipReason().toStdString();
+        const CliRun init =
+            cli(QStringList{"init"} << store->initArguments() << "--export" << dir.filePath("export"));
+        ASSERT_EQ(init.status, 0) << init.err.toStdString();
         ASSERT_EQ(cli({"load", "Card.DB",
                        write("cards.csv",
                              "Num_succ,Num_emp,Num_car,Succ_rsp,Model,Num_dep,Prenom,Nom,"
@@ -51,9 +59,10 @@ protected:
         return f.readAll();
     }
     QTemporaryDir dir;
+    std::unique_ptr<TestStore> store;
 };
 
-TEST_F(CliExport, WritesTheFileAndPrintsItsPathAndSummary) {
+TEST_P(CliExport, WritesTheFileAndPrintsItsPathAndSummary) {
     const CliRun r =
         cli({"export", "paie-52", "--branch", "1", "--from", "2026-12-07", "--to", "2026-12-13"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -81,7 +90,7 @@ TEST_F(CliExport, WritesTheFileAndPrintsItsPathAndSummary) {
     EXPECT_EQ(exported("000001hr.csv"), "000000011,01,00040.00\r\n");
 }
 
-TEST_F(CliExport, WithoutRangeOptionsUsesThePeriodSelectionOfTheSystemRecord) {
+TEST_P(CliExport, WithoutRangeOptionsUsesThePeriodSelectionOfTheSystemRecord) {
     EXPECT_EQ(cli({"export", "sage"}).status, 1);  // no system record yet
     ASSERT_EQ(cli({"load", "System.db",
                    write("system.csv",
@@ -94,7 +103,7 @@ TEST_F(CliExport, WithoutRangeOptionsUsesThePeriodSelectionOfTheSystemRecord) {
     EXPECT_TRUE(r.out.endsWith("poin01.dbf\n2 enregistrements exportés\n")) << r.out.toStdString();
 }
 
-TEST_F(CliExport, BadArgumentsAndFailuresAreNamed) {
+TEST_P(CliExport, BadArgumentsAndFailuresAreNamed) {
     struct Case {
         QStringList args;
         int status;
@@ -122,5 +131,10 @@ TEST_F(CliExport, BadArgumentsAndFailuresAreNamed) {
     EXPECT_TRUE(r.err.contains("Erreur de création de fichier de données")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("nowhere/PIMPORT.001")) << r.err.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, CliExport, ::testing::Values(StoreKind::Embedded, StoreKind::Server),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) {
+                             return storeKindName(info.param);
+                         });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "clirunner.h"
+#include "teststore.h"
 
 namespace {
 
@@ -22,9 +23,19 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(CliPunch, DailyRoadOnTheDemo) {
-    ASSERT_EQ(cli({"init", dir.filePath("demo"), "--demo"}).status, 0);
-    const QDir archive(dir.filePath("demo/Archive"));
+// The daily road runs on both kinds of store. On a server the demo's punch data files go beside
+// the export folder.
+class CliPunchRoad : public CliPunch, public ::testing::WithParamInterface<StoreKind> {};
+
+TEST_P(CliPunchRoad, DailyRoadOnTheDemo) {
+    TestStore store(GetParam(), dir.filePath("demo"));
+    if (!store.skipReason().isEmpty())
+        GTEST_SKIP() << store.skipReason().toStdString();
+    const CliRun init = cli(QStringList{"init"} << store.initArguments() << "--export"
+                                                << dir.filePath("demo/export") << "--demo");
+    ASSERT_EQ(init.status, 0) << init.err.toStdString();
+    const QDir archive(GetParam() == StoreKind::Server ? dir.filePath("demo/Archive")
+                                                       : dir.filePath("demo/data/Archive"));
     QStringList files;
     for (const QString& name : archive.entryList({"*.dat"}, QDir::Files, QDir::Name))
         files << archive.filePath(name);
@@ -102,5 +113,10 @@ TEST_F(CliPunch, ImportRefusesARejectFileThatIsAFileToImport) {
     const CliRun dump = cli({"dump", "Import.DB", "--where", "Card_id=5"});
     EXPECT_EQ(dump.out.count('\n'), 1) << dump.out.toStdString();  // the header only
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, CliPunchRoad, ::testing::Values(StoreKind::Embedded, StoreKind::Server),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) {
+                             return storeKindName(info.param);
+                         });
 
 }  // namespace

@@ -11,7 +11,7 @@ using Concurrency = TempDataFolder;
 
 // chronodex and poll write the same tables at once: neither may fail with "database is
 // locked", and nothing either wrote may be lost.
-TEST_F(Concurrency, TwoProgramsAppendAndUpdateTheSameTables) {
+TEST_P(Concurrency, TwoProgramsAppendAndUpdateTheSameTables) {
     {
         Table system(db, "System.db");
         ASSERT_FALSE(system.open());
@@ -35,3 +35,5 @@ TEST_F(Concurrency, TwoProgramsAppendAndUpdateTheSameTables) {
     EXPECT_EQ(import.recordCount(), 2 * perWriter);
     EXPECT_EQ(system.value("Count_import").toInt(), 2 * perWriter / 10);
 }
+
+STORE_KINDS(Concurrency);

@@ -10,13 +10,13 @@ using chronodex::db::PeriodChoice;
 
 using PeriodChoiceTest = TempDataFolder;
 
-TEST_F(PeriodChoiceTest, AnEmptySystemTableIsNoChoice) {
+TEST_P(PeriodChoiceTest, AnEmptySystemTableIsNoChoice) {
     PeriodChoice choice;
     EXPECT_EQ(PeriodChoice::read(db, &choice).code, DbError::Code::NoRecord);
     EXPECT_EQ(choice, PeriodChoice());
 }
 
-TEST_F(PeriodChoiceTest, WhatIsWrittenIsReadBackExceptTheTitle) {
+TEST_P(PeriodChoiceTest, WhatIsWrittenIsReadBackExceptTheTitle) {
     const PeriodChoice written{.branch = 3,
                                .model = "NUIT",
                                .firstDate = QDate(2026, 12, 7),
@@ -44,10 +44,12 @@ TEST_F(PeriodChoiceTest, WhatIsWrittenIsReadBackExceptTheTitle) {
     EXPECT_EQ(PeriodChoice::fromSystemRecord(system).branch, 4);
 }
 
-TEST_F(PeriodChoiceTest, AnUnsetRangeTakesEveryone) {
+TEST_P(PeriodChoiceTest, AnUnsetRangeTakesEveryone) {
     const PeriodChoice everyone;
     for (int number : {0, 1, 999999, std::numeric_limits<int>::max()}) {
         EXPECT_TRUE(number >= everyone.firstEmployee && number <= everyone.lastEmployee);
         EXPECT_TRUE(number >= everyone.firstDepartment && number <= everyone.lastDepartment);
     }
 }
+
+STORE_KINDS(PeriodChoiceTest);

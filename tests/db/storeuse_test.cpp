@@ -20,7 +20,7 @@ namespace {
 
 using StoreUse = TempDataFolder;
 
-TEST_F(StoreUse, AnOpenConnectionCountsAsUseBeforeItReadsAnything) {
+TEST_P(StoreUse, AnOpenConnectionCountsAsUseBeforeItReadsAnything) {
     EXPECT_TRUE(Database::storeInUse(dataFolder()));
     std::unique_ptr<StoreClaim> claim;
     EXPECT_EQ(Database::claimStore(dataFolder(), &claim).code, DbError::Code::StoreInUse);
@@ -32,7 +32,7 @@ TEST_F(StoreUse, AnOpenConnectionCountsAsUseBeforeItReadsAnything) {
 }
 
 // A program that opens the store while a restore replaces it waits, then sees the new store.
-TEST_F(StoreUse, OpeningWaitsForTheClaimAndFindsTheReplacedStore) {
+TEST_P(StoreUse, OpeningWaitsForTheClaimAndFindsTheReplacedStore) {
     {
         Table system(db, "System.db");
         ASSERT_FALSE(system.open());
@@ -135,3 +135,10 @@ TEST_F(ReadOnlyFolder, IsOpenedForReadingAndRefusesWritesInWords) {
 }
 
 }  // namespace
+
+// The use of a store file by programs is the embedded store's own matter: a server keeps count
+// of its connections itself.
+INSTANTIATE_TEST_SUITE_P(Embedded, StoreUse, ::testing::Values(StoreKind::Embedded),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) {
+                             return storeKindName(info.param);
+                         });

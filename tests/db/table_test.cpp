@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(TableTest, OpensByFileNameInAnyCaseAndRefusesUnknownTables) {
+TEST_P(TableTest, OpensByFileNameInAnyCaseAndRefusesUnknownTables) {
     Table a(db, "departement.DB");
     EXPECT_FALSE(a.open());
     EXPECT_EQ(a.def().fileName, "Departement.db");
@@ -52,7 +52,7 @@ TEST_F(TableTest, OpensByFileNameInAnyCaseAndRefusesUnknownTables) {
     EXPECT_TRUE(e.message.contains("Nothing.db"));
 }
 
-TEST_F(TableTest, NavigatesInKeyOrderWithRecordNumbers) {
+TEST_P(TableTest, NavigatesInKeyOrderWithRecordNumbers) {
     Table t(db, "Departement.db");
     ASSERT_FALSE(t.open());
     EXPECT_TRUE(t.isEmpty());
@@ -84,7 +84,7 @@ TEST_F(TableTest, NavigatesInKeyOrderWithRecordNumbers) {
     EXPECT_EQ(t.value("Num_dep").toInt(), 50);
 }
 
-TEST_F(TableTest, DuplicateKeyFailsWithKeyViolationAndStaysInInsert) {
+TEST_P(TableTest, DuplicateKeyFailsWithKeyViolationAndStaysInInsert) {
     Table t(db, "Departement.db");
     ASSERT_FALSE(t.open());
     addDepartment(t, 7, "Cuisine");
@@ -101,7 +101,7 @@ TEST_F(TableTest, DuplicateKeyFailsWithKeyViolationAndStaysInInsert) {
     EXPECT_EQ(t.recordCount(), 2);
 }
 
-TEST_F(TableTest, EditOnAnEmptyTableStartsANewRecord) {
+TEST_P(TableTest, EditOnAnEmptyTableStartsANewRecord) {
     Table t(db, "System.db");
     ASSERT_FALSE(t.open());
     ASSERT_FALSE(t.edit());
@@ -118,7 +118,7 @@ TEST_F(TableTest, EditOnAnEmptyTableStartsANewRecord) {
     EXPECT_EQ(t.value("Lang_id").toText(), "FR");
 }
 
-TEST_F(TableTest, CancelDropsTheEditAndMovingPostsIt) {
+TEST_P(TableTest, CancelDropsTheEditAndMovingPostsIt) {
     Table t(db, "Departement.db");
     ASSERT_FALSE(t.open());
     addDepartment(t, 1, "A");
@@ -135,7 +135,7 @@ TEST_F(TableTest, CancelDropsTheEditAndMovingPostsIt) {
     EXPECT_EQ(t.value("Nom_dep").toText(), "posted by moving");
 }
 
-TEST_F(TableTest, SeveralCursorsSeeEachOthersPostsWhenTheyMove) {
+TEST_P(TableTest, SeveralCursorsSeeEachOthersPostsWhenTheyMove) {
     Table a(db, "Departement.db"), b(db, "DEPARTEMENT.DB");
     ASSERT_FALSE(a.open());
     ASSERT_FALSE(b.open());
@@ -158,7 +158,7 @@ TEST_F(TableTest, SeveralCursorsSeeEachOthersPostsWhenTheyMove) {
     EXPECT_EQ(b.value("Num_dep").toInt(), 2);
 }
 
-TEST_F(TableTest, DeleteMovesToTheNextRecord) {
+TEST_P(TableTest, DeleteMovesToTheNextRecord) {
     Table t(db, "Departement.db");
     ASSERT_FALSE(t.open());
     for (int n : {1, 2, 3})
@@ -174,7 +174,7 @@ TEST_F(TableTest, DeleteMovesToTheNextRecord) {
     EXPECT_EQ(t.remove().code, DbError::Code::NoRecord);
 }
 
-TEST_F(TableTest, OrdersByNamedIndexOrMatchingFieldListAndFindsKeys) {
+TEST_P(TableTest, OrdersByNamedIndexOrMatchingFieldListAndFindsKeys) {
     Table t(db, "Card.DB");
     ASSERT_FALSE(t.open());
     const int cards[][3] = {{1, 100, 9003}, {1, 101, 9001}, {2, 100, 9002}, {1, 102, 9002}};
@@ -207,7 +207,7 @@ TEST_F(TableTest, OrdersByNamedIndexOrMatchingFieldListAndFindsKeys) {
 
 // Records that tie on an index's fields come in the order of the index's remaining fields, then
 // (for an index made of the primary key's first fields) the rest of the primary key.
-TEST_F(TableTest, TiesOnAnIndexComeInTheOrderOfItsRemainingFields) {
+TEST_P(TableTest, TiesOnAnIndexComeInTheOrderOfItsRemainingFields) {
     Table t(db, "Import.DB");
     ASSERT_FALSE(t.open());
     const int punches[][3] = {{7, 3, 900}, {5, 2, 800}, {7, 1, 700}, {5, 1, 600}, {7, 2, 500}};
@@ -239,7 +239,7 @@ TEST_F(TableTest, TiesOnAnIndexComeInTheOrderOfItsRemainingFields) {
     EXPECT_EQ(t.value("Card_id").toInt(), 7);
 }
 
-TEST_F(TableTest, FiltersCountAndVisitOnlyMatchingRecords) {
+TEST_P(TableTest, FiltersCountAndVisitOnlyMatchingRecords) {
     Table t(db, "punch.DB");
     ASSERT_FALSE(t.open());
     const QDate d(2026, 12, 1);
@@ -268,7 +268,28 @@ TEST_F(TableTest, FiltersCountAndVisitOnlyMatchingRecords) {
     EXPECT_EQ(t.recordCount(), 40);
 }
 
-TEST_F(TableTest, BlankFieldsStayDistinctFromZero) {
+// Both stores compare texts by their characters' codes (upper case before lower case, accented
+// letters last), and without regard to case they fold accented letters too.
+TEST_P(TableTest, TextsCompareByCodeAndFoldAccentedLettersWithoutCase) {
+    Table t(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    addDepartment(t, 1, "été");
+    addDepartment(t, 2, "Zèbre");
+    addDepartment(t, 3, "abc");
+    addDepartment(t, 4, "ÉTÉ");
+    ASSERT_FALSE(t.setFilter(Condition::compare("Nom_dep", Condition::Op::Gt, "Z")));
+    EXPECT_EQ(t.recordCount(), 4);
+    ASSERT_FALSE(t.setFilter(Condition::compare("Nom_dep", Condition::Op::Lt, "a")));
+    EXPECT_EQ(departmentNumbers(t), QList<int>{2});
+    ASSERT_FALSE(t.setFilter(Condition::compare("Nom_dep", Condition::Op::Gt, "z")));
+    EXPECT_EQ(departmentNumbers(t), (QList<int>{1, 4}));
+    ASSERT_FALSE(t.setFilter(Condition::eq("Nom_dep", "Été").ignoringCase()));
+    EXPECT_EQ(departmentNumbers(t), (QList<int>{1, 4}));
+    ASSERT_FALSE(t.setFilter(Condition::eq("Nom_dep", "ete").ignoringCase()));
+    EXPECT_EQ(t.recordCount(), 0);
+}
+
+TEST_P(TableTest, BlankFieldsStayDistinctFromZero) {
     Table t(db, "punch.DB");
     ASSERT_FALSE(t.open());
     addPunchDay(t, 1, QDate(2026, 12, 1), 1, 0.0);
@@ -300,7 +321,17 @@ struct MisfitCase {
     const char* reason;
 };
 
-class ValueFitTest : public TableTest, public ::testing::WithParamInterface<MisfitCase> {};
+// Fitting a value happens before any store sees it: one kind of store is enough.
+class ValueFitTest : public ::testing::TestWithParam<MisfitCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_FALSE(Database::createDataFolder(m_dir.filePath("data")));
+        ASSERT_FALSE(db.open(m_dir.filePath("data")));
+    }
+    QTemporaryDir m_dir;
+    Database db;
+};
 
 TEST_P(ValueFitTest, RefusesAValueThatDoesNotFitAndNamesTableAndField) {
     const MisfitCase& c = GetParam();
@@ -338,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"Import.DB", "Id", Value("\x1b"), "caractère de contrôle U+001B"}));
 
 // Rows stored before control characters were refused can still be found by their key.
-TEST_F(TableTest, KeyLookupFindsATextWithAControlCharacterStoredBefore) {
+TEST_P(TableTest, KeyLookupFindsATextWithAControlCharacterStoredBefore) {
     const TableDef& def = *Catalogue::find(u"Model.DB");
     ASSERT_EQ(def.primary.fields, (QList<int>{def.fieldIndex(u"Num_succ"), def.fieldIndex(u"Model")}));
     Row row{0, QList<Value>(def.fields.size())};
@@ -351,7 +382,7 @@ TEST_F(TableTest, KeyLookupFindsATextWithAControlCharacterStoredBefore) {
     EXPECT_TRUE(t.findKey({Value(1), Value("A\tB")}, &e)) << e.message.toStdString();
 }
 
-TEST_F(TableTest, ShortFieldsHoldSixteenBits) {
+TEST_P(TableTest, ShortFieldsHoldSixteenBits) {
     TableDef def = *Catalogue::find(u"poin01.dbf");
     Value v(40000);
     EXPECT_EQ(fitValue(def, 0, v).code, DbError::Code::ValueDoesNotFit);
@@ -359,7 +390,7 @@ TEST_F(TableTest, ShortFieldsHoldSixteenBits) {
     EXPECT_FALSE(fitValue(def, 0, ok));
 }
 
-TEST_F(TableTest, MasterDetailFollowsTheMaster) {
+TEST_P(TableTest, MasterDetailFollowsTheMaster) {
     Table master(db, "punch.DB");
     Table detail(db, "Card.DB");
     ASSERT_FALSE(master.open());
@@ -388,7 +419,7 @@ TEST_F(TableTest, MasterDetailFollowsTheMaster) {
     detail.cancel();
 }
 
-TEST_F(TableTest, CachedUpdatesAreHeldThenAppliedOrCancelled) {
+TEST_P(TableTest, CachedUpdatesAreHeldThenAppliedOrCancelled) {
     Table t(db, "Departement.db"), other(db, "Departement.db");
     ASSERT_FALSE(t.open());
     ASSERT_FALSE(other.open());
@@ -425,7 +456,7 @@ TEST_F(TableTest, CachedUpdatesAreHeldThenAppliedOrCancelled) {
     EXPECT_EQ(other.value("Nom_dep").toText(), "A applied");
 }
 
-TEST_F(TableTest, ApplyingCachedUpdatesIsAllOrNothing) {
+TEST_P(TableTest, ApplyingCachedUpdatesIsAllOrNothing) {
     Table t(db, "Departement.db"), other(db, "Departement.db");
     ASSERT_FALSE(t.open());
     ASSERT_FALSE(other.open());
@@ -439,7 +470,7 @@ TEST_F(TableTest, ApplyingCachedUpdatesIsAllOrNothing) {
     EXPECT_EQ(departmentNumbers(other), (QList<int>{1, 6}));
 }
 
-TEST_F(TableTest, TransactionRollsBackUnlessCommitted) {
+TEST_P(TableTest, TransactionRollsBackUnlessCommitted) {
     Table t(db, "Departement.db");
     ASSERT_FALSE(t.open());
     {
@@ -462,7 +493,7 @@ TEST_F(TableTest, TransactionRollsBackUnlessCommitted) {
     EXPECT_EQ(t.recordCount(), 2);
 }
 
-TEST_F(TableTest, EmptyTableRemovesEveryRecord) {
+TEST_P(TableTest, EmptyTableRemovesEveryRecord) {
     Table t(db, "TmpHrs_dept.db");
     ASSERT_FALSE(t.open());
     for (int i = 0; i < 3; ++i) {
@@ -475,7 +506,7 @@ TEST_F(TableTest, EmptyTableRemovesEveryRecord) {
     EXPECT_TRUE(t.isEmpty());
 }
 
-TEST_F(TableTest, NotifiesScrollStateAndFieldChanges) {
+TEST_P(TableTest, NotifiesScrollStateAndFieldChanges) {
     Table t(db, "Departement.db");
     ASSERT_FALSE(t.open());
     QSignalSpy scrolled(&t, &Table::scrolled);
@@ -490,3 +521,5 @@ TEST_F(TableTest, NotifiesScrollStateAndFieldChanges) {
 }
 
 }  // namespace
+
+STORE_KINDS(TableTest);

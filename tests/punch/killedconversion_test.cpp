@@ -12,10 +12,14 @@ const QDate kMonday(2026, 3, 9);
 
 // A conversion killed in the middle of a date leaves that date and the later ones exactly as they
 // were and the earlier ones fully converted; a new run then finishes the work.
-class KilledConversionTest : public PunchFixture {
+// On both stores: a server rolls back the transaction of a connection that went away.
+class KilledConversionTest : public PunchFixture, public ::testing::WithParamInterface<StoreKind> {
 protected:
+    StoreKind storeKind() const override { return GetParam(); }
     void SetUp() override {
         PunchFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         addModel(1, "JOUR");
         for (int e = 0; e < 3; ++e)
             addCard(1, 101 + e, 5001 + e, "JOUR", 10 + e);
@@ -48,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(KilledConversionTest, KilledRunLeavesEveryDateWholeAndARerunFinishes) {
+TEST_P(KilledConversionTest, KilledRunLeavesEveryDateWholeAndARerunFinishes) {
     ASSERT_TRUE(convert(1, kMonday, kMonday.addDays(2), kMonday.addDays(3)));
     QList<QList<QList<db::Value>>> converted;
     for (int d = 0; d < 3; ++d)
@@ -73,5 +77,11 @@ TEST_F(KilledConversionTest, KilledRunLeavesEveryDateWholeAndARerunFinishes) {
     for (int d = 0; d < 3; ++d)
         EXPECT_EQ(dateRecords(kMonday.addDays(d)), converted[d]) << "date " << d;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, KilledConversionTest,
+                         ::testing::Values(StoreKind::Embedded, StoreKind::Server),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) {
+                             return storeKindName(info.param);
+                         });
 
 }  // namespace

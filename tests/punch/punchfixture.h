@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <memory>
 #include <optional>
 
 #include "db/database.h"
 #include "db/table.h"
 #include "punch/converttopunch.h"
+#include "teststore.h"
 
 // A fresh data folder with helpers to fill the master tables and the imported punches, and to
 // read back what the conversion and the authorisation pass wrote.
@@ -16,10 +18,16 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
+        m_store = std::make_unique<TestStore>(storeKind(), m_dir.path());
+        if (!m_store->skipReason().isEmpty())
+            GTEST_SKIP() << m_store->skipReason().toStdString();
         ASSERT_FALSE(chronodex::db::Database::createDataFolder(folder()));
         ASSERT_FALSE(db.open(folder()));
     }
-    QString folder() const { return m_dir.filePath("data"); }
+    // The kind of store the test runs on; a test that runs on both takes it from its parameter.
+    virtual StoreKind storeKind() const { return StoreKind::Embedded; }
+    // The store's location: the data folder, or the server address.
+    QString folder() const { return m_store->location(); }
 
     static double at(int h, int m) { return (h * 60 + m) / 1440.0; }
 
@@ -116,7 +124,11 @@ protected:
 
     bool convert(int branch, QDate from, QDate to, QDate today, int emp1 = 0, int emp2 = 999999) {
         chronodex::punch::ConvertToPunch conversion(db);
-        conversion.setPeriod({.branch = branch, .firstDate = from, .lastDate = to, .firstEmployee = emp1, .lastEmployee = emp2});
+        conversion.setPeriod({.branch = branch,
+                              .firstDate = from,
+                              .lastDate = to,
+                              .firstEmployee = emp1,
+                              .lastEmployee = emp2});
         conversion.setToday(today);
         const bool ok = conversion.Convert();
         lastGroups = conversion.groupsStarted();
@@ -141,4 +153,5 @@ protected:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<TestStore> m_store;
 };

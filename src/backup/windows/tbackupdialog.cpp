@@ -1,5 +1,7 @@
 #include "tbackupdialog.h"
 
+#include "db/database.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -239,7 +241,10 @@ void TBackupDialog::FormCreate() {
                            "Créez l'alias dans Chronodex (Configuration, Alias)."));
         Label2->setStyleSheet(QStringLiteral("color: darkred; font-weight: bold;"));
     } else {
-        Label2->setText(QDir::toNativeSeparators(QDir(m_dataFolder).absolutePath() + QStringLiteral("/*.*")));
+        Label2->setText(
+            db::Database::isServerStore(m_dataFolder)
+                ? m_dataFolder
+                : QDir::toNativeSeparators(QDir(m_dataFolder).absolutePath() + QStringLiteral("/*.*")));
     }
     EdPath->setText(QDir::toNativeSeparators(m_options.startFolder));
     showFolder(m_options.startFolder);
@@ -319,8 +324,12 @@ void TBackupDialog::BackupBitBtnClick() {
     CancelBitBtn->setText(QStringLiteral("Annuler"));
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    const QString mask = QDir(m_dataFolder).absolutePath() + QStringLiteral("/*.*");
-    runOnWorker([this, mask, archive] { return m_engine->Backup({mask}, archive); },
+    // A store on a server is archived as one snapshot of its tables; a data folder as its files.
+    const bool server = db::Database::isServerStore(m_dataFolder);
+    m_engine->setServerStore(server ? m_dataFolder : QString());
+    const QStringList masks =
+        server ? QStringList() : QStringList{QDir(m_dataFolder).absolutePath() + QStringLiteral("/*.*")};
+    runOnWorker([this, masks, archive] { return m_engine->Backup(masks, archive); },
                 [this](bool ok) {
                     Label1->clear();
                     ProgressBar1->hide();
