@@ -10,6 +10,7 @@
 
 #include "enginemessages.h"
 #include "sqlitebackend.h"
+#include "sqltext.h"
 #include "storecopy.h"
 #include "valuefit.h"
 
@@ -45,47 +46,19 @@ struct Result {
     Result& operator=(const Result&) = delete;
 };
 
-QByteArray quoted(const QString& name) {
-    return '"' + name.toUtf8() + '"';
-}
+using sqltext::columnList;
+using sqltext::orderList;
+using sqltext::Param;
+using sqltext::placeholders;
+using sqltext::quoted;
+using sqltext::rowValue;
 
-QByteArray columnList(const TableDef& t) {
-    QByteArray out = "\"_rid\"";
-    for (const FieldDef& f : t.fields)
-        out += ", " + quoted(f.name);
-    return out;
-}
-
+// The fields without the row id, for COPY.
 QByteArray fieldList(const TableDef& t) {
     QByteArray out;
     for (const FieldDef& f : t.fields)
         out += (out.isEmpty() ? "" : ", ") + quoted(f.name);
     return out;
-}
-
-QByteArray orderList(const TableDef& t, const QList<int>& order, const char* direction) {
-    QByteArray out;
-    for (int f : order)
-        out += quoted(t.fields[f].name) + ' ' + direction + ", ";
-    return out + "\"_rid\" " + direction;
-}
-
-QByteArray rowValue(const TableDef& t, const QList<int>& order, bool withRid, const char* prefix = "") {
-    QByteArray out = "(";
-    for (int f : order)
-        out += prefix + quoted(t.fields[f].name) + ", ";
-    if (withRid)
-        out += prefix + QByteArray("\"_rid\"");
-    else
-        out.chop(2);
-    return out + ')';
-}
-
-QByteArray placeholders(int n) {
-    QByteArray out = "(";
-    for (int i = 0; i < n; ++i)
-        out += i ? ", ?" : "?";
-    return out + ')';
 }
 
 // The statements are written with "?" like the embedded store's; the server numbers them.
@@ -262,74 +235,11 @@ private:
 
 namespace {
 
-struct Param {
-    FieldType type;
-    Value value;
-};
-
-// Writes a condition as SQL with "?" for every value. Comparisons other than equality do not
-// match a blank field, as a blank is no value.
-DbError compileCondition(const TableDef& t, const Condition& c, QByteArray& sql, QList<Param>& params) {
-    static const char* ops[] = {"=", "<>", "<", "<=", ">", ">="};
-    switch (c.kind()) {
-        case Condition::Kind::True:
-            sql += "TRUE";
-            return {};
-        case Condition::Kind::Field: {
-            const int f = t.fieldIndex(c.fieldName());
-            if (f < 0)
-                return {DbError::Code::UnknownField, messages::unknownField(c.fieldName(), t.fileName)};
-            if (t.fields[f].type != FieldType::Logical)
-                return {DbError::Code::BadFilter, messages::fieldNotLogical(c.fieldName(), t.fileName)};
-            sql += quoted(t.fields[f].name) + " = 1";
-            return {};
-        }
-        case Condition::Kind::Compare: {
-            const int f = t.fieldIndex(c.fieldName());
-            if (f < 0)
-                return {DbError::Code::UnknownField, messages::unknownField(c.fieldName(), t.fileName)};
-            Value v = c.value();
-            const FieldType type = t.fields[f].type;
-            if (type == FieldType::Alpha) {
-                v = Value(v.isText() ? v.toText() : v.debugText());
-            } else if (DbError e = fitValue(t, f, v)) {
-                if (!(v.isInteger() || v.isDouble()) || type == FieldType::Date || type == FieldType::Logical)
-                    return {DbError::Code::BadFilter, e.message};
-                v = Value(v.toDouble());
-            }
-            const QByteArray col = quoted(t.fields[f].name);
-            const bool guard = !v.isBlank() && type != FieldType::Alpha &&
-                               (c.op() == Condition::Op::Lt || c.op() == Condition::Op::Le);
-            const bool fold = c.ignoresCase() && type == FieldType::Alpha;
-            sql += '(' + (fold ? folded(col) : col) + ' ' + ops[int(c.op())] + ' ' +
-                   (fold ? folded("?::text") : QByteArray("?"));
-            if (guard)
-                sql += " AND " + col + " <> ?";
-            sql += ')';
-            params.append({type, v});
-            if (guard)
-                params.append({type, Value()});
-            return {};
-        }
-        case Condition::Kind::Not:
-            sql += "NOT (";
-            if (DbError e = compileCondition(t, c.children()[0], sql, params))
-                return e;
-            sql += ')';
-            return {};
-        case Condition::Kind::And:
-        case Condition::Kind::Or:
-            sql += '(';
-            if (DbError e = compileCondition(t, c.children()[0], sql, params))
-                return e;
-            sql += c.kind() == Condition::Kind::And ? ") AND (" : ") OR (";
-            if (DbError e = compileCondition(t, c.children()[1], sql, params))
-                return e;
-            sql += ')';
-            return {};
-    }
-    return {};
+QByteArray foldedValue() {
+    return folded("?::text");
 }
+
+const sqltext::ConditionDialect kDialect{"TRUE", folded, foldedValue};
 
 // The columns of a stored index: a unique one holds its order fields, which it keeps unique;
 // another holds the row id after them, so that every move of a cursor is one index scan.
@@ -639,7 +549,7 @@ DbError PostgresBackend::checkFields(const TableDef& t) {
 DbError PostgresBackend::plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) {
     QByteArray where;
     QList<Param> params;
-    if (DbError e = compileCondition(*selection.table, selection.where, where, params))
+    if (DbError e = sqltext::compileCondition(*selection.table, selection.where, kDialect, where, params))
         return e;
     *out = std::make_unique<PgPlan>(*this, selection, where, params);
     return {};
@@ -783,7 +693,7 @@ DbError PostgresBackend::remove(const TableDef& t, std::int64_t rid) {
 DbError PostgresBackend::removeWhere(const TableDef& t, const Condition& where, std::int64_t* removed) {
     QByteArray sql;
     QList<Param> params;
-    if (DbError e = compileCondition(t, where, sql, params))
+    if (DbError e = sqltext::compileCondition(t, where, kDialect, sql, params))
         return e;
     PgParams p;
     for (const Param& param : std::as_const(params))

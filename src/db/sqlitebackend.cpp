@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sqltext.h"
 #include "storeclaim.h"
 #include "valuefit.h"
 
@@ -96,42 +97,12 @@ bool isIntegerStored(FieldType t) {
     return t == FieldType::Long || t == FieldType::Short || t == FieldType::Date || t == FieldType::Logical;
 }
 
-QByteArray quoted(const QString& name) {
-    return '"' + name.toUtf8() + '"';
-}
-
-QByteArray columnList(const TableDef& t) {
-    QByteArray out = "\"_rid\"";
-    for (const FieldDef& f : t.fields)
-        out += ", " + quoted(f.name);
-    return out;
-}
-
-QByteArray orderList(const TableDef& t, const QList<int>& order, const char* direction) {
-    QByteArray out;
-    for (int f : order)
-        out += quoted(t.fields[f].name) + ' ' + direction + ", ";
-    return out + "\"_rid\" " + direction;
-}
-
-// "("a", "b", "_rid")" and the matching "(?, ?, ?)".
-QByteArray rowValue(const TableDef& t, const QList<int>& order, bool withRid) {
-    QByteArray out = "(";
-    for (int f : order)
-        out += quoted(t.fields[f].name) + ", ";
-    if (withRid)
-        out += "\"_rid\"";
-    else
-        out.chop(2);
-    return out + ')';
-}
-
-QByteArray placeholders(int n) {
-    QByteArray out = "(";
-    for (int i = 0; i < n; ++i)
-        out += i ? ", ?" : "?";
-    return out + ')';
-}
+using sqltext::columnList;
+using sqltext::orderList;
+using sqltext::Param;
+using sqltext::placeholders;
+using sqltext::quoted;
+using sqltext::rowValue;
 
 void bindStored(sqlite3_stmt* s, int index, FieldType type, const Value& v) {
     switch (type) {
@@ -274,77 +245,16 @@ int compareFolded(void*, int lengthA, const void* a, int lengthB, const void* b)
     return left.compare(right, Qt::CaseInsensitive);
 }
 
-// A value of a condition converted to its field's stored form.
-struct Param {
-    FieldType type;
-    Value value;
-};
-
-// Writes a condition as SQL with "?" for every value. Comparisons other than equality do not
-// match a blank field, as a blank is no value.
-DbError compileCondition(const TableDef& t, const Condition& c, QByteArray& sql, QList<Param>& params) {
-    static const char* ops[] = {"=", "<>", "<", "<=", ">", ">="};
-    switch (c.kind()) {
-        case Condition::Kind::True:
-            sql += "1";
-            return {};
-        case Condition::Kind::Field: {
-            const int f = t.fieldIndex(c.fieldName());
-            if (f < 0)
-                return {DbError::Code::UnknownField, messages::unknownField(c.fieldName(), t.fileName)};
-            if (t.fields[f].type != FieldType::Logical)
-                return {DbError::Code::BadFilter, messages::fieldNotLogical(c.fieldName(), t.fileName)};
-            sql += quoted(t.fields[f].name) + " = 1";
-            return {};
-        }
-        case Condition::Kind::Compare: {
-            const int f = t.fieldIndex(c.fieldName());
-            if (f < 0)
-                return {DbError::Code::UnknownField, messages::unknownField(c.fieldName(), t.fileName)};
-            Value v = c.value();
-            const FieldType type = t.fields[f].type;
-            if (type == FieldType::Alpha) {
-                v = Value(v.isText() ? v.toText() : v.debugText());
-            } else if (DbError e = fitValue(t, f, v)) {
-                // A value outside the field's range can still be compared with it.
-                if (!(v.isInteger() || v.isDouble()) || type == FieldType::Date || type == FieldType::Logical)
-                    return {DbError::Code::BadFilter, e.message};
-                v = Value(v.toDouble());
-            }
-            const QByteArray col = quoted(t.fields[f].name);
-            const bool guard = !v.isBlank() && type != FieldType::Alpha &&
-                               (c.op() == Condition::Op::Lt || c.op() == Condition::Op::Le);
-            // Text compared without regard to case goes through the store's folding collation.
-            const QByteArray folded =
-                c.ignoresCase() && type == FieldType::Alpha ? col + " COLLATE " + kFoldCollation : col;
-            sql += '(' + folded + ' ' + ops[int(c.op())] + " ?";
-            if (guard)
-                sql += " AND " + col + " <> ?";
-            sql += ')';
-            params.append({type, v});
-            if (guard)
-                params.append({type, Value()});
-            return {};
-        }
-        case Condition::Kind::Not:
-            sql += "NOT (";
-            if (DbError e = compileCondition(t, c.children()[0], sql, params))
-                return e;
-            sql += ')';
-            return {};
-        case Condition::Kind::And:
-        case Condition::Kind::Or:
-            sql += '(';
-            if (DbError e = compileCondition(t, c.children()[0], sql, params))
-                return e;
-            sql += c.kind() == Condition::Kind::And ? ") AND (" : ") OR (";
-            if (DbError e = compileCondition(t, c.children()[1], sql, params))
-                return e;
-            sql += ')';
-            return {};
-    }
-    return {};
+QByteArray foldedColumn(const QByteArray& column) {
+    return column + " COLLATE " + kFoldCollation;
 }
+
+QByteArray foldedValue() {
+    return "?";
+}
+
+// Text compared without regard to case goes through the store's folding collation.
+const sqltext::ConditionDialect kDialect{"1", foldedColumn, foldedValue};
 
 QByteArray createIndexSql(const TableDef& t, const StoredIndex& ix, bool ifNotExists) {
     return QByteArray(ix.def->unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
@@ -854,7 +764,7 @@ DbError SqliteBackend::checkFields(const TableDef& t) {
 DbError SqliteBackend::plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) {
     QByteArray where;
     QList<Param> params;
-    if (DbError e = compileCondition(*selection.table, selection.where, where, params))
+    if (DbError e = sqltext::compileCondition(*selection.table, selection.where, kDialect, where, params))
         return e;
     *out = std::make_unique<SqlitePlan>(*this, selection, where, params);
     return {};
@@ -934,7 +844,7 @@ DbError SqliteBackend::removeWhere(const TableDef& t, const Condition& where, st
     beforeWrite();
     QByteArray sql;
     QList<Param> params;
-    if (DbError e = compileCondition(t, where, sql, params))
+    if (DbError e = sqltext::compileCondition(t, where, kDialect, sql, params))
         return e;
     DbError error;
     sqlite3_stmt* s = statement("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql, &error);

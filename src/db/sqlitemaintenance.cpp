@@ -5,14 +5,11 @@
 #include <QSet>
 
 #include "sqlitebackend.h"
+#include "sqltext.h"
 
 namespace chronodex::db {
 
 namespace {
-
-QByteArray quotedName(const QString& name) {
-    return '"' + name.toUtf8() + '"';
-}
 
 // A statement prepared for one use.
 class Statement {
@@ -44,19 +41,19 @@ private:
 // so that two stores can be compared line for line.
 QStringList describeLayout(sqlite3* db, const QString& table) {
     QStringList lines;
-    Statement columns(db, "PRAGMA table_info(" + quotedName(table) + ")");
+    Statement columns(db, "PRAGMA table_info(" + sqltext::quoted(table) + ")");
     while (columns.ok() && columns.step() == SQLITE_ROW)
         lines << QStringLiteral("column %1 %2%3 default %4%5")
                      .arg(columns.text(1), columns.text(2),
                           sqlite3_column_int(columns.get(), 3) ? QStringLiteral(" NOT NULL") : QString(),
                           columns.text(4),
                           sqlite3_column_int(columns.get(), 5) ? QStringLiteral(" key") : QString());
-    Statement indexes(db, "PRAGMA index_list(" + quotedName(table) + ")");
+    Statement indexes(db, "PRAGMA index_list(" + sqltext::quoted(table) + ")");
     QStringList indexLines;
     while (indexes.ok() && indexes.step() == SQLITE_ROW) {
         const QString name = indexes.text(1);
         QStringList fields;
-        Statement info(db, "PRAGMA index_info(" + quotedName(name) + ")");
+        Statement info(db, "PRAGMA index_info(" + sqltext::quoted(name) + ")");
         while (info.ok() && info.step() == SQLITE_ROW)
             fields << info.text(2);
         indexLines << QStringLiteral("index %1%2 (%3)")
@@ -82,7 +79,7 @@ QList<const IndexDef*> uniqueIndexes(const TableDef& t) {
 QByteArray fieldList(const TableDef& t, const IndexDef& ix) {
     QByteArray out;
     for (int f : ix.fields)
-        out += (out.isEmpty() ? "" : ", ") + quotedName(t.fields[f].name);
+        out += (out.isEmpty() ? "" : ", ") + sqltext::quoted(t.fields[f].name);
     return out;
 }
 
@@ -144,7 +141,7 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
     if (!hasTable(t)) {
         out->findings << QStringLiteral("The table %1 is missing.").arg(t.fileName);
     } else {
-        Statement integrity(m_db, "PRAGMA integrity_check(" + quotedName(t.sqlName) + ")");
+        Statement integrity(m_db, "PRAGMA integrity_check(" + sqltext::quoted(t.sqlName) + ")");
         int step = SQLITE_ERROR;
         while (integrity.ok() && (step = integrity.step()) == SQLITE_ROW) {
             const QString line = integrity.text(0);
@@ -179,7 +176,7 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
         if (!out->storageDamaged) {
             for (const IndexDef* ix : uniqueIndexes(t)) {
                 const QByteArray fields = fieldList(t, *ix);
-                Statement keys(m_db, "SELECT COUNT(*) FROM (SELECT 1 FROM " + quotedName(t.sqlName) +
+                Statement keys(m_db, "SELECT COUNT(*) FROM (SELECT 1 FROM " + sqltext::quoted(t.sqlName) +
                                          " GROUP BY " + fields + " HAVING COUNT(*) > 1)");
                 if (!keys.ok() || keys.step() != SQLITE_ROW) {
                     out->findings << QStringLiteral("The keys of %1 cannot be read: %2")
@@ -215,8 +212,8 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
     bare.sqlName = t.sqlName + QStringLiteral("$rebuild");
     bare.primary = {};
     bare.indexes.clear();
-    const QByteArray fresh = quotedName(bare.sqlName);
-    const QByteArray old = quotedName(t.sqlName);
+    const QByteArray fresh = sqltext::quoted(bare.sqlName);
+    const QByteArray old = sqltext::quoted(t.sqlName);
     if (DbError e = exec(("DROP TABLE IF EXISTS " + fresh).constData()))
         return fail(e);
     if (DbError e = createTable(bare))
@@ -235,9 +232,9 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
         QByteArray insert = "INSERT INTO " + fresh + " (\"_rid\"";
         for (const FieldDef& f : t.fields) {
             select += oldColumns.contains(f.name)
-                          ? ", CAST(" + quotedName(f.name) + " AS " + storageType(f.type) + ')'
+                          ? ", CAST(" + sqltext::quoted(f.name) + " AS " + storageType(f.type) + ')'
                           : QByteArray(", NULL");
-            insert += ", " + quotedName(f.name);
+            insert += ", " + sqltext::quoted(f.name);
         }
         insert += ") VALUES (?";
         for (int i = 0; i < t.fields.size(); ++i)
