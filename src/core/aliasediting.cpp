@@ -2,6 +2,7 @@
 
 #include "db/aliasstore.h"
 #include "db/database.h"
+#include "db/storeaddress.h"
 
 namespace chronodex::core::aliasediting {
 
@@ -19,6 +20,27 @@ Outcome applyFolder(db::AliasStore& aliases, const QString& name, const QString&
     aliases.setFolderAlias(name, folder, driver);
     *error = aliases.save();
     if (*error)
+        return Outcome::Failed;
+    return existed ? Outcome::Changed : Outcome::Created;
+}
+
+Outcome applyServer(db::AliasStore& aliases, const QString& name, const QString& address,
+                    db::DbError* error) {
+    db::StoreAddress parsed;
+    if ((*error = db::StoreAddress::parse(address, &parsed)))
+        return Outcome::Failed;
+    {
+        db::Database store;
+        if ((*error = store.open(address)))
+            return Outcome::Failed;
+        if ((*error = store.checkTable(QStringLiteral("System.db"))))
+            return Outcome::Failed;
+    }
+    if ((*error = aliases.load()))
+        return Outcome::Failed;
+    const bool existed = aliases.exists(name);
+    aliases.setServerAlias(name, parsed.aliasParams());
+    if ((*error = aliases.save()))
         return Outcome::Failed;
     return existed ? Outcome::Changed : Outcome::Created;
 }

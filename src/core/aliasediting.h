@@ -24,6 +24,12 @@ enum class Outcome { Changed, Created, Failed };
 Outcome applyFolder(db::AliasStore& aliases, const QString& name, const QString& folder,
                     const QString& driver, db::DbError* error);
 
+// Points an alias at a PostgreSQL database named by `address`
+// ("postgresql://user@server:port/database"; a password is refused, the server's own means
+// provide it). The database must answer and hold the tables before the alias is changed; the
+// alias then gets the driver POSTGRESQL and its parameter lines.
+Outcome applyServer(db::AliasStore& aliases, const QString& name, const QString& address, db::DbError* error);
+
 // The message shown before the program ends after a new alias.
 inline QString restartMessage() {
     return QStringLiteral("Chronodex va se fermer. Il faut redemarrer Chronodex pour continuer");

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 
 #include "core/aliasediting.h"
 #include "core/masterdata.h"
+#include "db/database.h"
 #include "migration/windows/tdlgmigration.h"
 #include "tdlgchoosealias.h"
 #include "ui/prompts.h"
@@ -36,6 +38,13 @@ TFormAlias::TFormAlias(TMasterData& md, QWidget* parent)
         grid->addWidget(m_folders[row], 2 + 2 * row, 0);
         grid->addWidget(choose, 2 + 2 * row, 1);
         grid->addWidget(m_accept[row], 2 + 2 * row, 2);
+        if (row == 0) {
+            // The data may also live in a PostgreSQL database shared by every workstation.
+            auto* server = new QPushButton(QStringLiteral("&Serveur..."), this);
+            server->setToolTip(QStringLiteral("Données sur un serveur PostgreSQL"));
+            grid->addWidget(server, 2, 3);
+            connect(server, &QPushButton::clicked, this, &TFormAlias::GetServerAlias);
+        }
         connect(choose, &QPushButton::clicked, this,
                 row == 0 ? &TFormAlias::GetQTAAlias : &TFormAlias::GetExportAlias);
         connect(m_accept[row], &QPushButton::clicked, this,
@@ -93,6 +102,25 @@ void TFormAlias::GetQTAAlias() {
         folderChosen(0, chooser.folder());
 }
 
+void TFormAlias::serverChosen(const QString& address) {
+    QtaFolder = address;
+    m_folders[0]->setText(address);
+    m_accept[0]->setEnabled(true);
+}
+
+void TFormAlias::GetServerAlias() {
+    bool ok = false;
+    const QString start = db::Database::isServerStore(m_folders[0]->text()) ? m_folders[0]->text()
+                                                                            : QStringLiteral("postgresql://");
+    const QString address =
+        QInputDialog::getText(this, QStringLiteral("Serveur PostgreSQL"),
+                              QStringLiteral("Adresse de la base de données, sans mot de passe :\n"
+                                             "postgresql://utilisateur@serveur:port/base"),
+                              QLineEdit::Normal, start, &ok);
+    if (ok && !address.trimmed().isEmpty())
+        serverChosen(address.trimmed());
+}
+
 void TFormAlias::GetExportAlias() {
     m_mode = QStringLiteral("Export");
     TDlgChooseAlias chooser(m_mode, chooserStart(1), this);
@@ -105,7 +133,11 @@ void TFormAlias::applyRow(int row, const QString& alias, const QString& driver) 
     if (folder.isEmpty())
         return;
     db::DbError error;
-    switch (aliasediting::applyFolder(m_md.aliases(), alias, folder, driver, &error)) {
+    const aliasediting::Outcome outcome =
+        row == 0 && db::Database::isServerStore(folder)
+            ? aliasediting::applyServer(m_md.aliases(), alias, folder, &error)
+            : aliasediting::applyFolder(m_md.aliases(), alias, folder, driver, &error);
+    switch (outcome) {
         case aliasediting::Outcome::Failed:
             ui::showError(this, error.message);
             return;

@@ -31,6 +31,9 @@ public:
     // A folder chosen for a row (as the chooser's OK does): shown, and "Accepter" enabled. Row 0
     // takes only a folder that holds the tables.
     bool folderChosen(int row, const QString& folder);
+    // A PostgreSQL database chosen for the data (as "Serveur..." does): its address is shown in
+    // the first row and "Accepter" points QTA at it.
+    void serverChosen(const QString& address);
     void BtnOk1Click();
     void BtnOk2Click();
 
@@ -43,6 +46,7 @@ signals:
 
 private:
     void GetQTAAlias();
+    void GetServerAlias();
     void GetExportAlias();
     void applyRow(int row, const QString& alias, const QString& driver);
 
