@@ -756,8 +756,8 @@ DbError SqliteBackend::checkFields(const TableDef& t) {
         if (!stored.contains(f.name.toLower()))
             missing.append(f.name);
     if (!missing.isEmpty())
-        return {DbError::Code::StoreFailure, QStringLiteral("Table %1 lacks the field(s) %2")
-                                                 .arg(t.fileName, missing.join(QStringLiteral(", ")))};
+        return {DbError::Code::StoreFailure,
+                messages::missingFields(t.fileName, missing.join(QStringLiteral(", ")))};
     return {};
 }
 
