@@ -12,6 +12,7 @@
 #include "core/masterdata.h"
 #include "db/database.h"
 #include "db/table.h"
+#include "gridwindowcases.h"
 #include "import/windows/tformimport.h"
 #include "ui/dbgrid.h"
 #include "windowtestsupport.h"
@@ -64,44 +65,19 @@ std::unique_ptr<import::TFormImport> openWindow() {
 
 void BM_ImportReviewOpen(benchmark::State& state) {
     fixture();
-    for (auto _ : state) {
-        auto w = openWindow();
-        benchmark::DoNotOptimize(w->statusPanel(2));
-        state.PauseTiming();
-        w.reset();
-        state.ResumeTiming();
-    }
+    bench::gridWindowOpen(state, openWindow);
 }
 BENCHMARK(BM_ImportReviewOpen)->Unit(benchmark::kMillisecond);
 
 void BM_ImportReviewNextPage(benchmark::State& state) {
     fixture();
-    auto w = openWindow();
-    QWidget* grid = w->grid();
-    grid->setFocus();
-    for (auto _ : state) {
-        QTest::keyClick(grid, Qt::Key_PageDown);
-        QApplication::processEvents();
-    }
-    benchmark::DoNotOptimize(w->statusPanel(1));
+    bench::gridWindowPageDown(state, openWindow);
 }
 BENCHMARK(BM_ImportReviewNextPage)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ImportReviewLastRow(benchmark::State& state) {
     fixture();
-    auto w = openWindow();
-    QWidget* grid = w->grid();
-    grid->setFocus();
-    for (auto _ : state) {
-        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-        QApplication::processEvents();
-        state.PauseTiming();
-        if (w->statusPanel(1) != QString::number(kRows))
-            state.SkipWithError("not on the last row");
-        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    bench::gridWindowLastRow(state, openWindow, kRows);
 }
 BENCHMARK(BM_ImportReviewLastRow)->Unit(benchmark::kMillisecond)->Iterations(20);
 

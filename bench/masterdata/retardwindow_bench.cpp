@@ -8,6 +8,7 @@
 
 #include "core/masterdata.h"
 #include "db/table.h"
+#include "gridwindowcases.h"
 #include "masterdata/tformretard.h"
 #include "windowtestsupport.h"
 
@@ -62,44 +63,19 @@ std::unique_ptr<masterdata::TFormRetard> openWindow() {
 
 void BM_RetardOpen(benchmark::State& state) {
     fixture();
-    for (auto _ : state) {
-        auto w = openWindow();
-        benchmark::DoNotOptimize(w->statusPanel(2));
-        state.PauseTiming();
-        w.reset();
-        state.ResumeTiming();
-    }
+    bench::gridWindowOpen(state, openWindow);
 }
 BENCHMARK(BM_RetardOpen)->Unit(benchmark::kMillisecond);
 
 void BM_RetardPageDown(benchmark::State& state) {
     fixture();
-    auto w = openWindow();
-    QWidget* grid = w->grid();
-    grid->setFocus();
-    for (auto _ : state) {
-        QTest::keyClick(grid, Qt::Key_PageDown);
-        QApplication::processEvents();
-    }
-    benchmark::DoNotOptimize(w->statusPanel(1));
+    bench::gridWindowPageDown(state, openWindow);
 }
 BENCHMARK(BM_RetardPageDown)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_RetardLastRow(benchmark::State& state) {
     fixture();
-    auto w = openWindow();
-    QWidget* grid = w->grid();
-    grid->setFocus();
-    for (auto _ : state) {
-        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-        QApplication::processEvents();
-        state.PauseTiming();
-        if (w->statusPanel(1) != QString::number(kRows))
-            state.SkipWithError("not on the last row");
-        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    bench::gridWindowLastRow(state, openWindow, kRows);
 }
 BENCHMARK(BM_RetardLastRow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
