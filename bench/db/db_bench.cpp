@@ -329,26 +329,54 @@ LargeFolder* largeFolder(benchmark::State& state, StoreKind kind) {
     return nullptr;
 }
 
+// A punch window opened on the last record, then a hundred steps back with the record number.
+void lastThenHundredPriorWithRecNo(Database& db) {
+    Table t(db, "punch.DB");
+    (void)t.open();
+    (void)t.last();
+    std::int64_t sum = t.recNo();
+    for (int i = 0; i < 100; ++i) {
+        (void)t.prior();
+        sum += t.recNo();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// The window opened again on a store that did not change meanwhile: a store that keeps a
+// change mark does not count the million records again.
 void BM_PunchLastThenHundredPriorWithRecNo(benchmark::State& state, StoreKind kind) {
     LargeFolder* folder = largeFolder(state, kind);
     if (!folder)
         return;
-    Database& db = folder->db;
-    for (auto _ : state) {
-        Table t(db, "punch.DB");
-        (void)t.open();
-        (void)t.last();
-        std::int64_t sum = t.recNo();
-        for (int i = 0; i < 100; ++i) {
-            (void)t.prior();
-            sum += t.recNo();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        lastThenHundredPriorWithRecNo(folder->db);
 }
 BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Embedded, StoreKind::Embedded)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Server, StoreKind::Server)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same after a write to the store (another table) just before: the count is paid each time.
+void BM_PunchLastThenHundredPriorWithRecNoCold(benchmark::State& state, StoreKind kind) {
+    LargeFolder* folder = largeFolder(state, kind);
+    if (!folder)
+        return;
+    Table codes(folder->db, "Code.db");
+    (void)codes.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)codes.append();
+        (void)codes.setValue("Code", 999);
+        (void)codes.post();
+        (void)codes.remove();
+        state.ResumeTiming();
+        lastThenHundredPriorWithRecNo(folder->db);
+    }
+}
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNoCold, Embedded, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNoCold, Server, StoreKind::Server)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

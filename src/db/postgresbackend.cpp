@@ -4,8 +4,10 @@
 
 #include <QSet>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "enginemessages.h"
@@ -37,6 +39,23 @@ constexpr int kCopyChunk = 1 << 20;
 constexpr const char* kSqlStateUniqueViolation = "23505";
 // A write transaction waits this long for another program's before it gives up.
 constexpr const char* kLockTimeout = "SET lock_timeout = '120s'";
+
+// The change mark: every table's statement trigger calls one function that notifies one channel
+// of the store (the server folds the notices of one transaction into one).
+constexpr const char* kListen = "LISTEN chronodex_changed";
+constexpr const char* kChangeFunction =
+    "CREATE OR REPLACE FUNCTION chronodex_changed() RETURNS trigger LANGUAGE plpgsql AS "
+    "$$BEGIN PERFORM pg_notify('chronodex_changed', ''); RETURN NULL; END$$";
+// An older store gets its triggers in open(), waiting this long at most for the tables.
+constexpr const char* kTriggerLockTimeout = "SET LOCAL lock_timeout = '5s'";
+// Record counts kept per connection while the mark stays.
+constexpr int kKeptCounts = 256;
+// Cursor moves read ahead in blocks that grow while the cursor keeps going one way.
+constexpr int kReadAheadSizes[] = {1, 16, 64, 256};
+// Key lookups on one plan under one mark before it reads the whole selection to answer them,
+// and the largest selection it reads so.
+constexpr int kFindsBeforeSnapshot = 64;
+constexpr std::int64_t kLargestLookupSnapshot = 200'000;
 
 struct Result {
     PGresult* r = nullptr;
@@ -190,6 +209,28 @@ std::int64_t readInt64(PGresult* r) {
     return qFromBigEndian<std::int64_t>(PQgetvalue(r, 0, 0));
 }
 
+bool readBool(PGresult* r, int row, int column) {
+    return PQgetlength(r, row, column) == 1 && *PQgetvalue(r, row, column) != 0;
+}
+
+// One field of a lookup key in the server's binary form, framed by its length so that the
+// fields of a key join without ambiguity. Equal bytes are equal values on the server: texts are
+// compared in the "C" collation, byte by byte; -0 is 0 and NaN is NaN for a double.
+void appendKeyField(QByteArray& key, FieldType type, const char* data, int length) {
+    QByteArray normal;
+    if ((type == FieldType::Number || type == FieldType::Time) && length == 8) {
+        double d;
+        const std::int64_t bits = qFromBigEndian<std::int64_t>(data);
+        std::memcpy(&d, &bits, 8);
+        if (d == 0 || std::isnan(d)) {
+            putInt64(normal, d == 0 ? 0 : std::numeric_limits<std::int64_t>::max());
+            data = normal.constData();
+        }
+    }
+    putInt32(key, length);
+    key.append(data, length);
+}
+
 bool isUniqueViolation(PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     return state && std::strcmp(state, kSqlStateUniqueViolation) == 0;
@@ -219,6 +260,15 @@ public:
     }
     int size() const { return int(m_data.size()); }
     const Oid* types() const { return m_types.data(); }
+    // The values as one text of bytes, a key for what a statement returned with them.
+    QByteArray bytes() const {
+        QByteArray out;
+        for (const QByteArray& d : m_data) {
+            putInt32(out, std::int32_t(d.size()));
+            out += d;
+        }
+        return out;
+    }
     void arrays(std::vector<const char*>* values, std::vector<int>* lengths,
                 std::vector<int>* formats) const {
         for (const QByteArray& d : m_data) {
@@ -261,8 +311,6 @@ public:
         const QByteArray marks = placeholders(int(m_order.size()) + 1);
         m_first = numbered(base + asc + " LIMIT 1");
         m_last = numbered(base + desc + " LIMIT 1");
-        m_after = numbered(base + " AND " + anchor + " > " + marks + asc + " LIMIT 1");
-        m_before = numbered(base + " AND " + anchor + " < " + marks + desc + " LIMIT 1");
         m_all = numbered(base + asc);
         m_range = numbered(base + asc + " LIMIT ? OFFSET ?");
         m_rangeFromEnd = numbered(base + desc + " LIMIT ? OFFSET ?");
@@ -280,29 +328,37 @@ public:
     }
 
     DbError fetch(Seek seek, const Row* anchor, std::optional<Row>* out) override {
-        PgParams p = conditionParams();
-        const QByteArray* sql = &m_first;
-        switch (seek) {
-            case Seek::First:
-                break;
-            case Seek::Last:
-                sql = &m_last;
-                break;
-            case Seek::After:
-            case Seek::Before:
-                sql = seek == Seek::After ? &m_after : &m_before;
-                if (!anchor)
-                    return {DbError::Code::NoRecord, messages::reading(m_table.fileName)};
-                addAnchor(p, *anchor);
-                break;
+        const std::optional<std::uint64_t> mark = m_store.changeMark();
+        if (seek == Seek::After || seek == Seek::Before) {
+            if (!anchor)
+                return {DbError::Code::NoRecord, messages::reading(m_table.fileName)};
+            return step(seek, *anchor, mark, out);
         }
-        return one(*sql, p, out);
+        if (DbError e = one(seek == Seek::First ? m_first : m_last, conditionParams(), out))
+            return e;
+        // The first record starts a walk forward, the last one a walk back.
+        m_ahead = {};
+        if (mark && *out)
+            m_ahead = {{},    0,   seek == Seek::First ? Seek::After : Seek::Before, *mark, (*out)->rid, 0,
+                       false, true};
+        return {};
     }
 
     DbError find(const QList<Value>& key, std::optional<Row>* out) override {
         const int n = int(key.size());
         if (n < 1 || n > m_find.size())
             return {DbError::Code::UnknownIndex, messages::noIndexForKey(m_table.fileName)};
+        if (const std::optional<std::uint64_t> mark = m_store.changeMark()) {
+            if (m_lookup.mark != *mark)
+                m_lookup = {*mark};
+            if (!m_lookup.rows && !m_lookup.tooLarge && ++m_lookup.finds > kFindsBeforeSnapshot)
+                if (DbError e = readLookupSnapshot())
+                    return e;
+            if (m_lookup.rows) {
+                lookUp(key, out);
+                return {};
+            }
+        }
         PgParams p = conditionParams();
         for (int i = 0; i < n; ++i)
             p.add(m_table.fields[m_order[i]].type, key[i]);
@@ -334,6 +390,108 @@ public:
     }
 
 private:
+    // Rows read ahead of a cursor that moves one way, handed out one by one while the anchor is
+    // the row handed out last and the store's mark stays.
+    struct ReadAhead {
+        QList<Row> rows;  // nearest first
+        qsizetype next = 0;
+        Seek seek = Seek::After;
+        std::uint64_t mark = 0;
+        std::int64_t lastRid = 0;
+        int sizeIndex = 0;        // into kReadAheadSizes, of the block read last
+        bool reachedEnd = false;  // the block came short: nothing lies beyond it
+        bool active = false;
+    };
+
+    // The whole selection in order, read once for many key lookups under one mark.
+    struct LookupSnapshot {
+        std::uint64_t mark = 0;
+        int finds = 0;
+        bool tooLarge = false;
+        std::shared_ptr<PGresult> rows;
+        // By the number of key fields less one: the key's bytes to the first row with them.
+        QList<QHash<QByteArray, int>> firstRow;
+    };
+
+    DbError step(Seek seek, const Row& anchor, const std::optional<std::uint64_t>& mark,
+                 std::optional<Row>* out) {
+        int sizeIndex = 0;
+        const bool goingOn = mark && m_ahead.active && m_ahead.seek == seek && m_ahead.mark == *mark &&
+                             m_ahead.lastRid == anchor.rid;
+        if (goingOn) {
+            if (m_ahead.next < m_ahead.rows.size()) {
+                *out = m_ahead.rows[m_ahead.next++];
+                m_ahead.lastRid = (*out)->rid;
+                return {};
+            }
+            if (m_ahead.reachedEnd) {
+                out->reset();
+                return {};
+            }
+            // Still going the same way: a larger block (a single step reads one row).
+            sizeIndex = std::min(m_ahead.sizeIndex + 1, int(std::size(kReadAheadSizes)) - 1);
+        }
+        m_ahead = {};
+        const int size = kReadAheadSizes[sizeIndex];
+        QList<Row> rows;
+        if (DbError e = fetchNear(seek, anchor, size, &rows))
+            return e;
+        if (rows.isEmpty()) {
+            out->reset();
+            return {};
+        }
+        *out = rows.first();
+        if (mark)
+            m_ahead = {rows, 1, seek, *mark, rows.first().rid, sizeIndex, rows.size() < size, true};
+        return {};
+    }
+
+    DbError readLookupSnapshot() {
+        std::int64_t n = 0;
+        if (DbError e = count(&n))
+            return e;
+        if (n > kLargestLookupSnapshot) {
+            m_lookup.tooLarge = true;
+            return {};
+        }
+        DbError error;
+        PGresult* r = m_store.run(m_all, conditionParams(), &error, messages::reading(m_table.fileName));
+        if (!r)
+            return error;
+        m_lookup.rows.reset(r, PQclear);
+        m_lookup.firstRow.resize(m_order.size());
+        return {};
+    }
+
+    void lookUp(const QList<Value>& key, std::optional<Row>* out) {
+        PGresult* r = m_lookup.rows.get();
+        const int n = int(key.size());
+        QHash<QByteArray, int>& firstRow = m_lookup.firstRow[n - 1];
+        if (firstRow.isEmpty()) {
+            // Built from the last row to the first: the first row of a key is the one kept.
+            for (int i = PQntuples(r) - 1; i >= 0; --i) {
+                QByteArray bytes;
+                for (int k = 0; k < n; ++k) {
+                    const int column = m_order[k] + 1;
+                    appendKeyField(bytes, m_table.fields[m_order[k]].type, PQgetvalue(r, i, column),
+                                   PQgetlength(r, i, column));
+                }
+                firstRow.insert(bytes, i);
+            }
+        }
+        QByteArray bytes;
+        for (int k = 0; k < n; ++k) {
+            const FieldType type = m_table.fields[m_order[k]].type;
+            const QByteArray value = encode(type, key[k]);
+            appendKeyField(bytes, type, value.constData(), int(value.size()));
+        }
+        const auto found = firstRow.constFind(bytes);
+        if (found == firstRow.constEnd())
+            out->reset();
+        else
+            *out = readRow(r, *found, m_table);
+    }
+
     PgParams conditionParams() const {
         PgParams p;
         for (const Param& param : m_params)
@@ -373,12 +531,22 @@ private:
     }
 
     DbError runCount(const QByteArray& sql, const PgParams& p, std::int64_t* out) {
+        // A new cursor on a selection that did not change does not count it again.
+        const std::optional<std::uint64_t> mark = m_store.changeMark();
+        const QByteArray key = mark ? sql + '\0' + p.bytes() : QByteArray();
+        if (mark)
+            if (const std::optional<std::int64_t> kept = m_store.keptCount(*mark, key)) {
+                *out = *kept;
+                return {};
+            }
         DbError error;
         Result r(m_store.run(sql, p, &error, messages::counting(m_table.fileName)));
         *out = 0;
         if (!r.r)
             return error;
         *out = readInt64(r.r);
+        if (mark)
+            m_store.keepCount(*mark, key, *out);
         return {};
     }
 
@@ -386,12 +554,16 @@ private:
     const TableDef& m_table;
     QList<int> m_order;
     QList<Param> m_params;
-    QByteArray m_first, m_last, m_after, m_before, m_all, m_count, m_countBefore;
+    QByteArray m_first, m_last, m_all, m_count, m_countBefore;
     QByteArray m_range, m_rangeFromEnd, m_following, m_preceding;
     QList<QByteArray> m_find;
+    ReadAhead m_ahead;
+    LookupSnapshot m_lookup;
 };
 
 }  // namespace
+
+std::atomic<std::uint64_t> PostgresBackend::s_generation{0};
 
 PostgresBackend::~PostgresBackend() {
     close();
@@ -424,6 +596,7 @@ DbError PostgresBackend::open(const StoreAddress& address) {
         close();
         return e;
     }
+    m_watching = watchChanges();
     return {};
 }
 
@@ -433,6 +606,136 @@ void PostgresBackend::close() {
     m_conn = nullptr;
     m_prepared.clear();
     m_inTransaction = false;
+    m_writeTransaction = false;
+    m_watching = false;
+    m_counts.clear();
+}
+
+bool PostgresBackend::watchChanges() {
+    const QString doing = messages::settingUpStore(m_address.describe());
+    if (command(kListen, doing))
+        return false;
+    // One look at the catalogue on every open; statements that change tables (and lock them)
+    // only for an older store whose tables lack the trigger.
+    DbError error;
+    PgParams none;
+    Result r(
+        run("SELECT c.relname::text, has_table_privilege(c.oid, 'TRIGGER') FROM pg_catalog.pg_class c "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+            "AND c.relkind IN ('r', 'p') AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger g WHERE "
+            "g.tgrelid = c.oid AND g.tgname = 'chronodex_changed')",
+            none, &error, doing));
+    if (!r.r)
+        return false;
+    QList<const TableDef*> missing;
+    bool allowed = true;
+    for (int i = 0; i < PQntuples(r.r); ++i) {
+        const QString name = QString::fromUtf8(PQgetvalue(r.r, i, 0), PQgetlength(r.r, i, 0));
+        for (const TableDef& t : Catalogue::tables()) {
+            if (!t.dbase && t.sqlName == name) {
+                missing.append(&t);
+                allowed = allowed && readBool(r.r, i, 1);
+            }
+        }
+    }
+    if (missing.isEmpty())
+        return true;
+    const auto unwatched = [this] {
+        (void)command("UNLISTEN *", {});
+        return false;
+    };
+    if (!allowed)
+        return unwatched();
+    // One writer at a time, as any write transaction; a store busy past a short wait is
+    // tried again at the next open.
+    PgParams lock;
+    lock.addInt64(kWriteLock);
+    bool added = !command("BEGIN", doing) && !command(kTriggerLockTimeout, doing);
+    if (added) {
+        Result locked(run("SELECT pg_advisory_xact_lock($1)", lock, &error, doing));
+        added = locked.r != nullptr;
+    }
+    for (const TableDef* t : std::as_const(missing))
+        added = added && !addChangeTrigger(*t);
+    added = added && !command("COMMIT", doing) && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    if (!added) {
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            (void)command("ROLLBACK", doing);
+        return unwatched();
+    }
+    return true;
+}
+
+DbError PostgresBackend::addChangeTrigger(const TableDef& t) {
+    const QString doing = messages::settingUpStore(m_address.describe());
+    DbError error;
+    PgParams p;
+    p.add(FieldType::Alpha, t.sqlName);
+    Result r(
+        run("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_proc f JOIN pg_catalog.pg_namespace n ON n.oid = "
+            "f.pronamespace WHERE n.nspname = current_schema() AND f.proname = 'chronodex_changed'), "
+            "EXISTS (SELECT 1 FROM pg_catalog.pg_trigger g JOIN pg_catalog.pg_class c ON c.oid = g.tgrelid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND "
+            "c.relname = $1 AND g.tgname = 'chronodex_changed')",
+            p, &error, doing));
+    if (!r.r)
+        return error;
+    if (!readBool(r.r, 0, 0))
+        if (DbError e = command(kChangeFunction, doing))
+            return e;
+    if (readBool(r.r, 0, 1))
+        return {};
+    const QByteArray sql =
+        "CREATE TRIGGER chronodex_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
+        quoted(t.sqlName) + " FOR EACH STATEMENT EXECUTE FUNCTION chronodex_changed()";
+    return command(sql.constData(), doing);
+}
+
+void PostgresBackend::noteOwnChange() {
+    ++m_changes;
+    ++s_generation;
+}
+
+std::optional<std::uint64_t> PostgresBackend::changeMark() {
+    if (!m_conn || !m_watching)
+        return std::nullopt;
+    // Another program's writes outside a transaction take no lock and its notices wait for the
+    // end of this transaction: inside one, every call is news.
+    if (m_writeTransaction)
+        return ++m_changes + s_generation.load();
+    if (!m_inTransaction) {
+        // Reads what the server sent without waiting; the notices of this connection's own
+        // writes were counted when it wrote.
+        if (PQconsumeInput(m_conn) == 0)
+            ++m_changes;
+        const int self = PQbackendPID(m_conn);
+        while (PGnotify* n = PQnotifies(m_conn)) {
+            if (n->be_pid != self)
+                ++m_changes;
+            PQfreemem(n);
+        }
+    }
+    return m_changes + s_generation.load();
+}
+
+std::optional<std::int64_t> PostgresBackend::keptCount(std::uint64_t mark, const QByteArray& key) {
+    if (mark != m_countsMark) {
+        m_counts.clear();
+        m_countsMark = mark;
+        return std::nullopt;
+    }
+    const auto found = m_counts.constFind(key);
+    if (found == m_counts.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void PostgresBackend::keepCount(std::uint64_t mark, const QByteArray& key, std::int64_t count) {
+    if (mark != m_countsMark || m_counts.size() >= kKeptCounts) {
+        m_counts.clear();
+        m_countsMark = mark;
+    }
+    m_counts.insert(key, count);
 }
 
 DbError PostgresBackend::failure(const QString& doing, pg_result* result) const {
@@ -506,6 +809,24 @@ DbError PostgresBackend::createTable(const TableDef& t) {
         return e;
     for (const StoredIndex& ix : storedIndexes(t))
         if (DbError e = command(createIndexSql(t, ix).constData(), doing))
+            return e;
+    noteOwnChange();
+    // The change trigger; a user who may not add it to a table of an older store works on
+    // without a change mark. Inside a transaction a failed statement would end it: a savepoint
+    // keeps it going.
+    if (m_inTransaction && command("SAVEPOINT chronodex_trigger", doing))
+        return failure(doing);
+    if (DbError e = addChangeTrigger(t)) {
+        qWarning("%s", qPrintable(e.message));
+        if (m_inTransaction)
+            if (DbError r = command("ROLLBACK TO SAVEPOINT chronodex_trigger", doing))
+                return r;
+        if (m_watching)
+            (void)command("UNLISTEN *", doing);
+        m_watching = false;
+    }
+    if (m_inTransaction)
+        if (DbError e = command("RELEASE SAVEPOINT chronodex_trigger", doing))
             return e;
     return {};
 }
@@ -591,6 +912,7 @@ DbError PostgresBackend::insert(const TableDef& t, Row& row) {
     if (PQntuples(r.r) == 0)
         return {DbError::Code::KeyViolation, messages::keyViolation(t.fileName)};
     row.rid = readInt64(r.r);
+    noteOwnChange();
     return {};
 }
 
@@ -641,6 +963,7 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
         }
         PQclear(r);
     }
+    noteOwnChange();
     return error;
 }
 
@@ -671,8 +994,10 @@ DbError PostgresBackend::update(const TableDef& t, const Row& row) {
         return error.code == DbError::Code::KeyViolation
                    ? DbError{DbError::Code::KeyViolation, messages::keyViolation(t.fileName)}
                    : error;
-    if (std::strcmp(PQcmdTuples(r.r), "0") != 0)
+    if (std::strcmp(PQcmdTuples(r.r), "0") != 0) {
+        noteOwnChange();
         return {};
+    }
     std::optional<Row> still;
     if (DbError e = fetchByRid(t, row.rid, &still))
         return e;
@@ -687,6 +1012,7 @@ DbError PostgresBackend::remove(const TableDef& t, std::int64_t rid) {
     DbError error;
     Result r(run("DELETE FROM " + quoted(t.sqlName) + " WHERE \"_rid\" = $1", p, &error,
                  messages::deletingFrom(t.fileName)));
+    noteOwnChange();
     return r.r ? DbError() : error;
 }
 
@@ -701,6 +1027,7 @@ DbError PostgresBackend::removeWhere(const TableDef& t, const Condition& where, 
     DbError error;
     Result r(run(numbered("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql), p, &error,
                  messages::deletingFrom(t.fileName)));
+    noteOwnChange();
     if (!r.r)
         return error;
     if (removed)
@@ -716,6 +1043,8 @@ DbError PostgresBackend::begin() {
     if (DbError e = command("BEGIN", messages::startingTransaction()))
         return e;
     m_inTransaction = true;
+    m_writeTransaction = true;
+    noteOwnChange();
     PgParams p;
     p.addInt64(kWriteLock);
     DbError error;
@@ -733,6 +1062,7 @@ DbError PostgresBackend::beginSnapshot() {
             command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", messages::startingTransaction()))
         return e;
     m_inTransaction = true;
+    noteOwnChange();
     return {};
 }
 
@@ -741,6 +1071,8 @@ DbError PostgresBackend::commit() {
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};
     Result r(PQexec(m_conn, "COMMIT"));
     m_inTransaction = false;
+    m_writeTransaction = false;
+    noteOwnChange();
     if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
         return failure(messages::savingChanges(), r.r);
     // A transaction that failed on the server ends in a rollback, which COMMIT reports quietly.
@@ -751,6 +1083,8 @@ DbError PostgresBackend::commit() {
 
 DbError PostgresBackend::rollback() {
     m_inTransaction = false;
+    m_writeTransaction = false;
+    noteOwnChange();
     if (!m_conn || PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         return {};
     return command("ROLLBACK", messages::savingChanges());

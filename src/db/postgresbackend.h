@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <atomic>
 
 #include "storeaddress.h"
 #include "storebackend.h"
@@ -28,7 +29,17 @@ class PgParams;
 // that writers follow one another as with SQLite's BEGIN IMMEDIATE: a read-then-write batch
 // (conversion, authorisation, the poll's counters) reads what the previous writer committed and
 // nobody writes in between. Single writes outside a transaction run on their own, as on SQLite.
-// No change mark is kept: a cursor counts its records again when asked (one round trip).
+//
+// Change mark: every table has a statement trigger that notifies one channel of the store; the
+// connection listens to it. The mark moves with this connection's own writes and transaction
+// ends at once, with the writes of any other connection of this process at once (a process-wide
+// generation), and with another program's commit when its notice arrives. The plans keep record
+// counts, rows read ahead on cursor moves and a whole selection for key lookups while the mark
+// stays. The one weakness: the server sends another program's notice at its commit, so a cached
+// read sees that commit when the notice has arrived (microseconds on a LAN), not a round trip
+// after the commit. Inside a write transaction the mark moves at every call, so nothing is
+// served from a cache there. A store whose tables lack the trigger and whose user may not add
+// it keeps no mark: every count, move and lookup is then a round trip.
 class PostgresBackend : public StoreBackend {
 public:
     PostgresBackend() = default;
@@ -55,6 +66,7 @@ public:
     DbError empty(const TableDef& table) override;
     DbError begin() override;
     DbError beginSnapshot() override;
+    std::optional<std::uint64_t> changeMark() override;
     DbError commit() override;
     DbError rollback() override;
     DbError snapshotTo(const QString& file) override;
@@ -65,15 +77,34 @@ public:
     // set); the caller clears it.
     pg_result* run(const QByteArray& sql, const PgParams& params, DbError* error, const QString& doing);
     DbError failure(const QString& doing, pg_result* result = nullptr) const;
+    // Record counts kept while the change mark stays, by the count statement and its values.
+    std::optional<std::int64_t> keptCount(std::uint64_t mark, const QByteArray& key);
+    void keepCount(std::uint64_t mark, const QByteArray& key, std::int64_t count);
 
 private:
     DbError command(const char* sql, const QString& doing);
+    // The change mark's set-up in open(): listens to the store's channel and adds the trigger
+    // to tables of an older store when this user may; false when the store keeps no mark.
+    bool watchChanges();
+    // Adds the change trigger to one table (and its function when missing).
+    DbError addChangeTrigger(const TableDef& table);
+    // This connection changed the store or ended a transaction: the mark moves now.
+    void noteOwnChange();
 
     pg_conn* m_conn = nullptr;
     StoreAddress m_address;
     // Prepared statements of this connection by their text.
     QHash<QByteArray, QByteArray> m_prepared;
     bool m_inTransaction = false;
+    bool m_writeTransaction = false;
+
+    // The change mark: counts the changes seen by this connection; none when m_watching is off.
+    bool m_watching = false;
+    std::uint64_t m_changes = 0;
+    std::uint64_t m_countsMark = 0;
+    QHash<QByteArray, std::int64_t> m_counts;
+    // Moves with the writes and commits of every connection of this process.
+    static std::atomic<std::uint64_t> s_generation;
 };
 
 }  // namespace chronodex::db

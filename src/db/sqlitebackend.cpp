@@ -896,11 +896,11 @@ std::optional<std::uint64_t> SqliteBackend::changeMark() {
     if (!m_db)
         return std::nullopt;
     // The file's data version moves with every commit of any connection; the count of rows this
-    // connection changed moves inside its own transactions too.
+    // connection changed moves inside its own transactions too, the rollbacks when they are undone.
     unsigned int version = 0;
     if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
         return std::nullopt;
-    return (std::uint64_t(version) << 40) + std::uint64_t(sqlite3_total_changes64(m_db));
+    return (std::uint64_t(version) << 40) + std::uint64_t(sqlite3_total_changes64(m_db)) + m_rollbacks;
 }
 
 DbError SqliteBackend::commit() {
@@ -911,6 +911,7 @@ DbError SqliteBackend::commit() {
 }
 
 DbError SqliteBackend::rollback() {
+    ++m_rollbacks;
     m_writeTransaction = false;
     if (sqlite3_get_autocommit(m_db))
         return {};

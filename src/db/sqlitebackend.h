@@ -122,6 +122,8 @@ private:
     QHash<QByteArray, sqlite3_stmt*> m_statements;
     QHash<QPair<const TableDef*, int>, sqlite3_stmt*> m_recordStatements;
     bool m_writeTransaction = false;
+    // Moves the change mark: a rollback takes back changes that the change count has counted.
+    std::uint64_t m_rollbacks = 0;
     bool m_readSnapshot = false;
     QElapsedTimer m_snapshotAge;
     QTimer m_idleRelease;

@@ -61,6 +61,35 @@ int writeTables(const QString& folder, int writer, int count) {
     return 0;
 }
 
+// Appends `count` cards of branch 1 numbered from `firstCard` in one transaction.
+int writeCards(const QString& folder, int firstCard, int count) {
+    Database db;
+    if (DbError e = db.open(folder))
+        return fail(e);
+    Table cards(db, "Card.DB");
+    if (DbError e = cards.open())
+        return fail(e);
+    Transaction tx(db);
+    if (tx.beginError())
+        return fail(tx.beginError());
+    for (int i = 0; i < count; ++i) {
+        DbError e = cards.append();
+        if (!e)
+            e = cards.setValue("Num_succ", 1);
+        if (!e)
+            e = cards.setValue("Num_emp", firstCard + i);
+        if (!e)
+            e = cards.setValue("Num_car", firstCard + i);
+        if (!e)
+            e = cards.post();
+        if (e)
+            return fail(e);
+    }
+    if (DbError e = tx.commit())
+        return fail(e);
+    return 0;
+}
+
 int writeAliases(const QString& file, int writer, int count) {
     for (int i = 0; i < count; ++i) {
         AliasStore store(file);
@@ -88,5 +117,7 @@ int main(int argc, char** argv) {
         return 2;
     if (a[1] == "tables")
         return writeTables(a[2], a[3].toInt(), a[4].toInt());
+    if (a[1] == "cards")
+        return writeCards(a[2], a[3].toInt(), a[4].toInt());
     return writeAliases(a[2], a[3].toInt(), a[4].toInt());
 }

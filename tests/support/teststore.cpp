@@ -14,11 +14,14 @@ using chronodex::db::StoreAddress;
 
 namespace {
 
-// Runs one command on the test server's own database; an empty result is success.
-QString runOnServer(const QByteArray& sql) {
+// Runs one command on the test server's own database, or on `database`; an empty result is
+// success.
+QString runOnServer(const QByteArray& sql, const QString& database = {}) {
     StoreAddress admin;
     if (chronodex::db::DbError e = StoreAddress::parse(TestStore::serverUrl(), &admin))
         return e.message;
+    if (!database.isEmpty())
+        admin.setOption(QStringLiteral("dbname"), database);
     std::vector<QByteArray> keys, values;
     for (const auto& [k, v] : admin.connectionParams()) {
         keys.push_back(k);
@@ -93,6 +96,16 @@ TestStore::TestStore(StoreKind kind, const QString& parent) {
 TestStore::~TestStore() {
     if (!m_database.isEmpty())
         (void)runOnServer("DROP DATABASE IF EXISTS " + m_database.toUtf8() + " WITH (FORCE)");
+}
+
+QString TestStore::runOnServerDatabase(const QByteArray& sql) const {
+    if (m_database.isEmpty())
+        return QStringLiteral("not a store on the test server");
+    return runOnServer(sql, m_database);
+}
+
+QString TestStore::runOnTestServer(const QByteArray& sql) {
+    return runOnServer(sql);
 }
 
 QStringList TestStore::initArguments() const {

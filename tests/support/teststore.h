@@ -33,6 +33,11 @@ public:
     // The test server's address, empty when none is configured.
     static QString serverUrl();
 
+    // Runs one command, as the test server's own user, on this store's database or on the
+    // server's own; an empty result is success.
+    QString runOnServerDatabase(const QByteArray& sql) const;
+    static QString runOnTestServer(const QByteArray& sql);
+
 private:
     QString m_skip;
     QString m_location;
