@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 #include <random>
 
 #include "db/database.h"
@@ -380,19 +382,27 @@ BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNoCold, Server, StoreKind::
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Key lookups on one cursor, as a conversion makes them for its whole run: the cursor lives
+// across the runs of the case and has looked up cards first, so that a server store's one read of
+// the cards is not in the timing; BM_CardLookupTenThousandOnNewCursor shows that cost.
 void BM_CardLookupByCardNumber(benchmark::State& state, StoreKind kind) {
     LargeFolder* folder = largeFolder(state, kind);
     if (!folder)
         return;
-    Database& db = folder->db;
-    Table t(db, "Card.DB");
-    (void)t.open();
-    (void)t.setIndexName("ixCardNumCar");
+    static std::map<StoreKind, std::unique_ptr<Table>> cursors;
+    std::unique_ptr<Table>& t = cursors[kind];
+    if (!t) {
+        t = std::make_unique<Table>(folder->db, "Card.DB");
+        (void)t->open();
+        (void)t->setIndexName("ixCardNumCar");
+        for (int n = 0; n < 10'000; ++n)
+            (void)t->findKey({1 + n % 2, 100000 + n});
+    }
     std::mt19937 random(7);
     std::int64_t found = 0;
     for (auto _ : state) {
         const int i = int(random() % kCards);
-        found += t.findKey({1 + i % 2, 100000 + i});
+        found += t->findKey({1 + i % 2, 100000 + i});
     }
     if (found != state.iterations())
         state.SkipWithError("a card was not found");
@@ -400,6 +410,33 @@ void BM_CardLookupByCardNumber(benchmark::State& state, StoreKind kind) {
 }
 BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Embedded, StoreKind::Embedded);
 BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Server, StoreKind::Server)->UseRealTime();
+
+// Ten thousand lookups on a new cursor: on a server store, round trips until they have cost
+// about what one read of the 100,000 cards costs, then that read, which answers the rest.
+void BM_CardLookupTenThousandOnNewCursor(benchmark::State& state, StoreKind kind) {
+    LargeFolder* folder = largeFolder(state, kind);
+    if (!folder)
+        return;
+    constexpr int kLookups = 10'000;
+    std::int64_t found = 0;
+    for (auto _ : state) {
+        Table t(folder->db, "Card.DB");
+        (void)t.open();
+        (void)t.setIndexName("ixCardNumCar");
+        for (int n = 0; n < kLookups; ++n) {
+            const int i = int((n * 7919LL) % kCards);
+            found += t.findKey({1 + i % 2, 100000 + i});
+        }
+    }
+    if (found != kLookups * state.iterations())
+        state.SkipWithError("a card was not found");
+    state.SetItemsProcessed(kLookups * state.iterations());
+}
+BENCHMARK_CAPTURE(BM_CardLookupTenThousandOnNewCursor, Embedded, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CardLookupTenThousandOnNewCursor, Server, StoreKind::Server)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PunchCountFourteenDaysOneBranch(benchmark::State& state, StoreKind kind) {
     LargeFolder* found = largeFolder(state, kind);

@@ -52,9 +52,12 @@ constexpr const char* kTriggerLockTimeout = "SET LOCAL lock_timeout = '5s'";
 constexpr int kKeptCounts = 256;
 // Cursor moves read ahead in blocks that grow while the cursor keeps going one way.
 constexpr int kReadAheadSizes[] = {1, 16, 64, 256};
-// Key lookups on one plan under one mark before it reads the whole selection to answer them,
-// and the largest selection it reads so.
+// Key lookups on one plan under one mark before it reads the whole selection to answer them, and
+// the largest selection it reads so. A large selection is read only once the lookups' round
+// trips have cost about what reading it costs (a row read is about a sixteenth of a round
+// trip), so that lookups between frequent writes never pay more than twice the cheaper way.
 constexpr int kFindsBeforeSnapshot = 64;
+constexpr int kRowsReadPerRoundTrip = 16;
 constexpr std::int64_t kLargestLookupSnapshot = 200'000;
 
 struct Result {
@@ -351,7 +354,7 @@ public:
         if (const std::optional<std::uint64_t> mark = m_store.changeMark()) {
             if (m_lookup.mark != *mark)
                 m_lookup = {*mark};
-            if (!m_lookup.rows && !m_lookup.tooLarge && ++m_lookup.finds > kFindsBeforeSnapshot)
+            if (!m_lookup.rows && !m_lookup.tooLarge && ++m_lookup.finds >= kFindsBeforeSnapshot)
                 if (DbError e = readLookupSnapshot())
                     return e;
             if (m_lookup.rows) {
@@ -407,6 +410,7 @@ private:
     struct LookupSnapshot {
         std::uint64_t mark = 0;
         int finds = 0;
+        std::int64_t rowCount = -1;  // once counted
         bool tooLarge = false;
         std::shared_ptr<PGresult> rows;
         // By the number of key fields less one: the key's bytes to the first row with them.
@@ -447,13 +451,13 @@ private:
     }
 
     DbError readLookupSnapshot() {
-        std::int64_t n = 0;
-        if (DbError e = count(&n))
-            return e;
-        if (n > kLargestLookupSnapshot) {
-            m_lookup.tooLarge = true;
-            return {};
+        if (m_lookup.rowCount < 0) {
+            if (DbError e = count(&m_lookup.rowCount))
+                return e;
+            m_lookup.tooLarge = m_lookup.rowCount > kLargestLookupSnapshot;
         }
+        if (m_lookup.tooLarge || m_lookup.finds < m_lookup.rowCount / kRowsReadPerRoundTrip)
+            return {};
         DbError error;
         PGresult* r = m_store.run(m_all, conditionParams(), &error, messages::reading(m_table.fileName));
         if (!r)
