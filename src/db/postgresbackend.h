@@ -90,6 +90,14 @@ private:
     DbError addChangeTrigger(const TableDef& table);
     // This connection changed the store or ended a transaction: the mark moves now.
     void noteOwnChange();
+    // What every new connection is told first: its encoding and lock wait.
+    DbError setUpSession();
+    // After a failure: when the server dropped the connection, connects again so that the next
+    // statement works, and says so.
+    bool reconnectIfDropped();
+    DbError lostTransaction() const;
+    pg_result* runOnce(const QByteArray& sql, const PgParams& params, DbError* error, const QString& doing,
+                       bool* sent);
 
     pg_conn* m_conn = nullptr;
     StoreAddress m_address;
@@ -105,6 +113,9 @@ private:
     QHash<QByteArray, std::int64_t> m_counts;
     // Moves with the writes and commits of every connection of this process.
     static std::atomic<std::uint64_t> s_generation;
+    // The server dropped the connection inside a write transaction: every statement is refused
+    // until the caller ends it, so that nothing after the cut is written outside the transaction.
+    bool m_transactionLost = false;
 };
 
 }  // namespace chronodex::db
