@@ -301,14 +301,46 @@ STORE_KINDS(ChangeMark);
 
 namespace {
 
-// A store on the test server made by an older version: its tables lack the change trigger.
-class OlderServerStore : public ::testing::Test {
+// A store with every table on the test server.
+class ServerStore : public ::testing::Test {
 protected:
     void SetUp() override {
         m_store = std::make_unique<TestStore>(StoreKind::Server, m_dir.path());
         if (!m_store->skipReason().isEmpty())
             GTEST_SKIP() << m_store->skipReason().toStdString();
         ASSERT_FALSE(Database::createDataFolder(m_store->location(), m_dir.filePath("export")));
+    }
+
+    // Another program appends cards; true once `cards` finds the last of them. The server sends
+    // the notice of the program's commit at the commit: it may still be on its way when the
+    // program has ended, so the cursor looks again for a bounded time.
+    bool otherProgramAddsCards(Table& cards, int firstCard, int count) {
+        QProcess writer;
+        writer.start(QStringLiteral(CHRONODEX_BINARY_DIR "/tests/db/db_concurrent_writer"),
+                     {"cards", m_store->location(), QString::number(firstCard), QString::number(count)});
+        EXPECT_TRUE(writer.waitForFinished(60000));
+        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            if (cards.findKey({1, firstCard + count - 1}))
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestStore> m_store;
+};
+
+// A store on the test server made by an older version: its tables lack the change trigger.
+class OlderServerStore : public ServerStore {
+protected:
+    void SetUp() override {
+        ServerStore::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_EQ(
             m_store->runOnServerDatabase(
                 "DO $$DECLARE t regclass; BEGIN FOR t IN SELECT tgrelid::regclass FROM pg_trigger WHERE "
@@ -317,6 +349,8 @@ protected:
             QString());
     }
     void TearDown() override {
+        if (!m_store)
+            return;
         m_store.reset();
         if (!m_clerk.isEmpty())
             (void)TestStore::runOnTestServer("DROP ROLE IF EXISTS " + m_clerk.toUtf8());
@@ -340,8 +374,6 @@ protected:
         return address.text();
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TestStore> m_store;
     QString m_clerk;
 };
 
@@ -387,4 +419,24 @@ TEST_F(OlderServerStore, OpeningAddsTheTriggersWhenItMayAndWorksWithoutThemOther
     ASSERT_FALSE(ownerCards.setValue("Num_car", 4001));
     ASSERT_FALSE(ownerCards.post());
     EXPECT_TRUE(laterCards.findKey({1, 4001}));
+}
+
+// The server drops the cursor's connection: the connection made again listens again, so that a
+// change that another program makes later still reaches the lookups answered from memory.
+TEST_F(ServerStore, AConnectionMadeAgainAfterACutHearsOfLaterChanges) {
+    Database db;
+    ASSERT_FALSE(db.open(m_store->location()));
+    Table cards(db, "Card.DB");
+    ASSERT_FALSE(cards.open());
+    ASSERT_FALSE(cards.setIndexName("ixCardNumCar"));
+    for (int i = 0; i < kManyLookups; ++i)
+        ASSERT_FALSE(cards.findKey({1, 4000}));
+    ASSERT_EQ(
+        m_store->runOnServerDatabase("DO $$BEGIN PERFORM pg_terminate_backend(pid) FROM pg_stat_activity "
+                                     "WHERE datname = current_database() AND pid <> pg_backend_pid(); END$$"),
+        QString());
+    EXPECT_TRUE(otherProgramAddsCards(cards, 4000, 1));
+    for (int i = 0; i < kManyLookups; ++i)
+        ASSERT_FALSE(cards.findKey({1, 4001}));
+    EXPECT_TRUE(otherProgramAddsCards(cards, 4001, 1));
 }
