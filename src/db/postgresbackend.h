@@ -13,6 +13,7 @@ struct pg_result;
 namespace chronodex::db {
 
 class PgParams;
+struct StoredIndex;
 
 // A store on a PostgreSQL server, spoken to through libpq: every statement prepared once per
 // connection and run with its values bound in binary form; bulk appends go through COPY.
@@ -60,6 +61,12 @@ public:
     DbError snapshotTo(const QString& file) override;
     DbError checkTable(const TableDef& table, int waitMs, TableCheck* out) override;
     DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) override;
+    // A bulk load drops the table's indexes (the unique ones too) and builds them again at the
+    // end, in the same transaction: one sort per index instead of a btree insert per row, which
+    // is where a load into a table with live indexes spends its time. DROP INDEX locks the table
+    // exclusively until commit: only for a table that is new or empty and that nobody else uses.
+    DbError beginBulkLoad(const TableDef& table) override;
+    DbError endBulkLoad(const TableDef& table) override;
 
     // Internals shared with the plans of this backend. The result is null on failure (`error`
     // set); the caller clears it.
@@ -68,6 +75,10 @@ public:
 
 private:
     DbError command(const char* sql, const QString& doing);
+    // Maintenance: the stored columns of a table with their types (none when it is missing), and
+    // whether a stored index exists and holds what the catalogue says.
+    DbError storedColumns(const TableDef& table, QHash<QString, QByteArray>* out);
+    DbError indexMatches(const TableDef& table, const StoredIndex& index, bool* exists, bool* matches);
 
     pg_conn* m_conn = nullptr;
     StoreAddress m_address;
