@@ -11,7 +11,6 @@
 #include "enginemessages.h"
 #include "sqlitebackend.h"
 #include "sqltext.h"
-#include "storecopy.h"
 #include "valuefit.h"
 
 namespace chronodex::db {
@@ -756,15 +755,6 @@ DbError PostgresBackend::rollback() {
     return command("ROLLBACK", messages::savingChanges());
 }
 
-DbError PostgresBackend::snapshotTo(const QString& file) {
-    // The snapshot of a server store is an embedded store file of the same tables, read in one
-    // repeatable-read transaction: the backup archives it as it archives a data folder's store.
-    SqliteBackend target;
-    if (DbError e = target.open(file, true))
-        return e;
-    return copyStoreTables(*this, target);
-}
-
 namespace {
 
 // The stored type of a field's column, as information_schema names it.
@@ -808,6 +798,87 @@ QByteArray expectedIndexColumns(const TableDef& t, const StoredIndex& ix) {
 }
 
 }  // namespace
+
+DbError PostgresBackend::snapshotTo(const QString& file) {
+    // The snapshot of a server store is an embedded store file of the same tables, read in one
+    // repeatable-read transaction: the backup archives it as it archives a data folder's store,
+    // and a repair keeps it as the store was. Like a data folder's file it keeps what it finds:
+    // a table that is missing is empty in the copy, a missing column blank, and rows that repeat
+    // a key whose unique index is gone stay, without that index (snapshotTable).
+    SqliteBackend target;
+    if (DbError e = target.open(file, true))
+        return e;
+    if (DbError e = beginSnapshot())
+        return e;
+    DbError e = target.begin();
+    for (const TableDef& t : Catalogue::tables()) {
+        if (e || t.dbase)
+            continue;
+        e = target.createTable(t);
+        if (!e)
+            e = snapshotTable(t, target);
+    }
+    if (DbError r = rollback())
+        qWarning("%s", qPrintable(r.message));
+    if (e) {
+        if (DbError r = target.rollback())
+            qWarning("%s", qPrintable(r.message));
+        return e;
+    }
+    return target.commit();
+}
+
+DbError PostgresBackend::snapshotTable(const TableDef& t, StoreBackend& target) {
+    QHash<QString, QByteArray> columns;
+    if (DbError e = storedColumns(t, &columns))
+        return e;
+    if (columns.isEmpty())
+        return {};
+    // Each column read as the type of its field, so that the rows decode as they do from a sound
+    // table; a missing one as blanks.
+    QByteArray select = "SELECT \"_rid\"";
+    for (const FieldDef& f : t.fields)
+        select += ", " + (columns.contains(f.name)
+                              ? "CAST(" + quoted(f.name) + " AS " + columnTypeName(f.type) + ')'
+                              : blankLiteral(f.type));
+    select += " FROM " + quoted(t.sqlName);
+    const QByteArray batchSql = select + " WHERE \"_rid\" > $1 ORDER BY \"_rid\" LIMIT 20000";
+    if (DbError e = target.beginBulkLoad(t))
+        return e;
+    std::int64_t last = std::numeric_limits<std::int64_t>::min(), read = 0;
+    for (;;) {
+        PgParams p;
+        p.addInt64(last);
+        DbError error;
+        Result r(run(batchSql, p, &error, messages::reading(t.fileName)));
+        if (!r.r)
+            return error;
+        const int n = PQntuples(r.r);
+        if (n == 0)
+            break;
+        QList<Row> rows;
+        rows.reserve(n);
+        for (int i = 0; i < n; ++i)
+            rows.append(readRow(r.r, i, t));
+        last = rows.last().rid;
+        read += n;
+        if (DbError e = target.insertMany(t, rows))
+            return e;
+    }
+    DbError error;
+    PgParams none;
+    Result count(
+        run("SELECT count(*) FROM " + quoted(t.sqlName), none, &error, messages::counting(t.fileName)));
+    if (!count.r)
+        return error;
+    if (readInt64(count.r) != read)
+        return {DbError::Code::StoreFailure,
+                messages::copyCountMismatch(t.fileName, readInt64(count.r), read)};
+    const DbError built = target.endBulkLoad(t);
+    // Rows that repeat a key stay as they are, as in the server's table: the copy's own check
+    // finds them, and a repair of the copy keeps the first of each key.
+    return built.code == DbError::Code::KeyViolation ? DbError() : built;
+}
 
 DbError PostgresBackend::storedColumns(const TableDef& t, QHash<QString, QByteArray>* out) {
     out->clear();

@@ -79,6 +79,8 @@ private:
     // whether a stored index exists and holds what the catalogue says.
     DbError storedColumns(const TableDef& table, QHash<QString, QByteArray>* out);
     DbError indexMatches(const TableDef& table, const StoredIndex& index, bool* exists, bool* matches);
+    // Copies one table as it stands into the snapshot's store.
+    DbError snapshotTable(const TableDef& table, StoreBackend& target);
 
     pg_conn* m_conn = nullptr;
     StoreAddress m_address;
