@@ -27,8 +27,9 @@ DbError copyTable(StoreBackend& from, StoreBackend& to, const TableDef& t, std::
         return e;
     if (already > 0)
         return {DbError::Code::StoreFailure, messages::copyTargetNotEmpty(t.fileName)};
-    // The target is empty and written in this program's transaction only: its indexes are
-    // built once the rows are in.
+    // A bulk load: its indexes are built once the rows are in. The target table is empty and
+    // written in this program's transaction only; the server holds it exclusively until the
+    // commit, which nobody minds in a store that is being copied into.
     if (DbError e = to.beginBulkLoad(t))
         return e;
     // In row id order, in batches that each start after the last row of the one before.
