@@ -119,10 +119,13 @@ void BM_AppendImportRawSqlite(benchmark::State& state) {
 BENCHMARK(BM_AppendImportRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same rows in batches through the store's bulk append: COPY on the server, prepared
-// inserts on the embedded store.
-void fillImportBulk(Database& db) {
+// inserts on the embedded store. With `bulkLoad` as a bulk load into the empty table (a store
+// copy, a restore): the indexes are built after the rows are in.
+void fillImportBulk(Database& db, bool bulkLoad = false) {
     const TableDef& def = *Catalogue::find(u"Import.DB");
     Transaction tx(db);
+    if (bulkLoad && db.backend().beginBulkLoad(def))
+        return;
     QList<Row> batch;
     for (int i = 0; i < kImportRows; ++i) {
         const ImportValues v = importRow(i);
@@ -148,10 +151,13 @@ void fillImportBulk(Database& db) {
             batch.clear();
         }
     }
+    if (bulkLoad && db.backend().endBulkLoad(def))
+        return;
     (void)tx.commit();
 }
 
-void BM_AppendImportBulk(benchmark::State& state, StoreKind kind) {
+// Ordinary appends with the five indexes live (`bulkLoad` false), or a bulk load.
+void BM_AppendImportBulk(benchmark::State& state, StoreKind kind, bool bulkLoad) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -164,7 +170,7 @@ void BM_AppendImportBulk(benchmark::State& state, StoreKind kind) {
         Database db;
         (void)db.open(store.location());
         state.ResumeTiming();
-        fillImportBulk(db);
+        fillImportBulk(db, bulkLoad);
         state.PauseTiming();
         Table t(db, "Import.DB");
         (void)t.open();
@@ -174,10 +180,17 @@ void BM_AppendImportBulk(benchmark::State& state, StoreKind kind) {
     }
     state.SetItemsProcessed(state.iterations() * kImportRows);
 }
-BENCHMARK_CAPTURE(BM_AppendImportBulk, Embedded, StoreKind::Embedded)
+BENCHMARK_CAPTURE(BM_AppendImportBulk, Embedded, StoreKind::Embedded, false)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK_CAPTURE(BM_AppendImportBulk, Server, StoreKind::Server)
+BENCHMARK_CAPTURE(BM_AppendImportBulk, Server, StoreKind::Server, false)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_AppendImportBulk, LoadEmbedded, StoreKind::Embedded, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_AppendImportBulk, LoadServer, StoreKind::Server, true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

@@ -23,6 +23,7 @@
 #include "db/sqlitebackend.h"
 #include "db/table.h"
 #include "punch/converttopunch.h"
+#include "teststore.h"
 
 using namespace chronodex;
 
@@ -315,6 +316,68 @@ BENCHMARK(BM_ConvertFourteenDaysFiveThousandEmployees)
     ->ArgNames({"earlier_days", "employees"})
     ->Args({0, 300})
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The same conversion on a database of a PostgreSQL server (CHRONODEX_TEST_PGURL; run it through
+// scripts/bench-server.sh): the embedded fixture's tables are copied there with `store copy`.
+// There is no raw counterpart; the client's share of the wall time (client_cpu_share) says how
+// much of it is spent waiting for the server's answers, one round trip per statement.
+struct ServerFixture {
+    QTemporaryDir dir;
+    TestStore store{StoreKind::Server, dir.path()};
+    db::Database db;
+    QString error;
+
+    explicit ServerFixture(const QString& from) {
+        error = store.skipReason();
+        if (error.isEmpty())
+            if (db::DbError e = db::Database::copyStore(from, store.location()))
+                error = e.message;
+        if (error.isEmpty())
+            if (db::DbError e = db.open(store.location()))
+                error = e.message;
+    }
+};
+
+void BM_ConvertOnServer(benchmark::State& state) {
+    const int employees = int(state.range(1));
+    Fixture& source = fixture(int(state.range(0)), employees);
+    static std::map<std::pair<int, int>, std::unique_ptr<ServerFixture>> made;
+    std::unique_ptr<ServerFixture>& f = made[{int(state.range(0)), employees}];
+    if (!f)
+        f = std::make_unique<ServerFixture>(source.dir.filePath("data"));
+    if (!f->error.isEmpty()) {
+        state.SkipWithError(qPrintable(f->error));
+        return;
+    }
+    double wall = 0, cpu = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        punch::ConvertToPunch conversion(f->db);
+        conversion.setPeriod({.branch = 1,
+                              .firstDate = kFirst,
+                              .lastDate = kFirst.addDays(kDays - 1),
+                              .firstEmployee = 0,
+                              .lastEmployee = 999999});
+        conversion.setToday(kFirst.addDays(kDays));
+        const double cpuStart = processSeconds();
+        clock.start();
+        if (!conversion.Convert() || conversion.punchDaysWritten() != kDays * employees)
+            state.SkipWithError(qPrintable(conversion.lastError()));
+        wall += clock.nsecsElapsed() / 1e9;
+        cpu += processSeconds() - cpuStart;
+    }
+    const double punches = double(state.iterations()) * source.punches;
+    state.counters["punches"] = source.punches;
+    state.counters["punches_per_s_wall"] = punches / wall;
+    state.counters["client_cpu_share"] = cpu / wall;
+}
+BENCHMARK(BM_ConvertOnServer)
+    ->ArgNames({"earlier_days", "employees"})
+    ->Args({0, kEmployees})
+    ->Args({0, 300})
+    ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
 

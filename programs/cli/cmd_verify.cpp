@@ -11,14 +11,18 @@ namespace {
 const char* const kCommand = "verify";
 
 void printHelp() {
-    cliOut() << "Usage: chronodex-cli verify [--repair] [--folder DIR] [--wait SECONDS] [--details]\n\n"
-                "Checks every table of the data folder (default: the folder of the alias QTA) and\n"
-                "prints the verification log. With --repair a damaged table is rebuilt after a copy\n"
-                "of the store has been taken into the folder's Backup folder; rows refused by a key\n"
-                "go into a keyviol CSV file there, which 'chronodex-cli load' reads back.\n"
-                "--wait: how long to wait for another program's write (default 30); the run stops\n"
-                "at a table it could not check. --details: why each damaged table is damaged.\n"
-                "Exit status 0 when every table is sound or was repaired, 1 otherwise.\n";
+    cliOut()
+        << "Usage: chronodex-cli verify [--repair] [--folder DIR|ADDRESS] [--copy-to DIR] [--wait SECONDS]\n"
+           "                            [--details]\n\n"
+           "Checks every table of the data folder or server store (default: the store of the\n"
+           "alias QTA) and prints the verification log. With --repair a damaged table is\n"
+           "rebuilt after a copy of the store has been taken into the folder's Backup folder\n"
+           "(for a store on a server: the Backup folder beside the settings file; --copy-to\n"
+           "names another); rows refused by a key go into a keyviol CSV file there, which\n"
+           "'chronodex-cli load' reads back.\n"
+           "--wait: how long to wait for another program's write (default 30); the run stops\n"
+           "at a table it could not check. --details: why each damaged table is damaged.\n"
+           "Exit status 0 when every table is sound or was repaired, 1 otherwise.\n";
 }
 
 }  // namespace
@@ -27,7 +31,7 @@ int runVerifyCommand(const QStringList& args) {
     using namespace chronodex;
     bool repairDamaged = false;
     bool details = false;
-    QString folder;
+    QString folder, copyFolder;
     int waitMs = maintenance::TableRepair::kDefaultBusyWaitMs;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -41,6 +45,8 @@ int runVerifyCommand(const QStringList& args) {
             details = true;
         } else if (arg == "--folder" && hasValue) {
             folder = args.at(++i);
+        } else if (arg == "--copy-to" && hasValue) {
+            copyFolder = args.at(++i);
         } else if (arg == "--wait" && hasValue) {
             bool ok = false;
             const double seconds = args.at(++i).toDouble(&ok);
@@ -55,6 +61,7 @@ int runVerifyCommand(const QStringList& args) {
 
     maintenance::TableRepair repair;
     repair.setBusyWaitMs(waitMs);
+    repair.setCopyFolder(copyFolder);
     if (folder.isEmpty()) {
         db::AliasStore aliases(db::installationSettingsPath());
         if (db::DbError e = aliases.load())

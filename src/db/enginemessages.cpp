@@ -342,4 +342,23 @@ QString copyCountMismatch(const QString& table, qint64 read, qint64 written) {
         .arg(read)
         .arg(written);
 }
+
+QString bulkLoadNotEmpty(const QString& table) {
+    return QStringLiteral(
+               "La table %1 contient déjà des enregistrements : un chargement en bloc se fait dans une "
+               "table vide.")
+        .arg(table);
+}
+
+QString bulkLoadOutsideTransaction(const QString& table) {
+    return QStringLiteral("Le chargement en bloc de la table %1 doit se faire dans une transaction.")
+        .arg(table);
+}
+
+QString tableStillDamaged(const QString& table, const QString& findings) {
+    return QStringLiteral(
+               "La table %1 est encore endommagée après la réparation (%2) : rien n'a été changé. "
+               "Faites-la réparer par l'administrateur du serveur.")
+        .arg(table, findings);
+}
 }  // namespace chronodex::db::messages

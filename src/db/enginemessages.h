@@ -113,4 +113,10 @@ QString serverStoreNotEmpty(const QString& server, const QString& table);
 QString serverStoreWithoutTables(const QString& server);
 QString copyTargetNotEmpty(const QString& table);
 QString copyCountMismatch(const QString& table, qint64 read, qint64 written);
+
+// A bulk load into an empty table.
+QString bulkLoadNotEmpty(const QString& table);
+QString bulkLoadOutsideTransaction(const QString& table);
+// A table that a rebuild could not make sound.
+QString tableStillDamaged(const QString& table, const QString& findings);
 }  // namespace chronodex::db::messages

@@ -14,7 +14,6 @@
 #include "enginemessages.h"
 #include "sqlitebackend.h"
 #include "sqltext.h"
-#include "storecopy.h"
 #include "valuefit.h"
 
 namespace chronodex::db {
@@ -1185,63 +1184,348 @@ DbError PostgresBackend::rollback() {
     return command("ROLLBACK", messages::savingChanges());
 }
 
+namespace {
+
+// The stored type of a field's column, as information_schema names it.
+QByteArray columnTypeName(FieldType type) {
+    switch (type) {
+        case FieldType::Alpha:
+            return "text";
+        case FieldType::Number:
+        case FieldType::Time:
+            return "double precision";
+        case FieldType::Date:
+            return "date";
+        default:
+            return "bigint";
+    }
+}
+
+// A blank in a column of that type, for the rows of a column added afterwards.
+QByteArray blankLiteral(FieldType type) {
+    switch (type) {
+        case FieldType::Alpha:
+            return "''";
+        case FieldType::Number:
+        case FieldType::Time:
+            return "'-1.7976931348623157e308'::double precision";
+        case FieldType::Date:
+            return "'-infinity'::date";
+        default:
+            return "(-9223372036854775807 - 1)";
+    }
+}
+
+// The columns a stored index should hold, as the index layout query lists them.
+QByteArray expectedIndexColumns(const TableDef& t, const StoredIndex& ix) {
+    QByteArray out;
+    for (int f : ix.def->order)
+        out += (out.isEmpty() ? "" : ",") + t.fields[f].name.toUtf8();
+    if (!ix.def->unique)
+        out += ",_rid";
+    return out;
+}
+
+}  // namespace
+
 DbError PostgresBackend::snapshotTo(const QString& file) {
     // The snapshot of a server store is an embedded store file of the same tables, read in one
-    // repeatable-read transaction: the backup archives it as it archives a data folder's store.
+    // repeatable-read transaction: the backup archives it as it archives a data folder's store,
+    // and a repair keeps it as the store was. Like a data folder's file it keeps what it finds:
+    // a table that is missing is empty in the copy, a missing column blank, and rows that repeat
+    // a key whose unique index is gone stay, without that index (snapshotTable).
     SqliteBackend target;
     if (DbError e = target.open(file, true))
         return e;
-    return copyStoreTables(*this, target);
+    if (DbError e = beginSnapshot())
+        return e;
+    DbError e = target.begin();
+    for (const TableDef& t : Catalogue::tables()) {
+        if (e || t.dbase)
+            continue;
+        e = target.createTable(t);
+        if (!e)
+            e = snapshotTable(t, target);
+    }
+    if (DbError r = rollback())
+        qWarning("%s", qPrintable(r.message));
+    if (e) {
+        if (DbError r = target.rollback())
+            qWarning("%s", qPrintable(r.message));
+        return e;
+    }
+    return target.commit();
+}
+
+DbError PostgresBackend::snapshotTable(const TableDef& t, StoreBackend& target) {
+    QHash<QString, QByteArray> columns;
+    if (DbError e = storedColumns(t, &columns))
+        return e;
+    if (columns.isEmpty())
+        return {};
+    // Each column read as the type of its field, so that the rows decode as they do from a sound
+    // table; a missing one as blanks.
+    QByteArray select = "SELECT \"_rid\"";
+    for (const FieldDef& f : t.fields)
+        select += ", " + (columns.contains(f.name)
+                              ? "CAST(" + quoted(f.name) + " AS " + columnTypeName(f.type) + ')'
+                              : blankLiteral(f.type));
+    select += " FROM " + quoted(t.sqlName);
+    const QByteArray batchSql = select + " WHERE \"_rid\" > $1 ORDER BY \"_rid\" LIMIT 20000";
+    if (DbError e = target.beginBulkLoad(t))
+        return e;
+    std::int64_t last = std::numeric_limits<std::int64_t>::min(), read = 0;
+    for (;;) {
+        PgParams p;
+        p.addInt64(last);
+        DbError error;
+        Result r(run(batchSql, p, &error, messages::reading(t.fileName)));
+        if (!r.r)
+            return error;
+        const int n = PQntuples(r.r);
+        if (n == 0)
+            break;
+        QList<Row> rows;
+        rows.reserve(n);
+        for (int i = 0; i < n; ++i)
+            rows.append(readRow(r.r, i, t));
+        last = rows.last().rid;
+        read += n;
+        if (DbError e = target.insertMany(t, rows))
+            return e;
+    }
+    DbError error;
+    PgParams none;
+    Result count(
+        run("SELECT count(*) FROM " + quoted(t.sqlName), none, &error, messages::counting(t.fileName)));
+    if (!count.r)
+        return error;
+    if (readInt64(count.r) != read)
+        return {DbError::Code::StoreFailure,
+                messages::copyCountMismatch(t.fileName, readInt64(count.r), read)};
+    const DbError built = target.endBulkLoad(t);
+    // Rows that repeat a key stay as they are, as in the server's table: the copy's own check
+    // finds them, and a repair of the copy keeps the first of each key.
+    return built.code == DbError::Code::KeyViolation ? DbError() : built;
+}
+
+DbError PostgresBackend::storedColumns(const TableDef& t, QHash<QString, QByteArray>* out) {
+    out->clear();
+    DbError error;
+    PgParams p;
+    p.add(FieldType::Alpha, t.sqlName);
+    Result r(
+        run("SELECT column_name::text, data_type::text FROM information_schema.columns WHERE table_schema = "
+            "current_schema() AND table_name = $1",
+            p, &error, messages::reading(t.fileName)));
+    if (!r.r)
+        return error;
+    for (int i = 0; i < PQntuples(r.r); ++i)
+        out->insert(QString::fromUtf8(PQgetvalue(r.r, i, 0), PQgetlength(r.r, i, 0)),
+                    QByteArray(PQgetvalue(r.r, i, 1), PQgetlength(r.r, i, 1)));
+    return {};
+}
+
+DbError PostgresBackend::indexMatches(const TableDef& t, const StoredIndex& ix, bool* exists, bool* matches) {
+    // The index's table, whether it is unique and usable, and its columns in order.
+    DbError error;
+    PgParams p;
+    p.add(FieldType::Alpha, QString::fromUtf8(ix.name));
+    Result r(
+        run("SELECT i.indisunique::int::int8, i.indisvalid::int::int8, t.relname::text, "
+            "string_agg(coalesce(a.attname::text, '?'), ',' ORDER BY k.n) "
+            "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_index i ON i.indexrelid = c.oid "
+            "JOIN pg_catalog.pg_class t ON t.oid = i.indrelid "
+            "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n) "
+            "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+            "WHERE c.relname = $1 AND c.relnamespace = "
+            "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema()) "
+            "GROUP BY i.indisunique, i.indisvalid, t.relname",
+            p, &error, messages::readingIndex(QString::fromUtf8(ix.name))));
+    if (!r.r)
+        return error;
+    *exists = PQntuples(r.r) > 0;
+    *matches = *exists && readInt64(r.r) == (ix.def->unique ? 1 : 0) &&
+               qFromBigEndian<std::int64_t>(PQgetvalue(r.r, 0, 1)) == 1 &&
+               QByteArray(PQgetvalue(r.r, 0, 2), PQgetlength(r.r, 0, 2)) == t.sqlName.toUtf8() &&
+               QByteArray(PQgetvalue(r.r, 0, 3), PQgetlength(r.r, 0, 3)) == expectedIndexColumns(t, ix);
+    return {};
 }
 
 DbError PostgresBackend::checkTable(const TableDef& t, int, TableCheck* out) {
+    // The server keeps its own pages sound and a reader never waits for a writer: what can be
+    // wrong is what somebody changed by hand, a table, a column or an index, and rows that
+    // repeat a unique key whose index is gone.
     *out = {};
-    if (!hasTable(t)) {
+    QHash<QString, QByteArray> columns;
+    if (DbError e = storedColumns(t, &columns))
+        return e;
+    if (columns.isEmpty()) {
         out->status = TableCheck::Status::Damaged;
         out->findings << QStringLiteral("The table %1 is missing.").arg(t.fileName);
         return {};
     }
-    if (DbError e = checkFields(t)) {
-        if (e.code != DbError::Code::StoreFailure || !e.message.contains(t.fileName))
-            return e;
-        out->findings << e.message;
+    QSet<QString> absent;
+    for (const FieldDef& f : t.fields) {
+        if (!columns.contains(f.name)) {
+            absent.insert(f.name);
+            out->findings << QStringLiteral("Missing column: %1").arg(f.name);
+        } else if (columns.value(f.name) != columnTypeName(f.type)) {
+            out->findings << QStringLiteral("Column %1 is %2 instead of %3")
+                                 .arg(f.name, QString::fromUtf8(columns.value(f.name)),
+                                      QString::fromUtf8(columnTypeName(f.type)));
+        }
     }
     for (const StoredIndex& ix : storedIndexes(t)) {
-        PgParams p;
-        p.add(FieldType::Alpha, QString::fromUtf8(ix.name));
+        bool exists = false, matches = false;
+        if (DbError e = indexMatches(t, ix, &exists, &matches))
+            return e;
+        if (matches)
+            continue;
+        out->findings << (exists ? QStringLiteral("Different index: %1")
+                                 : QStringLiteral("Missing index: %1"))
+                             .arg(QString::fromUtf8(ix.name));
+        bool keyReadable = ix.def->unique;
+        for (int f : ix.def->order)
+            keyReadable = keyReadable && !absent.contains(t.fields[f].name);
+        if (!keyReadable)
+            continue;
         DbError error;
-        Result r(
-            run("SELECT count(*) FROM pg_catalog.pg_indexes WHERE schemaname = current_schema() AND "
-                "indexname = $1",
-                p, &error, messages::readingIndex(QString::fromUtf8(ix.name))));
+        PgParams none;
+        Result r(run("SELECT coalesce(sum(n - 1), 0)::bigint FROM (SELECT count(*) AS n FROM " +
+                         quoted(t.sqlName) + " GROUP BY " +
+                         rowValue(t, ix.def->order, false).mid(1).chopped(1) + ") AS keys",
+                     none, &error, messages::reading(t.fileName)));
         if (!r.r)
             return error;
-        if (readInt64(r.r) == 0)
-            out->findings << QStringLiteral("Missing or different: %1").arg(QString::fromUtf8(ix.name));
+        if (const std::int64_t repeated = readInt64(r.r))
+            out->findings
+                << QStringLiteral("%1 rows repeat a key of %2").arg(repeated).arg(QString::fromUtf8(ix.name));
     }
     out->status = out->findings.isEmpty() ? TableCheck::Status::Good : TableCheck::Status::Damaged;
     return {};
 }
 
 DbError PostgresBackend::rebuildTable(const TableDef& t, const TableCheck&, TableRebuild* out) {
-    // The server keeps its own storage sound; what can be missing is a table or an index, made
-    // again here. The rows stay where they are.
+    // In place, in one write transaction: a missing table is made empty, missing columns are
+    // added with blanks, an index that differs is dropped, the rows that repeat a unique key
+    // whose index is gone are taken out (the first of each key stays), and the missing indexes
+    // are built. The table is checked again before the commit; what is still wrong (a column of
+    // another type) rolls everything back and is named in the error.
     *out = {};
     if (DbError e = begin())
         return e;
-    DbError e = createTable(t);
-    if (!e) {
-        std::unique_ptr<CursorPlan> all;
-        e = plan({&t, {}, Condition(), nullptr}, &all);
-        if (!e)
-            e = all->count(&out->rowsKept);
-    }
-    if (e) {
+    const auto failed = [this](const DbError& e) {
         if (DbError r = rollback())
             qWarning("%s", qPrintable(r.message));
         return e;
+    };
+    const QString doing = messages::writing(t.fileName);
+    QHash<QString, QByteArray> columns;
+    if (DbError e = storedColumns(t, &columns))
+        return failed(e);
+    if (!columns.isEmpty()) {
+        for (const FieldDef& f : t.fields) {
+            if (columns.contains(f.name))
+                continue;
+            const QByteArray table = "ALTER TABLE " + quoted(t.sqlName);
+            const QByteArray add =
+                table + " ADD COLUMN " + quoted(f.name) + ' ' + columnType(f.type) +
+                (f.type == FieldType::Alpha ? QByteArray() : " DEFAULT " + blankLiteral(f.type));
+            if (DbError e = command(add.constData(), doing))
+                return failed(e);
+            if (f.type != FieldType::Alpha) {
+                const QByteArray drop = table + " ALTER COLUMN " + quoted(f.name) + " DROP DEFAULT";
+                if (DbError e = command(drop.constData(), doing))
+                    return failed(e);
+            }
+        }
+        for (const StoredIndex& ix : storedIndexes(t)) {
+            bool exists = false, matches = false;
+            if (DbError e = indexMatches(t, ix, &exists, &matches))
+                return failed(e);
+            if (matches)
+                continue;
+            if (exists) {
+                const QByteArray drop = "DROP INDEX " + quoted(QString::fromUtf8(ix.name));
+                if (DbError e = command(drop.constData(), doing))
+                    return failed(e);
+            }
+            if (!ix.def->unique)
+                continue;
+            const QByteArray key = rowValue(t, ix.def->order, false, "a.");
+            DbError error;
+            PgParams none;
+            Result r(run("WITH gone AS (DELETE FROM " + quoted(t.sqlName) +
+                             " WHERE \"_rid\" IN (SELECT a.\"_rid\" FROM " + quoted(t.sqlName) + " a JOIN " +
+                             quoted(t.sqlName) + " b ON " + key + " = " +
+                             rowValue(t, ix.def->order, false, "b.") +
+                             " AND a.\"_rid\" > b.\"_rid\") RETURNING *) SELECT " + columnList(t) +
+                             " FROM gone ORDER BY \"_rid\"",
+                         none, &error, doing));
+            if (!r.r)
+                return failed(error);
+            for (int i = 0; i < PQntuples(r.r); ++i)
+                out->refused.append(readRow(r.r, i, t));
+        }
     }
+    if (DbError e = createTable(t))
+        return failed(e);
+    TableCheck after;
+    if (DbError e = checkTable(t, 0, &after))
+        return failed(e);
+    if (after.status != TableCheck::Status::Good)
+        return failed({DbError::Code::StoreFailure,
+                       messages::tableStillDamaged(t.fileName, after.findings.join(QStringLiteral("; ")))});
+    std::unique_ptr<CursorPlan> all;
+    if (DbError e = plan({&t, {}, Condition(), nullptr}, &all))
+        return failed(e);
+    if (DbError e = all->count(&out->rowsKept))
+        return failed(e);
     return commit();
+}
+
+DbError PostgresBackend::beginBulkLoad(const TableDef& t) {
+    if (!m_inTransaction || !m_conn || PQtransactionStatus(m_conn) != PQTRANS_INTRANS)
+        return {DbError::Code::StoreFailure, messages::bulkLoadOutsideTransaction(t.fileName)};
+    DbError error;
+    PgParams none;
+    Result r(run("SELECT count(*) FROM (SELECT 1 FROM " + quoted(t.sqlName) + " LIMIT 1) AS one", none,
+                 &error, messages::reading(t.fileName)));
+    if (!r.r)
+        return error;
+    if (readInt64(r.r) > 0)
+        return {DbError::Code::StoreFailure, messages::bulkLoadNotEmpty(t.fileName)};
+    const QString doing = messages::writing(t.fileName);
+    for (const StoredIndex& ix : storedIndexes(t)) {
+        const QByteArray sql = "DROP INDEX IF EXISTS " + quoted(QString::fromUtf8(ix.name));
+        if (DbError e = command(sql.constData(), doing))
+            return e;
+    }
+    return {};
+}
+
+DbError PostgresBackend::endBulkLoad(const TableDef& t) {
+    if (!m_conn)
+        return {DbError::Code::StoreFailure, messages::storeNotOpen()};
+    if (m_transactionLost)
+        return lostTransaction();
+    const QString doing = messages::writing(t.fileName);
+    for (const StoredIndex& ix : storedIndexes(t)) {
+        Result r(PQexec(m_conn, createIndexSql(t, ix).constData()));
+        if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
+            // A unique index finds the key that the rows repeat here.
+            if (isUniqueViolation(r.r))
+                return {DbError::Code::KeyViolation, messages::keyViolation(t.fileName)};
+            DbError e = failure(doing, r.r);
+            if (reconnectIfDropped())
+                return {DbError::Code::StoreFailure,
+                        messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+            return e;
+        }
+    }
+    // The planner's figures for the table, which autovacuum would gather only later.
+    return command(("ANALYZE " + quoted(t.sqlName)).constData(), doing);
 }
 
 }  // namespace chronodex::db

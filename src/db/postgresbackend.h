@@ -14,6 +14,7 @@ struct pg_result;
 namespace chronodex::db {
 
 class PgParams;
+struct StoredIndex;
 
 // A store on a PostgreSQL server, spoken to through libpq: every statement prepared once per
 // connection and run with its values bound in binary form; bulk appends go through COPY.
@@ -72,6 +73,12 @@ public:
     DbError snapshotTo(const QString& file) override;
     DbError checkTable(const TableDef& table, int waitMs, TableCheck* out) override;
     DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) override;
+    // A bulk load drops the table's indexes (the unique ones too) and builds them again at the
+    // end, in the same transaction: one sort per index instead of a btree insert per row, which
+    // is where a load into a table with live indexes spends its time. DROP INDEX locks the table
+    // exclusively until commit: only for a table that is new or empty and that nobody else uses.
+    DbError beginBulkLoad(const TableDef& table) override;
+    DbError endBulkLoad(const TableDef& table) override;
 
     // Internals shared with the plans of this backend. The result is null on failure (`error`
     // set); the caller clears it.
@@ -90,6 +97,12 @@ private:
     DbError addChangeTrigger(const TableDef& table);
     // This connection changed the store or ended a transaction: the mark moves now.
     void noteOwnChange();
+    // Maintenance: the stored columns of a table with their types (none when it is missing), and
+    // whether a stored index exists and holds what the catalogue says.
+    DbError storedColumns(const TableDef& table, QHash<QString, QByteArray>* out);
+    DbError indexMatches(const TableDef& table, const StoredIndex& index, bool* exists, bool* matches);
+    // Copies one table as it stands into the snapshot's store.
+    DbError snapshotTable(const TableDef& table, StoreBackend& target);
     // What every new connection is told first: its encoding and lock wait.
     DbError setUpSession();
     // After a failure: when the server dropped the connection, connects again so that the next

@@ -90,6 +90,9 @@ public:
     // sqlitemaintenance.cpp
     DbError checkTable(const TableDef& table, int waitMs, TableCheck* out) override;
     DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) override;
+    // sqlitebulkload.cpp
+    DbError beginBulkLoad(const TableDef& table) override;
+    DbError endBulkLoad(const TableDef& table) override;
 
     // How a blank is stored in an integer and a real column (texts: the empty text).
     static constexpr std::int64_t kBlankInteger = std::numeric_limits<std::int64_t>::min();

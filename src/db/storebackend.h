@@ -88,6 +88,22 @@ public:
                 return e;
         return {};
     }
+    // A bulk load: a whole table loaded into an empty one (a copy between stores, a restore),
+    // the way restore tools do it, with the table's indexes built once after the rows are in
+    // rather than row by row. Inside a write transaction (begin()): beginBulkLoad on an empty
+    // table, the rows through insertMany only, endBulkLoad before commit. A key that the rows
+    // repeat fails insertMany or endBulkLoad with KeyViolation; the caller then rolls back and
+    // nothing is written. The store may hold the table exclusively until commit (the server
+    // drops and builds its indexes), so this is only for a table that is new or empty and that
+    // no other program uses meanwhile. A store that gains nothing by it does nothing.
+    virtual DbError beginBulkLoad(const TableDef& table) {
+        (void)table;
+        return {};
+    }
+    virtual DbError endBulkLoad(const TableDef& table) {
+        (void)table;
+        return {};
+    }
     virtual DbError update(const TableDef& table, const Row& row) = 0;
     virtual DbError remove(const TableDef& table, std::int64_t rid) = 0;
     virtual DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) = 0;

@@ -27,6 +27,11 @@ DbError copyTable(StoreBackend& from, StoreBackend& to, const TableDef& t, std::
         return e;
     if (already > 0)
         return {DbError::Code::StoreFailure, messages::copyTargetNotEmpty(t.fileName)};
+    // A bulk load: its indexes are built once the rows are in. The target table is empty and
+    // written in this program's transaction only; the server holds it exclusively until the
+    // commit, which nobody minds in a store that is being copied into.
+    if (DbError e = to.beginBulkLoad(t))
+        return e;
     // In row id order, in batches that each start after the last row of the one before.
     std::unique_ptr<CursorPlan> source;
     if (DbError e = from.plan({&t, {}, Condition(), nullptr}, &source))
@@ -43,6 +48,8 @@ DbError copyTable(StoreBackend& from, StoreBackend& to, const TableDef& t, std::
         if (DbError e = source->fetchNear(Seek::After, last, kBatchRows, &batch))
             return e;
     }
+    if (DbError e = to.endBulkLoad(t))
+        return e;
     std::int64_t expected = 0, written = 0;
     if (DbError e = countRows(from, t, &expected))
         return e;

@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include "db/aliasstore.h"
 #include "db/catalogue.h"
 #include "db/database.h"
+#include "db/installationsettings.h"
 #include "keyviolfile.h"
 
 namespace chronodex::maintenance {
@@ -13,8 +15,16 @@ namespace chronodex::maintenance {
 db::DbError TableRepair::setDatabaseName(const db::AliasStore& aliases, const QString& alias) {
     if (!aliases.exists(alias))
         return {db::DbError::Code::AliasMissing, QStringLiteral("Unknown database alias: %1").arg(alias)};
-    m_folder = aliases.path(alias);
-    return {};
+    return aliases.storeLocation(alias, &m_folder);
+}
+
+QString TableRepair::copyFolder() const {
+    if (!m_copyFolder.isEmpty())
+        return m_copyFolder;
+    // A store on a server has no folder of its own on this machine.
+    if (db::Database::isServerStore(m_folder))
+        return QFileInfo(db::installationSettingsPath()).absoluteDir().filePath(QStringLiteral("Backup"));
+    return QDir(m_folder).filePath(QStringLiteral("Backup"));
 }
 
 db::DbError TableRepair::CheckAllTables() {
@@ -61,7 +71,7 @@ db::DbError TableRepair::CheckAllTables() {
 
 RepairOutcome TableRepair::rebuild(db::Database& db, const db::TableDef& table, const db::TableCheck& check) {
     RepairOutcome outcome;
-    const QDir backupFolder(QDir(m_folder).filePath(QStringLiteral("Backup")));
+    const QDir backupFolder(copyFolder());
     if (m_storeCopy.isEmpty()) {
         // No table is rebuilt before the store as it was is kept.
         if (!QDir().mkpath(backupFolder.path())) {

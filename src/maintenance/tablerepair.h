@@ -26,10 +26,12 @@ struct RepairOutcome {
     QString error;        // why it failed
 };
 
-// Finds the damaged tables of a data folder and rebuilds them. Every table of the catalogue is
-// checked in the catalogue's order; a damaged one is rebuilt after a copy of the whole store has
-// been taken into the folder's "Backup" folder (once per run). Rows that a unique key refuses go
-// into a "keyviol" file beside that copy, in the form `chronodex-cli load` reads back.
+// Finds the damaged tables of a data folder or of a store on a server and rebuilds them. Every
+// table of the catalogue is checked in the catalogue's order; a damaged one is rebuilt after a
+// copy of the whole store has been taken into the copy folder (once per run): the data folder's
+// "Backup" folder, or for a store on a server the "Backup" folder beside the installation
+// settings file. Rows that a unique key refuses go into a "keyviol" file beside that copy, in the
+// form `chronodex-cli load` reads back.
 //
 // A table that cannot be checked because another program keeps the store busy past the wait
 // stops the run: the remaining tables are not checked.
@@ -40,10 +42,13 @@ class TableRepair {
 public:
     static constexpr int kDefaultBusyWaitMs = 30000;
 
-    // The folder checked. setDatabaseName resolves an alias ("QTA") to it.
+    // The folder (or server address) checked. setDatabaseName resolves an alias ("QTA") to it.
     void setDataFolder(const QString& folder) { m_folder = folder; }
     db::DbError setDatabaseName(const db::AliasStore& aliases, const QString& alias);
     QString dataFolder() const { return m_folder; }
+    // Where the copy of the store and the keyviol files go; empty: the default above.
+    void setCopyFolder(const QString& folder) { m_copyFolder = folder; }
+    QString copyFolder() const;
     void setBusyWaitMs(int ms) { m_busyWaitMs = ms; }
 
     std::function<void(const QString& table)> BeforeTableCheck;
@@ -63,6 +68,7 @@ private:
     RepairOutcome rebuild(db::Database& db, const db::TableDef& table, const db::TableCheck& check);
 
     QString m_folder;
+    QString m_copyFolder;
     int m_busyWaitMs = kDefaultBusyWaitMs;
     db::TableCheck m_lastCheck;
     QString m_storeCopy;

@@ -2,7 +2,9 @@
 #include <QTemporaryDir>
 
 #include "db/database.h"
+#include "db/enginemessages.h"
 #include "db/table.h"
+#include "tempdatafolder.h"
 #include "teststore.h"
 
 using namespace chronodex::db;
@@ -73,5 +75,97 @@ TEST(StoreCopy, AFolderCopiedToTheServerAndBackKeepsEveryRowAndBlank) {
         << again.message.toStdString();
     EXPECT_EQ(rowsOf(s, "Card.DB").size(), 30);
 }
+
+// A bulk load (a store copy, a restore) builds the indexes after the rows are in: afterwards the
+// table must look exactly as if its rows had been appended one by one.
+using BulkLoad = TempDataFolder;
+
+const TableDef& cardDef() {
+    return *Catalogue::find(u"Card.DB");
+}
+
+// Cards of branch 1 in descending employee order, so that reading them in key order needs the
+// index that the load built.
+QList<Row> cards(int count) {
+    QList<Row> rows;
+    for (int i = count; i > 0; --i) {
+        Row row;
+        row.values.resize(cardDef().fields.size());
+        row.values[cardDef().fieldIndex(u"Num_succ")] = 1;
+        row.values[cardDef().fieldIndex(u"Num_emp")] = i;
+        row.values[cardDef().fieldIndex(u"Num_car")] = 5000 + i;
+        row.values[cardDef().fieldIndex(u"Nom")] = QStringLiteral("Nom %1").arg(i);
+        rows.append(row);
+    }
+    return rows;
+}
+
+TableCheck checked(Database& db) {
+    TableCheck check;
+    const DbError e = db.backend().checkTable(cardDef(), 1000, &check);
+    EXPECT_FALSE(e) << e.message.toStdString();
+    return check;
+}
+
+TEST_P(BulkLoad, RowsLoadedIntoAnEmptyTableAreFoundThroughItsIndexesAfterwards) {
+    QList<Row> rows = cards(300);
+    ASSERT_FALSE(db.backend().begin());
+    ASSERT_FALSE(db.backend().beginBulkLoad(cardDef()));
+    QList<Row> first = rows.mid(0, 100), rest = rows.mid(100);
+    ASSERT_FALSE(db.backend().insertMany(cardDef(), first));
+    ASSERT_FALSE(db.backend().insertMany(cardDef(), rest));
+    ASSERT_FALSE(db.backend().endBulkLoad(cardDef()));
+    ASSERT_FALSE(db.backend().commit());
+
+    const TableCheck check = checked(db);
+    EXPECT_EQ(check.status, TableCheck::Status::Good) << check.findings.join('\n').toStdString();
+    Table card(db, "Card.DB");
+    ASSERT_FALSE(card.open());
+    EXPECT_EQ(card.recordCount(), 300);
+    EXPECT_EQ(card.value("Num_emp").toInt(), 1);
+    ASSERT_FALSE(card.setIndexName("ixCardNumCar"));
+    EXPECT_TRUE(card.findKey({1, 5123}));
+    EXPECT_EQ(card.value("Nom").toText(), QStringLiteral("Nom 123"));
+    // The unique key is live again: a second row with a key already held is refused.
+    ASSERT_FALSE(card.append());
+    ASSERT_FALSE(card.setValue("Num_succ", 1));
+    ASSERT_FALSE(card.setValue("Num_emp", 7));
+    ASSERT_FALSE(card.setValue("Num_car", 5007));
+    EXPECT_EQ(card.post().code, DbError::Code::KeyViolation);
+}
+
+TEST_P(BulkLoad, ARepeatedKeyFailsWithKeyViolationAndLeavesNothingWritten) {
+    QList<Row> rows = cards(50);
+    rows.append(rows[20]);
+    ASSERT_FALSE(db.backend().begin());
+    ASSERT_FALSE(db.backend().beginBulkLoad(cardDef()));
+    // The store may find the repeated key as the rows go in or when it builds the unique index.
+    DbError e = db.backend().insertMany(cardDef(), rows);
+    if (!e)
+        e = db.backend().endBulkLoad(cardDef());
+    EXPECT_EQ(e.code, DbError::Code::KeyViolation) << e.message.toStdString();
+    EXPECT_EQ(e.message, messages::keyViolation("Card.DB"));
+    ASSERT_FALSE(db.backend().rollback());
+
+    Table card(db, "Card.DB");
+    ASSERT_FALSE(card.open());
+    EXPECT_EQ(card.recordCount(), 0);
+    const TableCheck check = checked(db);
+    EXPECT_EQ(check.status, TableCheck::Status::Good) << check.findings.join('\n').toStdString();
+}
+
+TEST_P(BulkLoad, IsRefusedOnATableThatHoldsRowsOrOutsideATransaction) {
+    QList<Row> one = cards(1);
+    EXPECT_EQ(db.backend().beginBulkLoad(cardDef()).message, messages::bulkLoadOutsideTransaction("Card.DB"));
+    ASSERT_FALSE(db.backend().insertMany(cardDef(), one));
+    ASSERT_FALSE(db.backend().begin());
+    const DbError e = db.backend().beginBulkLoad(cardDef());
+    EXPECT_EQ(e.message, messages::bulkLoadNotEmpty("Card.DB"));
+    ASSERT_FALSE(db.backend().rollback());
+    const TableCheck check = checked(db);
+    EXPECT_EQ(check.status, TableCheck::Status::Good) << check.findings.join('\n').toStdString();
+}
+
+STORE_KINDS(BulkLoad);
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 // Damage done to a data folder's store behind the data engine's back, as a machine that stops
-// in the middle of a write leaves it, and a second program that holds the store for writing.
+// in the middle of a write leaves it, and a second program that holds the store for writing; on a
+// store on a server, statements run by hand.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -17,8 +19,30 @@ inline QString storeFile(const QString& dataFolder) {
     return QDir(dataFolder).filePath(QLatin1String(db::Database::kStoreFileName));
 }
 
+// On a store on a server (its address as `dataFolder`): runs statements with a connection of its
+// own; returns the first column of the first row as a number when `count` is given.
+inline bool onServer(const QString& address, const char* sql, qint64* count = nullptr) {
+    PGconn* conn = PQconnectdb(address.toUtf8().constData());
+    bool ok = PQstatus(conn) == CONNECTION_OK;
+    if (ok) {
+        PQsetNoticeProcessor(
+            conn, [](void*, const char*) {}, nullptr);
+        PGresult* r = PQexec(conn, sql);
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (!ok)
+            qWarning("%s", PQresultErrorMessage(r));
+        if (count)
+            *count = ok && PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : -1;
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return ok;
+}
+
 // Runs statements on the store with its own connection, then folds the WAL into the file.
 inline bool onStore(const QString& dataFolder, const char* sql) {
+    if (db::Database::isServerStore(dataFolder))
+        return onServer(dataFolder, sql);
     sqlite3* s = nullptr;
     bool ok = sqlite3_open(storeFile(dataFolder).toUtf8().constData(), &s) == SQLITE_OK &&
               sqlite3_exec(s, sql, nullptr, nullptr, nullptr) == SQLITE_OK &&
@@ -53,6 +77,11 @@ inline bool corruptTree(const QString& dataFolder, const char* treeName) {
 }
 
 inline qint64 countRows(const QString& dataFolder, const char* sql) {
+    if (db::Database::isServerStore(dataFolder)) {
+        qint64 n = -1;
+        onServer(dataFolder, sql, &n);
+        return n;
+    }
     sqlite3* s = nullptr;
     sqlite3_open(storeFile(dataFolder).toUtf8().constData(), &s);
     sqlite3_stmt* q = nullptr;

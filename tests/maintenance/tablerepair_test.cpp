@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
+#include <tuple>
 
 #include "core/installationsetup.h"
 #include "damagedstore.h"
@@ -12,6 +14,7 @@
 #include "maintenance/repairlog.h"
 #include "maintenance/tablerepair.h"
 #include "testpaths.h"
+#include "teststore.h"
 
 using namespace chronodex;
 namespace store = chronodex::testing;
@@ -24,15 +27,25 @@ class TableRepairTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
+        m_store = std::make_unique<TestStore>(m_kind, m_dir.path());
+        if (!m_store->skipReason().isEmpty())
+            GTEST_SKIP() << m_store->skipReason().toStdString();
+        // The copy of a store on a server goes beside the settings file.
+        qputenv("CHRONODEX_CONFIG", m_dir.filePath("chronodex.ini").toUtf8());
         db::AliasStore aliases(m_dir.filePath("chronodex.ini"));
         core::InstallationSetup setup;
         setup.dataFolder = folder();
+        setup.exportFolder = m_dir.filePath("export");
         setup.demo = true;
         setup.today = QDate(2026, 12, 15);
         QStringList report;
         ASSERT_FALSE(setup.run(aliases, &report));
     }
-    QString folder() const { return m_dir.filePath("data"); }
+    // The data folder, or the address of the store on the server.
+    QString folder() const { return m_store->location(); }
+    QString copyFolder() const {
+        return m_kind == StoreKind::Server ? m_dir.filePath("Backup") : QDir(folder()).filePath("Backup");
+    }
 
     QStringList run(bool repairDamaged = true, int waitMs = 5000) {
         maintenance::TableRepair repair;
@@ -59,7 +72,9 @@ protected:
         return lines << kTerminated;
     }
 
+    StoreKind m_kind = StoreKind::Embedded;
     QTemporaryDir m_dir;
+    std::unique_ptr<TestStore> m_store;
     maintenance::RepairOutcome m_outcome;
     QString m_storeCopy;
 };
@@ -69,21 +84,35 @@ TEST_F(TableRepairTest, SoundFolderGivesOneOkLinePerTable) {
     EXPECT_TRUE(m_storeCopy.isEmpty()) << "no copy is taken when nothing is rebuilt";
 }
 
+// Damage done behind the data engine's back, on each store the way it can happen there: on the
+// embedded store a torn page as well, on a server a table, column or index changed by hand.
 struct Damage {
     const char* name;
     const char* table;  // file name
-    const char* sql;    // run on the store; null: corrupt the tree `tree`
+    const char* sql;    // run on the embedded store; null: corrupt the tree `tree`
     const char* tree;
+    const char* serverSql;  // run on the server; null: no such damage there
     const char* countSql;
     qint64 rowsAfter;
     int refused;
 };
 
-class DamagedTable : public TableRepairTest, public ::testing::WithParamInterface<Damage> {};
+class DamagedTable : public TableRepairTest,
+                     public ::testing::WithParamInterface<std::tuple<Damage, StoreKind>> {
+protected:
+    void SetUp() override {
+        m_kind = std::get<1>(GetParam());
+        TableRepairTest::SetUp();
+    }
+};
 
 TEST_P(DamagedTable, IsFoundRepairedAndSoundAfterwards) {
-    const Damage d = GetParam();
-    if (d.sql) {
+    const Damage d = std::get<0>(GetParam());
+    if (m_kind == StoreKind::Server) {
+        if (!d.serverSql)
+            GTEST_SKIP() << "the server keeps its own pages sound";
+        ASSERT_TRUE(store::onStore(folder(), d.serverSql));
+    } else if (d.sql) {
         ASSERT_TRUE(store::onStore(folder(), d.sql));
     } else {
         ASSERT_TRUE(store::corruptTree(folder(), d.tree));
@@ -93,13 +122,13 @@ TEST_P(DamagedTable, IsFoundRepairedAndSoundAfterwards) {
     const QString damagedLine =
         QStringLiteral("Table : %1 ...  est endommagée. Réparation en cours ... Table reparée !")
             .arg(d.table);
-    ASSERT_TRUE(lines.contains(damagedLine)) << qPrintable(lines.join('\n'));
+    ASSERT_TRUE(lines.contains(damagedLine)) << qPrintable(lines.join('\n')) << qPrintable(m_outcome.error);
     EXPECT_EQ(lines.last(), kTerminated);
     EXPECT_EQ(m_outcome.status, maintenance::RepairStatus::Repaired) << qPrintable(m_outcome.error);
     EXPECT_EQ(m_outcome.rowsRefused, d.refused);
     EXPECT_EQ(store::countRows(folder(), d.countSql), d.rowsAfter);
     EXPECT_TRUE(QFile::exists(m_storeCopy)) << "the store is copied before anything is rebuilt";
-    EXPECT_TRUE(m_storeCopy.startsWith(QDir(folder()).filePath("Backup/")));
+    EXPECT_TRUE(m_storeCopy.startsWith(copyFolder() + '/')) << qPrintable(m_storeCopy);
     if (d.refused) {
         // The refused rows are named in the log and kept in a file that `load` reads back.
         ASSERT_FALSE(m_outcome.keyviolFile.isEmpty());
@@ -109,32 +138,79 @@ TEST_P(DamagedTable, IsFoundRepairedAndSoundAfterwards) {
         const QList<QByteArray> rows = keyviol.readAll().trimmed().split('\n');
         EXPECT_EQ(rows.size(), 1 + d.refused);
         EXPECT_TRUE(rows.first().startsWith("Num_succ,"));
+        EXPECT_TRUE(rows.last().contains("Double")) << "the later row of the repeated key is refused";
     }
 
     // The next run finds every table sound, and so does the store's check of the whole file.
     EXPECT_EQ(run(), soundLog());
-    EXPECT_EQ(store::countRows(folder(),
-                               "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
-              0);
+    if (m_kind == StoreKind::Embedded) {
+        EXPECT_EQ(store::countRows(
+                      folder(), "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
+                  0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DamagedTable,
-    ::testing::Values(Damage{"DuplicateUnderDroppedUniqueIndex", "Card.DB",
-                             "DROP INDEX \"Card$primary\";"
-                             "CREATE TEMP TABLE twin AS SELECT * FROM \"Card\" WHERE \"Num_emp\" = 100;"
-                             "UPDATE twin SET \"_rid\" = NULL, \"Prenom\" = 'Double';"
-                             "INSERT INTO \"Card\" SELECT * FROM twin;",
-                             nullptr, "SELECT COUNT(*) FROM \"Card\" WHERE \"Prenom\" <> 'Double'", 40, 1},
-                      Damage{"CorruptIndexPage", "Departement.db", nullptr, "Departement$primary",
-                             "SELECT COUNT(*) FROM \"Departement\"", 4, 0},
-                      Damage{"MissingColumn", "Departement.db",
-                             "ALTER TABLE \"Departement\" DROP COLUMN \"CExclude\";", nullptr,
-                             "SELECT COUNT(*) FROM \"Departement\" WHERE \"CExclude\" = -9223372036854775808",
-                             4, 0},
-                      Damage{"MissingTable", "Budget.db", "DROP TABLE \"Budget\";", nullptr,
-                             "SELECT COUNT(*) FROM \"Budget\"", 0, 0}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            Damage{"DuplicateUnderDroppedUniqueIndex", "Card.DB",
+                   "DROP INDEX \"Card$primary\";"
+                   "CREATE TEMP TABLE twin AS SELECT * FROM \"Card\" WHERE \"Num_emp\" = 100;"
+                   "UPDATE twin SET \"_rid\" = NULL, \"Prenom\" = 'Double';"
+                   "INSERT INTO \"Card\" SELECT * FROM twin;",
+                   nullptr,
+                   "DROP INDEX \"Card$primary\";"
+                   "CREATE TEMP TABLE twin AS SELECT * FROM \"Card\" WHERE \"Num_emp\" = 100;"
+                   "UPDATE twin SET \"_rid\" = \"_rid\" + 100000, \"Prenom\" = 'Double';"
+                   "INSERT INTO \"Card\" SELECT * FROM twin;",
+                   "SELECT COUNT(*) FROM \"Card\" WHERE \"Prenom\" <> 'Double'", 40, 1},
+            Damage{"CorruptIndexPage", "Departement.db", nullptr, "Departement$primary", nullptr,
+                   "SELECT COUNT(*) FROM \"Departement\"", 4, 0},
+            Damage{"MissingIndex", "Departement.db", "DROP INDEX \"Departement$primary\";", nullptr,
+                   "DROP INDEX \"Departement$primary\";", "SELECT COUNT(*) FROM \"Departement\"", 4, 0},
+            Damage{"IndexOfOtherFields", "Code.db",
+                   "DROP INDEX \"Code$primary\";"
+                   "CREATE UNIQUE INDEX \"Code$primary\" ON \"Code\" (\"_rid\");",
+                   nullptr,
+                   "DROP INDEX \"Code$primary\";"
+                   "CREATE UNIQUE INDEX \"Code$primary\" ON \"Code\" (\"_rid\");",
+                   "SELECT COUNT(*) FROM \"Code\"", 3, 0},
+            Damage{"MissingColumn", "Departement.db", "ALTER TABLE \"Departement\" DROP COLUMN \"CExclude\";",
+                   nullptr, "ALTER TABLE \"Departement\" DROP COLUMN \"CExclude\";",
+                   "SELECT COUNT(*) FROM \"Departement\" WHERE \"CExclude\" = -9223372036854775808", 4, 0},
+            Damage{"MissingTable", "Budget.db", "DROP TABLE \"Budget\";", nullptr, "DROP TABLE \"Budget\";",
+                   "SELECT COUNT(*) FROM \"Budget\"", 0, 0}),
+        ::testing::Values(StoreKind::Embedded, StoreKind::Server)),
+    [](const ::testing::TestParamInfo<std::tuple<Damage, StoreKind>>& info) {
+        return std::string(std::get<0>(info.param).name) + storeKindName(std::get<1>(info.param));
+    });
+
+// A column of another type cannot be rebuilt in place on the server without guessing at its
+// values: the clerk is told that the table is still damaged, and nothing is changed.
+class ServerTableRepair : public TableRepairTest {
+protected:
+    void SetUp() override {
+        m_kind = StoreKind::Server;
+        TableRepairTest::SetUp();
+    }
+};
+
+TEST_F(ServerTableRepair, ColumnOfAnotherTypeIsReportedNotRepaired) {
+    ASSERT_TRUE(store::onStore(folder(),
+                               "DROP INDEX \"Departement$primary\";"
+                               "ALTER TABLE \"Departement\" ALTER COLUMN \"Nom_dep\" TYPE varchar(30);"));
+    const QStringList lines = run();
+    EXPECT_TRUE(
+        lines.join('\n').contains("Table : Departement.db ...  est endommagée. Réparation en cours ..."))
+        << qPrintable(lines.join('\n'));
+    EXPECT_EQ(m_outcome.status, maintenance::RepairStatus::Failed);
+    EXPECT_TRUE(m_outcome.error.contains("Nom_dep")) << qPrintable(m_outcome.error);
+    EXPECT_EQ(
+        store::countRows(folder(), "SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'Departement$primary'"),
+        0)
+        << "the rebuild that failed changed nothing";
+}
 
 TEST_F(TableRepairTest, WithoutRepairADamagedTableIsOnlyReported) {
     ASSERT_TRUE(store::onStore(folder(), "DROP INDEX \"Departement$primary\";"));
