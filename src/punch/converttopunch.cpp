@@ -51,6 +51,14 @@ bool ConvertToPunch::Convert() {
         m_lastError = e.message;
         return false;
     }
+    // Of each punch the conversion uses its key (the order it works in and the lookup that marks
+    // a rejected punch) and its mark: a day's punches are read twice, with nothing else.
+    if (db::DbError e = m_import.setReadFields({QStringLiteral("Num_succ"), QStringLiteral("Card_id"),
+                                                QStringLiteral("Date_trav"), QStringLiteral("Punch_time"),
+                                                QStringLiteral("Code_val"), QStringLiteral("Field14")})) {
+        m_lastError = e.message;
+        return false;
+    }
     for (QDate d = m_period.firstDate; d.isValid() && d <= m_period.lastDate && d < m_today;
          d = d.addDays(1)) {
         const Counters before = m_counters;
