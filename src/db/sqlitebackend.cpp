@@ -958,6 +958,13 @@ std::optional<std::uint64_t> SqliteBackend::changeMark() {
     return (std::uint64_t(version) << 40) + std::uint64_t(sqlite3_total_changes64(m_db));
 }
 
+std::optional<std::uint64_t> SqliteBackend::transactionMark() {
+    // The file's data version moves with this connection's own commits and, at the start of a
+    // transaction, with any commit of another connection that the transaction finds; between two
+    // transactions of this connection nothing else moves it.
+    return changeMark();
+}
+
 DbError SqliteBackend::commit() {
     if (DbError e = exec("COMMIT"))
         return e;

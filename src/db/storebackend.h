@@ -111,6 +111,11 @@ public:
     // by another program; none when the backend cannot tell. A cursor keeps its record count
     // while the mark stays.
     virtual std::optional<std::uint64_t> changeMark() { return std::nullopt; }
+    // A mark for carrying what one write transaction read into the next: taken just after the
+    // previous commit of this connection and again just after begin(), the two are equal only
+    // when nobody (this connection or another program) wrote to the store in between. None when
+    // the backend cannot tell that at once; what was read must then be read again.
+    virtual std::optional<std::uint64_t> transactionMark() { return std::nullopt; }
     virtual DbError commit() = 0;
     virtual DbError rollback() = 0;
 
