@@ -107,11 +107,12 @@ void bindStored(sqlite3_stmt* s, int index, FieldType type, const Value& v) {
     switch (type) {
         case FieldType::Alpha: {
             // Most text fields are blank: a static empty text spares the store a copy.
-            if (!v.isText()) {
+            const QString* held = v.text();
+            if (!held) {
                 sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
                 return;
             }
-            const QString text = v.toText();  // shares the value's string
+            const QString& text = *held;
             if (text.isEmpty()) {
                 sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
                 return;
