@@ -92,10 +92,23 @@ int runBackupRestore(const QStringList& args) {
             cliFailure(kCommand, QStringLiteral("volume %1 is missing: %2").arg(disk).arg(volume));
     });
     const bool ok = engine.Restore(archive, folder);
-    for (const TBackupFile::SkippedEntry& skipped : engine.SkippedEntries())
+    bool serverTables = false;
+    for (const TBackupFile::SkippedEntry& skipped : engine.SkippedEntries()) {
         cliErr() << "chronodex-cli " << kCommand << ": skipped '" << skipped.storedName
                  << "': " << skipped.reason << "\n";
+        serverTables =
+            serverTables || skipped.storedName == QLatin1String(chronodex::db::Database::kStoreFileName);
+    }
     cliOut() << engine.FilesProcessed() << " files restored\n";
+    // A server store's tables have no path of their own to go back to.
+    if (serverTables)
+        cliErr()
+            << "chronodex-cli " << kCommand
+            << ": the archive holds the tables of a store on a server: restore them with --store ADDRESS "
+               "into an empty database, or with --to DIR as a data folder\n";
+    // An entry left out is a restore that did not do all it was asked.
+    if (!engine.SkippedEntries().isEmpty())
+        return 1;
     if (!ok || store.isEmpty())
         return ok ? 0 : 1;
     if (!chronodex::db::Database::holdsStore(folder))

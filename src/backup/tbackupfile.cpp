@@ -533,12 +533,14 @@ void TBackupFile::beginEntry(const QByteArray& name, qint32 date, const QString&
     const QString stored = ArchiveText::decode(name);
     QString target = RestoreTarget::targetFor(stored, restoreFolder, m_restoreFullPath);
     if (target.isEmpty()) {
-        m_skipped.append({stored, QStringLiteral("the name leads outside the target")});
+        m_skipped.append(
+            {stored, QStringLiteral("the name leads outside the target"), SkippedEntry::Kind::OutsideTarget});
         return;
     }
     if (m_storeSnapshot && Database::isStoreCompanion(target)) {
-        m_skipped.append(
-            {stored, QStringLiteral("it belongs to the data store and is never restored on its own")});
+        m_skipped.append({stored,
+                          QStringLiteral("it belongs to the data store and is never restored on its own"),
+                          SkippedEntry::Kind::StoreCompanion});
         return;
     }
     // No link is followed, for the decision as for the writing.

@@ -129,8 +129,10 @@ public:
     // Entries of the last restore that were refused and read over, with the reason: a name that
     // leads outside the target, a symbolic link on the way, a file of the store's own.
     struct SkippedEntry {
+        enum class Kind { OutsideTarget, StoreCompanion, Refused };
         QString storedName;
         QString reason;
+        Kind kind = Kind::Refused;
     };
     QList<SkippedEntry> SkippedEntries() const { return m_skipped; }
     QStringList UnsafeNamesSkipped() const;

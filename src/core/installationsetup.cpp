@@ -51,8 +51,10 @@ db::DbError InstallationSetup::run(db::AliasStore& aliases, QStringList* report)
     const bool existed = db::Database::holdsStore(data);
     if (db::DbError e = db::Database::createDataFolder(data, exportDir))
         return e;
-    report->append(existed ? QStringLiteral("Data folder %1 already holds its tables").arg(data)
-                           : QStringLiteral("Data folder %1 created").arg(data));
+    const QString where =
+        (server ? QStringLiteral("Database %1") : QStringLiteral("Data folder %1")).arg(data);
+    report->append(existed ? QStringLiteral("%1 already holds its tables").arg(where)
+                           : QStringLiteral("%1 created").arg(where));
     report->append(QStringLiteral("Export folder %1").arg(exportDir));
 
     db::Database db;

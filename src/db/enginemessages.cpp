@@ -317,6 +317,17 @@ QString serverAliasWithoutDatabase() {
 QString cannotReachServer(const QString& server, const QString& why) {
     return QStringLiteral("Impossible de se connecter à la base de données %1 : %2").arg(server, why);
 }
+QString connectionLost(const QString& doing, bool reconnected) {
+    return reconnected ? QStringLiteral(
+                             "La connexion au serveur a été coupée pendant %1. Elle est rétablie, mais "
+                             "cette opération n'a peut-être pas été faite : vérifiez-la, puis "
+                             "recommencez-la au besoin.")
+                             .arg(doing)
+                       : QStringLiteral(
+                             "La connexion au serveur a été coupée pendant %1 et ne peut pas être "
+                             "rétablie pour l'instant : vérifiez que le serveur est en marche.")
+                             .arg(doing);
+}
 QString serverStoreNotEmpty(const QString& server, const QString& table) {
     return QStringLiteral(
                "La base de données %1 n'est pas vide : la table %2 contient déjà des enregistrements.")

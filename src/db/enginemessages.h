@@ -108,6 +108,9 @@ QString unknownServerOption(const QString& option);
 QString serverAddressWithoutDatabase(const QString& address);
 QString serverAliasWithoutDatabase();
 QString cannotReachServer(const QString& server, const QString& why);
+// The server dropped the connection during `doing`, which may or may not have been done;
+// `reconnected` says whether the connection is back for the next try.
+QString connectionLost(const QString& doing, bool reconnected);
 QString serverStoreNotEmpty(const QString& server, const QString& table);
 QString serverStoreWithoutTables(const QString& server);
 QString copyTargetNotEmpty(const QString& table);

@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "enginemessages.h"
@@ -416,15 +417,35 @@ DbError PostgresBackend::open(const StoreAddress& address) {
         close();
         return e;
     }
-    PQsetClientEncoding(m_conn, "UTF8");
     // Notices ("relation already exists, skipping") are no news to a clerk.
     PQsetNoticeProcessor(
         m_conn, [](void*, const char*) {}, nullptr);
-    if (DbError e = command(kLockTimeout, messages::settingUpStore(address.describe()))) {
+    if (DbError e = setUpSession()) {
         close();
         return e;
     }
     return {};
+}
+
+DbError PostgresBackend::setUpSession() {
+    if (PQsetClientEncoding(m_conn, "UTF8") != 0)
+        return failure(messages::settingUpStore(m_address.describe()));
+    return command(kLockTimeout, messages::settingUpStore(m_address.describe()));
+}
+
+bool PostgresBackend::reconnectIfDropped() {
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_BAD)
+        return false;
+    // The server ended the session (a restart, a network cut, an administrator): whatever the
+    // session held is gone with it, its transaction and its prepared statements.
+    m_prepared.clear();
+    m_transactionLost = m_inTransaction;
+    m_inTransaction = false;
+    PQreset(m_conn);
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        if (DbError e = setUpSession())
+            qWarning("%s", qPrintable(e.message));
+    return true;
 }
 
 void PostgresBackend::close() {
@@ -433,6 +454,7 @@ void PostgresBackend::close() {
     m_conn = nullptr;
     m_prepared.clear();
     m_inTransaction = false;
+    m_transactionLost = false;
 }
 
 DbError PostgresBackend::failure(const QString& doing, pg_result* result) const {
@@ -445,17 +467,54 @@ DbError PostgresBackend::failure(const QString& doing, pg_result* result) const 
 DbError PostgresBackend::command(const char* sql, const QString& doing) {
     if (!m_conn)
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};
-    Result r(PQexec(m_conn, sql));
-    const ExecStatusType status = PQresultStatus(r.r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        return failure(doing, r.r);
-    return {};
+    if (m_transactionLost)
+        return lostTransaction();
+    for (int attempt = 0;; ++attempt) {
+        const bool inTransaction = m_inTransaction;
+        Result r(PQexec(m_conn, sql));
+        const ExecStatusType status = PQresultStatus(r.r);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            return {};
+        DbError e = failure(doing, r.r);
+        if (!reconnectIfDropped())
+            return e;
+        // Starting a transaction or setting the session up changes no data: once more on the new
+        // connection. Anything else the server may or may not have done before the cut.
+        const bool harmless = std::strncmp(sql, "BEGIN", 5) == 0 || std::strncmp(sql, "SET ", 4) == 0;
+        if (!harmless || inTransaction || attempt > 0)
+            return {DbError::Code::StoreFailure,
+                    messages::connectionLost(doing, m_conn && PQstatus(m_conn) == CONNECTION_OK)};
+    }
 }
 
 pg_result* PostgresBackend::run(const QByteArray& sql, const PgParams& params, DbError* error,
                                 const QString& doing) {
+    for (int attempt = 0;; ++attempt) {
+        const bool inTransaction = m_inTransaction;
+        bool sent = false;
+        pg_result* r = runOnce(sql, params, error, doing, &sent);
+        if (r || !reconnectIfDropped())
+            return r;
+        // A statement that never reached the server, or a read outside a transaction, runs once
+        // more on the new connection; a write may have been done before the cut, so the caller
+        // is told to look.
+        const bool again = !inTransaction && (!sent || sql.startsWith("SELECT "));
+        if (!again || attempt > 0) {
+            *error = {DbError::Code::StoreFailure,
+                      messages::connectionLost(doing, m_conn && PQstatus(m_conn) == CONNECTION_OK)};
+            return nullptr;
+        }
+    }
+}
+
+pg_result* PostgresBackend::runOnce(const QByteArray& sql, const PgParams& params, DbError* error,
+                                    const QString& doing, bool* sent) {
     if (!m_conn) {
         *error = {DbError::Code::StoreFailure, messages::storeNotOpen()};
+        return nullptr;
+    }
+    if (m_transactionLost) {
+        *error = lostTransaction();
         return nullptr;
     }
     QByteArray name = m_prepared.value(sql);
@@ -468,6 +527,7 @@ pg_result* PostgresBackend::run(const QByteArray& sql, const PgParams& params, D
         }
         m_prepared.insert(sql, name);
     }
+    *sent = true;
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     params.arrays(&values, &lengths, &formats);
@@ -599,11 +659,18 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
         return {};
     if (!m_conn)
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};
+    if (m_transactionLost)
+        return lostTransaction();
     const QString doing = messages::writing(t.fileName);
     const QByteArray sql = "COPY " + quoted(t.sqlName) + " (" + fieldList(t) + ") FROM STDIN (FORMAT binary)";
     Result start(PQexec(m_conn, sql.constData()));
-    if (PQresultStatus(start.r) != PGRES_COPY_IN)
-        return failure(doing, start.r);
+    if (PQresultStatus(start.r) != PGRES_COPY_IN) {
+        DbError e = failure(doing, start.r);
+        if (reconnectIfDropped())
+            return {DbError::Code::StoreFailure,
+                    messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+        return e;
+    }
     // The binary copy form: a signature, flags and header extension, then per row the number of
     // fields and each field as its length and its bytes, and -1 at the end.
     QByteArray buffer("PGCOPY\n\377\r\n\0", 11);
@@ -641,6 +708,9 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
         }
         PQclear(r);
     }
+    if (error && reconnectIfDropped())
+        return {DbError::Code::StoreFailure,
+                messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
     return error;
 }
 
@@ -739,17 +809,29 @@ DbError PostgresBackend::beginSnapshot() {
 DbError PostgresBackend::commit() {
     if (!m_conn)
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};
+    if (std::exchange(m_transactionLost, false))
+        return lostTransaction();
     Result r(PQexec(m_conn, "COMMIT"));
     m_inTransaction = false;
-    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
-        return failure(messages::savingChanges(), r.r);
+    if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
+        DbError e = failure(messages::savingChanges(), r.r);
+        if (reconnectIfDropped())
+            return {DbError::Code::StoreFailure,
+                    messages::connectionLost(messages::savingChanges(), PQstatus(m_conn) == CONNECTION_OK)};
+        return e;
+    }
     // A transaction that failed on the server ends in a rollback, which COMMIT reports quietly.
     if (std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0)
         return {DbError::Code::StoreFailure, messages::transactionRolledBack()};
     return {};
 }
 
+DbError PostgresBackend::lostTransaction() const {
+    return {DbError::Code::StoreFailure, messages::connectionLost(messages::savingChanges(), true)};
+}
+
 DbError PostgresBackend::rollback() {
+    m_transactionLost = false;
     m_inTransaction = false;
     if (!m_conn || PQtransactionStatus(m_conn) == PQTRANS_IDLE)
         return {};

@@ -68,12 +68,23 @@ public:
 
 private:
     DbError command(const char* sql, const QString& doing);
+    // What every new connection is told first: its encoding and lock wait.
+    DbError setUpSession();
+    // After a failure: when the server dropped the connection, connects again so that the next
+    // statement works, and says so.
+    bool reconnectIfDropped();
+    DbError lostTransaction() const;
+    pg_result* runOnce(const QByteArray& sql, const PgParams& params, DbError* error, const QString& doing,
+                       bool* sent);
 
     pg_conn* m_conn = nullptr;
     StoreAddress m_address;
     // Prepared statements of this connection by their text.
     QHash<QByteArray, QByteArray> m_prepared;
     bool m_inTransaction = false;
+    // The server dropped the connection inside a write transaction: every statement is refused
+    // until the caller ends it, so that nothing after the cut is written outside the transaction.
+    bool m_transactionLost = false;
 };
 
 }  // namespace chronodex::db

@@ -170,6 +170,13 @@ QList<QPair<QByteArray, QByteArray>> StoreAddress::connectionParams() const {
     return out;
 }
 
+QString StoreAddress::shortName(const QString& text) {
+    StoreAddress store;
+    if (!looksLikeServer(text) || parse(text, &store))
+        return text;
+    return store.describe();
+}
+
 QString StoreAddress::describe() const {
     if (!m_server)
         return m_folder;

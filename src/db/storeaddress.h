@@ -39,8 +39,12 @@ public:
     QStringList aliasParams() const;
     // libpq's keyword/value pairs: every value passed as it is, never spliced into a string.
     QList<QPair<QByteArray, QByteArray>> connectionParams() const;
-    // "database on host:port" for messages.
+    // "database (host:port)" for messages.
     QString describe() const;
+    // A store named by its text as a narrow place shows it (the main window's status bar): a
+    // folder as its path, a server store as describe() says, since its address is long and ends
+    // with the database's name.
+    static QString shortName(const QString& text);
 
     QString option(const QString& key) const;
     void setOption(const QString& key, const QString& value);

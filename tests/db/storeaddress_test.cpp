@@ -60,4 +60,14 @@ TEST(StoreAddress, APasswordLineOfAnAliasIsRefusedAndAFolderStaysAFolder) {
     EXPECT_EQ(a.text(), "/srv/chronodex/data");
 }
 
+// The status bar's short name puts the database first; a folder and an unreadable address stay
+// as they are written.
+TEST(StoreAddress, ShortNameNamesTheDatabaseAndItsServer) {
+    EXPECT_EQ(StoreAddress::shortName("postgresql://clerk@db.example:5433/chronodex"),
+              "chronodex (db.example:5433)");
+    EXPECT_EQ(StoreAddress::shortName("postgresql:///chronodex"), "chronodex (localhost)");
+    EXPECT_EQ(StoreAddress::shortName("/srv/chronodex/data"), "/srv/chronodex/data");
+    EXPECT_EQ(StoreAddress::shortName("postgresql://db:5432"), "postgresql://db:5432");
+}
+
 }  // namespace

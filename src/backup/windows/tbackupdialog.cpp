@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "archivedetails.h"
+#include "backup/skippedentriestext.h"
 #include "ui/prompts.h"
 #include "ui/uicolors.h"
 
@@ -413,6 +414,11 @@ void TBackupDialog::endRestore(bool ran, bool ok) {
         Label1->clear();
         for (const QString& e : std::as_const(m_errors))
             ui::showError(this, e);
+        // A restore that left entries out did not do all it was asked.
+        if (const QString left = skippedEntriesText(m_engine->SkippedEntries()); !left.isEmpty()) {
+            ui::showError(this, left);
+            ok = false;
+        }
         ui::prompts().information(
             this, windowTitle(),
             ok ? QStringLiteral("La restauration est un succès") : QStringLiteral("Erreur de restauration"));

@@ -19,6 +19,7 @@
 #include "core/masterdata.h"
 #include "core/printerchoice.h"
 #include "db/installationsettings.h"
+#include "db/storeaddress.h"
 #include "db/table.h"
 #include "migration/windows/tdlgmigration.h"
 #include "taboutbox.h"
@@ -131,7 +132,8 @@ QString TFormMain::statusPanel(int index) const {
 
 void TFormMain::fillStatusBar() {
     const QDateTime now = QDateTime::currentDateTime();
-    m_panels[0]->setText(m_md.DataFolder);
+    m_panels[0]->setText(db::StoreAddress::shortName(m_md.DataFolder));
+    m_panels[0]->setToolTip(m_md.DataFolder);  // the whole path or address, when it is cut off
     m_panels[1]->setText(m_md.IsWow64 ? QStringLiteral("64 bits") : QStringLiteral("32 bits"));
     m_panels[2]->setText(m_md.dateFormat().formatDateTime(now));
     m_panels[3]->setText(db::DateFormat::formatLongDate(now.date()));
@@ -398,7 +400,8 @@ void TFormMain::MAdmLangClick() {
 void TFormMain::AliasClick() {
     TFormAlias alias(m_md, this);
     connect(&alias, &TFormAlias::dataFolderChanged, this, [this] {
-        m_panels[0]->setText(m_md.DataFolder);
+        m_panels[0]->setText(db::StoreAddress::shortName(m_md.DataFolder));
+        m_panels[0]->setToolTip(m_md.DataFolder);  // the whole path or address, when it is cut off
         // The shared tables follow the alias to its new folder at once.
         if (m_md.OpenTables())
             showError(m_md.lastError().message);

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include "backup/windows/archivedetails.h"
 #include "backup/windows/tbackupdialog.h"
@@ -231,6 +232,35 @@ private slots:
         QVERIFY(QFile::exists(QDir(target).filePath("card.txt")));
         QCOMPARE(m_tables.reopened, reopened + 1);
         QCOMPARE(w->CancelRestoreBitBtn->text(), QStringLiteral("Quitter"));
+    }
+
+    // An archive of a server store holds its tables under a bare name: restored to the stored
+    // paths it goes nowhere, which is no success, and the clerk is told how to restore it.
+    void tablesOfAServerStoreLeftOutAreNoSuccess() {
+        Answers answers;
+        const auto i32 = [](qint32 v) {
+            char bytes[4];
+            qToLittleEndian(v, bytes);
+            return QByteArray(bytes, 4);
+        };
+        const QByteArray name("chronodex.sqlite"), content("tables"), title("Serveur");
+        writeFile(QDir(archives()).filePath("Server.bck"),
+                  i32(qint32(title.size())) + title + i32(qint32(content.size())) + i32(1) +
+                      i32(qint32(name.size())) + name + i32(0x5a8f0000) + QByteArray("EC2\0", 4) +
+                      i32(-qint32(content.size())) + content + i32(0) + i32(0));
+        auto w = makeDialog(data());
+        w->showFolder(archives());
+        QVERIFY(w->selectArchive("Server.bck"));
+        QSignalSpy finished(w.get(), &backup::TBackupDialog::runFinished);
+        QTest::mouseClick(w->RestoreBitBtn, Qt::LeftButton);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(answers.infos.last(), QStringLiteral("Erreur de restauration"));
+        QVERIFY(!answers.errors.isEmpty());
+        QVERIFY2(answers.errors.last().contains(
+                     "chronodex.sqlite : ce sont les tables d'une base de données sur serveur"),
+                 qPrintable(answers.errors.last()));
+        QVERIFY(answers.errors.last().contains("Autre chemin"));
     }
 
     void aFailedRestoreReopensTheTablesToo() {

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "clirunner.h"
+#include "db/database.h"
+#include "db/table.h"
+#include "simulatorprocess.h"
+#include "testpaths.h"
+#include "teststore.h"
+
+using chronodex::db::Catalogue;
+using chronodex::db::Condition;
+using chronodex::db::Database;
+using chronodex::db::Row;
+using chronodex::db::Table;
+using chronodex::db::TableDef;
+using chronodex::db::Transaction;
+using chronodex::testing::CliRun;
+
+namespace {
+
+const QByteArrayList kClockRecords = {"@1001 03030508000", "@1002 03030508050", "@1003 03030517301"};
+const QDate kFirstDate(2024, 1, 8);
+const double kPunchTimes[] = {8.0 / 24, 12.0 / 24, 12.5 / 24, 16.5 / 24};
+
+// The unattended poll program fetching a clock while a workstation converts a long period of
+// the same branch, on each kind of store: both must end well, and neither may lose what the
+// other wrote. The conversion takes its write lock date by date; the poll appends between.
+class PollWhileConverting : public ::testing::TestWithParam<StoreKind> {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<TestStore> store;
+    std::unique_ptr<SimulatorProcess> clock;
+    Database db;
+    int branchOneCards = 0;
+    // Long enough for the conversion to outlast the poll on a loaded machine: the embedded store
+    // converts a date in a few milliseconds, the server in tens.
+    int m_dates = 120;
+
+    QString settingsFile() const { return dir.filePath("chronodex.ini"); }
+    QString workFolder() const { return dir.filePath("work"); }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(workFolder()));
+        m_dates = GetParam() == StoreKind::Embedded ? 720 : 120;
+        store = std::make_unique<TestStore>(GetParam(), dir.filePath("demo"));
+        if (!store->skipReason().isEmpty())
+            GTEST_SKIP() << store->skipReason().toStdString();
+        const CliRun init = cli(QStringList{"init"} << store->initArguments() << "--export"
+                                                    << dir.filePath("demo/export") << "--demo");
+        ASSERT_EQ(init.status, 0) << init.err.toStdString();
+        ASSERT_FALSE(db.open(store->location()));
+        keepOneClock();
+        addImportedPunches();
+    }
+
+    CliRun cli(const QStringList& args) {
+        return chronodex::testing::runCli(args,
+                                          {.configFile = settingsFile(), .workingDirectory = workFolder()});
+    }
+
+    // The demo's first clock of branch 1 is the simulator; the other two are set aside.
+    void keepOneClock() {
+        Table clocks(db, "Poll_setup.db");
+        ASSERT_FALSE(clocks.open());
+        for (bool ok = !clocks.first(); ok && !clocks.eof(); ok = !clocks.next()) {
+            const bool served =
+                clocks.value("Num_succ").toInt() == 1 && clocks.value("Model").toText() == "JOUR";
+            ASSERT_FALSE(clocks.edit());
+            ASSERT_FALSE(clocks.setValue("Active", served));
+            ASSERT_FALSE(clocks.setValue("Filepath", QString()));
+            ASSERT_FALSE(clocks.post());
+        }
+    }
+
+    // Four punches a date for every card of branch 1 over the period, appended in one go.
+    void addImportedPunches() {
+        Table cards(db, "Card.DB");
+        ASSERT_FALSE(cards.open());
+        ASSERT_FALSE(cards.setFilter(Condition::eq("Num_succ", 1)));
+        QList<Row> cardRows;
+        ASSERT_FALSE(cards.fetchAll(&cardRows));
+        branchOneCards = int(cardRows.size());
+        ASSERT_GT(branchOneCards, 10);
+        const TableDef& def = *Catalogue::find(u"Import.DB");
+        const int cardField = cards.def().fieldIndex(u"Num_car");
+        QList<Row> rows;
+        for (int d = 0; d < m_dates; ++d)
+            for (const Row& card : std::as_const(cardRows))
+                for (double at : kPunchTimes) {
+                    Row row;
+                    row.values.resize(def.fields.size());
+                    row.values[def.fieldIndex(u"Num_succ")] = 1;
+                    row.values[def.fieldIndex(u"Card_id")] = card.values[cardField];
+                    row.values[def.fieldIndex(u"Date_trav")] = kFirstDate.addDays(d);
+                    row.values[def.fieldIndex(u"Punch_time")] = at;
+                    row.values[def.fieldIndex(u"Id")] = QStringLiteral("@");
+                    rows.append(std::move(row));
+                }
+        Transaction tx(db);
+        ASSERT_FALSE(tx.beginError());
+        ASSERT_FALSE(db.backend().insertMany(def, rows));
+        ASSERT_FALSE(tx.commit());
+    }
+
+    void mapClockPort() {
+        clock = std::make_unique<SimulatorProcess>(kClockRecords);
+        ASSERT_TRUE(clock->started());
+        QSettings ini(settingsFile(), QSettings::IniFormat);
+        ini.setValue("Ports/COM1", clock->path());
+    }
+
+    std::int64_t count(const char* table, const Condition& where) {
+        Table t(db, table);
+        EXPECT_FALSE(t.open());
+        EXPECT_FALSE(t.setFilter(where));
+        return t.recordCount();
+    }
+};
+
+TEST_P(PollWhileConverting, BothEndWellAndNothingIsLost) {
+    mapClockPort();
+    QProcess convert;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CHRONODEX_CONFIG", settingsFile());
+    convert.setProcessEnvironment(env);
+    convert.setWorkingDirectory(workFolder());
+    convert.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"),
+                  {"convert", "--branch", "1", "--from", kFirstDate.toString(Qt::ISODate), "--to",
+                   kFirstDate.addDays(m_dates - 1).toString(Qt::ISODate), "--emp-from", "0", "--emp-to",
+                   "999999", "--json"});
+    ASSERT_TRUE(convert.waitForStarted());
+
+    QProcess poll;
+    env.insert("CHRONODEX_POLL_TIME_SCALE", "20");
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    poll.setProcessEnvironment(env);
+    poll.setWorkingDirectory(workFolder());
+    poll.start(QStringLiteral(POLL_PATH), {"*"});
+
+    ASSERT_TRUE(poll.waitForFinished(120000));
+    // The conversion must still be at work when the poll ends, or this test proved nothing.
+    EXPECT_EQ(convert.state(), QProcess::Running) << "the conversion ended before the poll";
+    EXPECT_EQ(poll.exitCode(), 0) << poll.readAllStandardOutput().toStdString()
+                                  << poll.readAllStandardError().toStdString();
+    ASSERT_TRUE(convert.waitForFinished(240000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(convert.readAllStandardOutput()).object();
+    EXPECT_EQ(result["datesConverted"].toInt(), m_dates);
+
+    // Every record the clock handed over is stored, once.
+    EXPECT_EQ(count("Import.DB", Condition::eq("Date_trav", QDate(2003, 3, 5))), kClockRecords.size());
+    EXPECT_EQ(clock->received(), (QByteArrayList{"?001", "<EOT>"}));
+    // Every punch day the conversion wrote is there.
+    const Condition period = Condition::eq("Num_succ", 1) &&
+                             Condition::between("Date_trav", kFirstDate, kFirstDate.addDays(m_dates - 1));
+    EXPECT_EQ(count("punch.DB", period), result["punchDaysWritten"].toInt());
+    EXPECT_GT(result["punchDaysWritten"].toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PollWhileConverting,
+                         ::testing::Values(StoreKind::Embedded, StoreKind::Server),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) {
+                             return storeKindName(info.param);
+                         });
+
+}  // namespace

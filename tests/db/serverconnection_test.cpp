@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QTemporaryDir>
+#include <vector>
+
+#include "db/database.h"
+#include "db/storeaddress.h"
+#include "db/table.h"
+#include "teststore.h"
+
+using namespace chronodex::db;
+
+namespace {
+
+// A store on the test server whose connection the server drops in the middle of the work, as a
+// restart of the server or a cut in the network would: the work in hand fails with a message
+// that says what to check, and the next step works on a new connection.
+class DroppedConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_store = std::make_unique<TestStore>(StoreKind::Server, m_dir.path());
+        if (!m_store->skipReason().isEmpty())
+            GTEST_SKIP() << m_store->skipReason().toStdString();
+        ASSERT_FALSE(Database::createDataFolder(m_store->location(), m_dir.filePath("export")));
+        ASSERT_FALSE(db.open(m_store->location()));
+        Table codes(db, "Code.db");
+        ASSERT_FALSE(codes.open());
+        for (int code : {1, 2, 3})
+            addCode(codes, code);
+    }
+
+    static void addCode(Table& codes, int code) {
+        ASSERT_FALSE(codes.append());
+        ASSERT_FALSE(codes.setValue("Code", code));
+        ASSERT_FALSE(codes.setValue("Desc", QStringLiteral("code %1").arg(code)));
+        ASSERT_FALSE(codes.post());
+    }
+
+    // Ends every other session on the test database from a connection of its own.
+    void dropOtherSessions() {
+        StoreAddress address;
+        ASSERT_FALSE(StoreAddress::parse(m_store->location(), &address));
+        std::vector<QByteArray> keys, values;
+        for (const auto& [k, v] : address.connectionParams()) {
+            keys.push_back(k);
+            values.push_back(v);
+        }
+        std::vector<const char*> k, v;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        PGconn* admin = PQconnectdbParams(k.data(), v.data(), 0);
+        ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+        PGresult* r = PQexec(admin,
+                             "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                             "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(admin);
+        EXPECT_STREQ(PQgetvalue(r, 0, 0), "1");
+        PQclear(r);
+        PQfinish(admin);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestStore> m_store;
+    Database db;
+};
+
+TEST_F(DroppedConnection, AReadIsMadeAgainOnANewConnection) {
+    Table codes(db, "Code.db");
+    ASSERT_FALSE(codes.open());
+    ASSERT_EQ(codes.value("Code").toInt(), 1);
+    dropOtherSessions();
+    ASSERT_FALSE(codes.next());
+    EXPECT_EQ(codes.value("Code").toInt(), 2);
+    EXPECT_EQ(codes.recordCount(), 3);
+}
+
+// A write may have been done before the cut: the clerk is told to look, and the next try works.
+TEST_F(DroppedConnection, AWriteInHandSaysToCheckAndTheNextOneIsStored) {
+    Table codes(db, "Code.db");
+    ASSERT_FALSE(codes.open());
+    dropOtherSessions();
+    ASSERT_FALSE(codes.append());
+    ASSERT_FALSE(codes.setValue("Code", 4));
+    const DbError lost = codes.post();
+    ASSERT_TRUE(lost.failed());
+    EXPECT_TRUE(lost.message.contains("connexion au serveur a été coupée")) << lost.message.toStdString();
+    EXPECT_TRUE(lost.message.contains("vérifiez")) << lost.message.toStdString();
+    ASSERT_FALSE(codes.post());
+    Table check(db, "Code.db");
+    ASSERT_FALSE(check.open());
+    EXPECT_EQ(check.recordCount(), 4);
+}
+
+// The server ends the transaction with the connection: nothing after the cut may be written
+// outside it, and nothing before the cut stays.
+TEST_F(DroppedConnection, ATransactionCutShortWritesNothing) {
+    Table codes(db, "Code.db");
+    ASSERT_FALSE(codes.open());
+    {
+        Transaction tx(db);
+        ASSERT_FALSE(tx.beginError());
+        addCode(codes, 10);
+        dropOtherSessions();
+        ASSERT_FALSE(codes.append());
+        ASSERT_FALSE(codes.setValue("Code", 11));
+        EXPECT_TRUE(codes.post().failed());
+        codes.cancel();
+        ASSERT_FALSE(codes.append());
+        ASSERT_FALSE(codes.setValue("Code", 12));
+        EXPECT_TRUE(codes.post().failed());
+        codes.cancel();
+        const DbError commit = tx.commit();
+        ASSERT_TRUE(commit.failed());
+        EXPECT_TRUE(commit.message.contains("connexion au serveur a été coupée"))
+            << commit.message.toStdString();
+    }
+    Table check(db, "Code.db");
+    ASSERT_FALSE(check.open());
+    EXPECT_EQ(check.recordCount(), 3);
+    addCode(check, 13);
+    EXPECT_EQ(check.recordCount(), 4);
+}
+
+}  // namespace
