@@ -53,7 +53,7 @@ bool ConvertToPunch::Convert() {
         return false;
     }
     // Of each punch the conversion uses its key (the order it works in and the lookup that marks
-    // a rejected punch) and its mark: a day's punches are read twice, with nothing else.
+    // a rejected punch) and its mark: nothing else is read.
     if (db::DbError e = m_import.setReadFields({QStringLiteral("Num_succ"), QStringLiteral("Card_id"),
                                                 QStringLiteral("Date_trav"), QStringLiteral("Punch_time"),
                                                 QStringLiteral("Code_val"), QStringLiteral("Field14")})) {

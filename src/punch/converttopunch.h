@@ -36,7 +36,8 @@ public:
     void setToday(const QDate& today) { m_today = today; }
 
     // Called after each punch day written, inside its date's transaction. Returning false stops
-    // the run; the date under way is then left as it was.
+    // the run; the date under way is then left as it was. It must not write imported punches or
+    // cards: what a date's transaction read serves the next date.
     using Progress = std::function<bool(const QDate& date, int punchDaysOfDate)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
