@@ -22,6 +22,7 @@ struct [[nodiscard]] DbError {
         AliasMissing,
         ReadOnly,
         StoreInUse,
+        PartialRecord,  // a record read with only some of its fields was to be written
     };
     Code code = Code::None;
     QString message;

@@ -41,6 +41,12 @@ QString tableClosed(const QString& table) {
 QString notEditing(const QString& table) {
     return QStringLiteral("La table %1 n'est ni en modification ni en insertion.").arg(table);
 }
+QString partialRecord(const QString& table) {
+    return QStringLiteral(
+               "La table %1 a été lue en partie seulement : cet enregistrement ne peut pas être "
+               "modifié ni réécrit.")
+        .arg(table);
+}
 QString noRecordToDelete(const QString& table) {
     return QStringLiteral("La table %1 n'a aucun enregistrement à supprimer.").arg(table);
 }

@@ -19,6 +19,8 @@ QString masterNotOpen(const QString& table);
 QString linkLongerThanIndex(const QString& table, const QString& master);
 QString tableClosed(const QString& table);
 QString notEditing(const QString& table);
+// A record read with only some of its fields cannot be changed or written back.
+QString partialRecord(const QString& table);
 QString noRecordToDelete(const QString& table);
 QString recordDeletedByOther(const QString& table);
 QString heldChangesPending(const QString& table);

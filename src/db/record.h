@@ -12,6 +12,9 @@ namespace chronodex::db {
 struct Row {
     std::int64_t rid = 0;
     QList<Value> values;
+    // Read with only some of its fields (Selection::fields): the others are blank here, not in
+    // the store, so the row must never be written back.
+    bool partial = false;
 };
 
 }  // namespace chronodex::db

@@ -97,7 +97,6 @@ bool isIntegerStored(FieldType t) {
     return t == FieldType::Long || t == FieldType::Short || t == FieldType::Date || t == FieldType::Logical;
 }
 
-using sqltext::columnList;
 using sqltext::orderList;
 using sqltext::Param;
 using sqltext::placeholders;
@@ -108,11 +107,12 @@ void bindStored(sqlite3_stmt* s, int index, FieldType type, const Value& v) {
     switch (type) {
         case FieldType::Alpha: {
             // Most text fields are blank: a static empty text spares the store a copy.
-            if (!v.isText()) {
+            const QString* held = v.text();
+            if (!held) {
                 sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
                 return;
             }
-            const QString text = v.toText();  // shares the value's string
+            const QString& text = *held;
             if (text.isEmpty()) {
                 sqlite3_bind_text(s, index, "", 0, SQLITE_STATIC);
                 return;
@@ -235,6 +235,45 @@ Row readRow(sqlite3_stmt* s, const TableDef& t, TextReuse* reuse = nullptr) {
     return row;
 }
 
+// A row of a read limited to some fields: `fields` are the fields of the columns after the row
+// id, in column order; the other fields stay blank.
+Row readPartialRow(sqlite3_stmt* s, const TableDef& t, const QList<int>& fields, TextReuse* reuse = nullptr) {
+    Row row;
+    row.rid = sqlite3_column_int64(s, 0);
+    row.partial = true;
+    row.values.resize(t.fields.size());
+    Value* values = row.values.data();
+    for (int c = 0; c < fields.size(); ++c)
+        values[fields[c]] = readStored(s, c + 1, t.fields[fields[c]].type, reuse);
+    return row;
+}
+
+// The fields a selection reads, in field order: those it asks for and its order fields (the
+// anchor of a move); empty when that is every field.
+QList<int> readFields(const Selection& sel) {
+    if (sel.fields.isEmpty())
+        return {};
+    QList<bool> wanted(sel.table->fields.size(), false);
+    for (int f : sel.fields)
+        wanted[f] = true;
+    for (int f : sel.order)
+        wanted[f] = true;
+    QList<int> out;
+    for (int f = 0; f < wanted.size(); ++f)
+        if (wanted[f])
+            out.append(f);
+    return out.size() == wanted.size() ? QList<int>() : out;
+}
+
+QByteArray columnList(const TableDef& t, const QList<int>& fields) {
+    if (fields.isEmpty())
+        return sqltext::columnList(t);
+    QByteArray out = "\"_rid\"";
+    for (int f : fields)
+        out += ", " + quoted(t.fields[f].name);
+    return out;
+}
+
 // Texts compared without regard to case: Qt's case folding, which also knows accented letters
 // (SQLite's own NOCASE folds only A to Z).
 constexpr const char* kFoldCollation = "chronodex_fold";
@@ -265,7 +304,11 @@ QByteArray createIndexSql(const TableDef& t, const StoredIndex& ix, bool ifNotEx
 class SqlitePlan : public CursorPlan {
 public:
     SqlitePlan(SqliteBackend& store, const Selection& sel, QByteArray where, QList<Param> params)
-        : m_store(store), m_table(*sel.table), m_order(sel.order), m_params(std::move(params)) {
+        : m_store(store),
+          m_table(*sel.table),
+          m_order(sel.order),
+          m_params(std::move(params)),
+          m_fields(readFields(sel)) {
         // Moves walk the cursor's own index: left to choose, the planner may take the filter's
         // index and sort every match again for each move, which makes a walk quadratic.
         const QByteArray walked =
@@ -273,9 +316,9 @@ public:
             (sel.index ? " INDEXED BY " + quoted(QString::fromUtf8(storedIndexName(m_table, *sel.index)))
                        : QByteArray(" NOT INDEXED"));
         const QByteArray base =
-            "SELECT " + columnList(m_table) + " FROM " + walked + " WHERE (" + where + ")";
-        const QByteArray freeBase =
-            "SELECT " + columnList(m_table) + " FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
+            "SELECT " + columnList(m_table, m_fields) + " FROM " + walked + " WHERE (" + where + ")";
+        const QByteArray freeBase = "SELECT " + columnList(m_table, m_fields) + " FROM " +
+                                    quoted(m_table.sqlName) + " WHERE (" + where + ")";
         const QByteArray asc = " ORDER BY " + orderList(m_table, m_order, "ASC");
         const QByteArray desc = " ORDER BY " + orderList(m_table, m_order, "DESC");
         const QByteArray anchor = rowValue(m_table, m_order, true);
@@ -382,11 +425,15 @@ private:
         TextReuse reuse;
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            out->append(readRow(s, m_table, &reuse));
+            out->append(read(s, &reuse));
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)
             return m_store.failure(messages::reading(m_table.fileName));
         return {};
+    }
+
+    Row read(sqlite3_stmt* s, TextReuse* reuse) {
+        return m_fields.isEmpty() ? readRow(s, m_table, reuse) : readPartialRow(s, m_table, m_fields, reuse);
     }
 
     static constexpr int kMaxKeyFields = 8;
@@ -400,7 +447,7 @@ private:
     DbError stepOne(sqlite3_stmt* s, std::optional<Row>* out) {
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_ROW)
-            *out = readRow(s, m_table);
+            *out = read(s, nullptr);
         else
             out->reset();
         sqlite3_reset(s);
@@ -447,6 +494,7 @@ private:
     const TableDef& m_table;
     QList<int> m_order;
     QList<Param> m_params;
+    QList<int> m_fields;  // the fields read, when not all of them
     Query m_first, m_last, m_after, m_before, m_all, m_count, m_countBefore;
     Query m_range, m_rangeFromEnd, m_following, m_preceding;
     Query m_find[kMaxKeyFields];
@@ -628,7 +676,7 @@ sqlite3_stmt* SqliteBackend::recordStatement(const TableDef& t, RecordStatement 
             sql = "DELETE FROM " + quoted(t.sqlName) + " WHERE \"_rid\" = ?";
             break;
         case RecordStatement::ByRid:
-            sql = "SELECT " + columnList(t) + " FROM " + quoted(t.sqlName) + " WHERE \"_rid\" = ?";
+            sql = "SELECT " + sqltext::columnList(t) + " FROM " + quoted(t.sqlName) + " WHERE \"_rid\" = ?";
             break;
     }
     sqlite3_stmt* s = statement(sql, error);
@@ -766,6 +814,10 @@ DbError SqliteBackend::plan(const Selection& selection, std::unique_ptr<CursorPl
     QList<Param> params;
     if (DbError e = sqltext::compileCondition(*selection.table, selection.where, kDialect, where, params))
         return e;
+    for (int f : selection.fields)
+        if (f < 0 || f >= selection.table->fields.size())
+            return {DbError::Code::UnknownField,
+                    messages::unknownField(QString::number(f), selection.table->fileName)};
     *out = std::make_unique<SqlitePlan>(*this, selection, where, params);
     return {};
 }
@@ -797,6 +849,8 @@ DbError writeFailure(SqliteBackend& store, int rc, const TableDef& t) {
 }  // namespace
 
 DbError SqliteBackend::insert(const TableDef& t, Row& row) {
+    if (row.partial)
+        return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
     beforeWrite();
     DbError error;
     sqlite3_stmt* s = recordStatement(t, RecordStatement::Insert, &error);
@@ -812,6 +866,8 @@ DbError SqliteBackend::insert(const TableDef& t, Row& row) {
 }
 
 DbError SqliteBackend::update(const TableDef& t, const Row& row) {
+    if (row.partial)
+        return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
     beforeWrite();
     DbError error;
     sqlite3_stmt* s = recordStatement(t, RecordStatement::Update, &error);
@@ -901,6 +957,13 @@ std::optional<std::uint64_t> SqliteBackend::changeMark() {
     if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
         return std::nullopt;
     return (std::uint64_t(version) << 40) + std::uint64_t(sqlite3_total_changes64(m_db)) + m_rollbacks;
+}
+
+std::optional<std::uint64_t> SqliteBackend::transactionMark() {
+    // The file's data version moves with this connection's own commits and, at the start of a
+    // transaction, with any commit of another connection that the transaction finds; between two
+    // transactions of this connection nothing else moves it.
+    return changeMark();
 }
 
 DbError SqliteBackend::commit() {

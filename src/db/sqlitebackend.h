@@ -87,6 +87,7 @@ public:
     DbError rollback() override;
     void releaseReadSnapshot() override;
     std::optional<std::uint64_t> changeMark() override;
+    std::optional<std::uint64_t> transactionMark() override;
     // sqlitemaintenance.cpp
     DbError checkTable(const TableDef& table, int waitMs, TableCheck* out) override;
     DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) override;

@@ -19,6 +19,10 @@ struct Selection {
     Condition where;
     // The index whose fields (or their beginning) are `order`; null for a table without a key.
     const IndexDef* index = nullptr;
+    // The fields the reader uses, for batch work that needs a few fields of many records; empty
+    // reads every field. A backend may read just these and the order fields: the other values
+    // come back blank and the rows marked partial, which no write accepts.
+    QList<int> fields;
 };
 
 enum class Seek { First, Last, After, Before };
@@ -78,7 +82,8 @@ public:
     // Checks the condition's fields and values against the table and prepares the statements.
     virtual DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) = 0;
     virtual DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) = 0;
-    // `row.values` are fitted to the fields already; sets `row.rid`.
+    // `row.values` are fitted to the fields already; sets `row.rid`. A backend that reads partial
+    // rows refuses them in insert and update (PartialRecord).
     virtual DbError insert(const TableDef& table, Row& row) = 0;
     // Appends many rows at once (a copy between stores, a bulk load); sets each row's `rid`.
     // A key that a row repeats fails the whole call with KeyViolation and writes none of them.
@@ -122,6 +127,11 @@ public:
     // by another program; none when the backend cannot tell. A cursor keeps its record count
     // while the mark stays.
     virtual std::optional<std::uint64_t> changeMark() { return std::nullopt; }
+    // A mark for carrying what one write transaction read into the next: taken just after the
+    // previous commit of this connection and again just after begin(), the two are equal only
+    // when nobody (this connection or another program) wrote to the store in between. None when
+    // the backend cannot tell that at once; what was read must then be read again.
+    virtual std::optional<std::uint64_t> transactionMark() { return std::nullopt; }
     virtual DbError commit() = 0;
     virtual DbError rollback() = 0;
 

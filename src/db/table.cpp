@@ -114,6 +114,21 @@ DbError Table::setIndexFieldNames(const QString& fields) {
     return reselect();
 }
 
+DbError Table::setReadFields(const QStringList& names) {
+    if (!m_def)
+        return notOpen(m_fileName);
+    QList<int> fields;
+    for (const QString& name : names) {
+        const int f = fieldIndex(name);
+        if (f < 0)
+            return {DbError::Code::UnknownField, messages::unknownField(name, m_fileName)};
+        fields.append(f);
+    }
+    m_readFields = fields;
+    invalidatePlan();
+    return {};
+}
+
 DbError Table::setFilter(const Condition& condition) {
     m_filter = condition;
     invalidatePlan();
@@ -210,7 +225,8 @@ DbError Table::ensurePlan() {
         return {};
     if (!m_db.isOpen())
         return notOpen(m_fileName);
-    return m_db.backend().plan(Selection{m_def, m_order, effectiveCondition(), m_index}, &m_plan);
+    return m_db.backend().plan(Selection{m_def, m_order, effectiveCondition(), m_index, m_readFields},
+                               &m_plan);
 }
 
 DbError Table::fetch(int seek, const Row* anchor, std::optional<Row>* out) {
@@ -601,6 +617,9 @@ DbError Table::edit() {
         return {};
     if (!m_current)
         return insert();
+    // Refused on every store, also on one that read all the fields anyway.
+    if (m_current->partial || !m_readFields.isEmpty())
+        return {DbError::Code::PartialRecord, messages::partialRecord(m_fileName)};
     m_buffer = *m_current;
     setState(State::Edit);
     return {};
@@ -628,6 +647,8 @@ DbError Table::append() {
 DbError Table::post() {
     if (m_state != State::Edit && m_state != State::Insert)
         return notEditing(m_fileName);
+    if (m_buffer.partial)
+        return {DbError::Code::PartialRecord, messages::partialRecord(m_fileName)};
     Row row = m_buffer;
     if (m_cached) {
         if (m_def->primary.unique) {

@@ -47,6 +47,11 @@ public:
     DbError setFilterText(const QString& text, const DateFormat& dateFormat);
     void clearFilter();
 
+    // The fields that batch reads through this cursor use (names, any case); empty: every field.
+    // The store may read just these and the order fields; the records read then come back with
+    // the other fields blank and cannot be edited or written back (PartialRecord).
+    DbError setReadFields(const QStringList& names);
+
     // Master-detail: this cursor shows only the records whose first fields of its current order
     // equal `masterFields` of the master's current record, and follows the master as it moves.
     DbError setMaster(Table* master, const QStringList& masterFields);
@@ -151,6 +156,7 @@ private:
     const IndexDef* m_index = nullptr;
     QString m_indexName;
     Condition m_filter;
+    QList<int> m_readFields;
     Table* m_master = nullptr;
     QList<int> m_masterFields;
     QMetaObject::Connection m_masterConnection;

@@ -24,9 +24,7 @@ QString fieldTypeName(FieldType type, int size) {
     return {};
 }
 
-std::int64_t Value::toInt() const {
-    if (auto p = std::get_if<std::int64_t>(&m_v))
-        return *p;
+std::int64_t Value::convertedInt() const {
     if (auto p = std::get_if<double>(&m_v))
         return static_cast<std::int64_t>(*p);
     if (auto p = std::get_if<bool>(&m_v))
@@ -34,9 +32,7 @@ std::int64_t Value::toInt() const {
     return 0;
 }
 
-double Value::toDouble() const {
-    if (auto p = std::get_if<double>(&m_v))
-        return *p;
+double Value::convertedDouble() const {
     if (auto p = std::get_if<std::int64_t>(&m_v))
         return static_cast<double>(*p);
     return 0.0;
@@ -48,12 +44,6 @@ bool Value::toBool() const {
     if (auto p = std::get_if<std::int64_t>(&m_v))
         return *p != 0;
     return false;
-}
-
-QDate Value::toDate() const {
-    if (auto p = std::get_if<QDate>(&m_v))
-        return *p;
-    return {};
 }
 
 QString Value::toText() const {

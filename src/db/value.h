@@ -29,11 +29,23 @@ public:
 
     // Readers that never fail: a blank or another kind reads as 0, 0.0, false, an invalid date
     // or the empty text (numbers are converted between integer and double).
-    std::int64_t toInt() const;
-    double toDouble() const;
+    // Inline where the value holds the kind asked for: a write binds every field of every row.
+    std::int64_t toInt() const {
+        const std::int64_t* i = std::get_if<std::int64_t>(&m_v);
+        return i ? *i : convertedInt();
+    }
+    double toDouble() const {
+        const double* d = std::get_if<double>(&m_v);
+        return d ? *d : convertedDouble();
+    }
     bool toBool() const;
-    QDate toDate() const;
+    QDate toDate() const {
+        const QDate* d = std::get_if<QDate>(&m_v);
+        return d ? *d : QDate();
+    }
     QString toText() const;
+    // The text held, without a copy; null when the value holds no text.
+    const QString* text() const { return std::get_if<QString>(&m_v); }
 
     // Text for messages and dumps (not the installation's date format).
     QString debugText() const;
@@ -41,6 +53,9 @@ public:
     bool operator==(const Value& other) const = default;
 
 private:
+    std::int64_t convertedInt() const;
+    double convertedDouble() const;
+
     using Storage = std::variant<std::monostate, std::int64_t, double, bool, QDate, QString>;
     Storage m_v;
 };

@@ -35,6 +35,7 @@ ConvertToPunch::ConvertToPunch(db::Database& db, QObject* parent)
 
 bool ConvertToPunch::Convert() {
     m_counters = {};
+    m_carried = {};
     m_cancelled = false;
     m_lastError.clear();
     for (db::Table* t : {&m_import, &m_mark, &m_punch, &m_retard, &m_hrsdept}) {
@@ -48,6 +49,14 @@ bool ConvertToPunch::Convert() {
         return false;
     }
     if (db::DbError e = m_import.setIndexName(QStringLiteral("ixImportDateTrav"))) {
+        m_lastError = e.message;
+        return false;
+    }
+    // Of each punch the conversion uses its key (the order it works in and the lookup that marks
+    // a rejected punch) and its mark: nothing else is read.
+    if (db::DbError e = m_import.setReadFields({QStringLiteral("Num_succ"), QStringLiteral("Card_id"),
+                                                QStringLiteral("Date_trav"), QStringLiteral("Punch_time"),
+                                                QStringLiteral("Code_val"), QStringLiteral("Field14")})) {
         m_lastError = e.message;
         return false;
     }
@@ -84,32 +93,45 @@ db::DbError ConvertToPunch::clearDate(const QDate& date) {
     return {};
 }
 
-db::DbError ConvertToPunch::markRejected(const db::Row& punch) {
+db::DbError ConvertToPunch::markRejected(db::Row& punch) {
     ++m_counters.rejected;
-    return markImportRejected(m_mark, punch.values);
+    if (db::DbError e = markImportRejected(m_mark, punch.values))
+        return e;
+    // The punch as read stays true to the store, should it serve the next date.
+    punch.values[Imp::Field14] = QStringLiteral("E");
+    return {};
 }
 
 db::DbError ConvertToPunch::convertDate(const QDate& date) {
     db::Transaction transaction(m_db);
     if (transaction.beginError())
         return transaction.beginError();
-    m_lookup.clear();
+    // When nobody wrote to the store since the previous date committed, the cards it read and
+    // its punches of this date stand as they were read: they are not read again.
+    const std::optional<std::uint64_t> mark = m_db.backend().transactionMark();
+    const bool carried = mark && m_carried.mark == mark && m_carried.date == date;
+    QList<db::Row> rows;
+    if (carried) {
+        rows = std::move(m_carried.punches);
+    } else {
+        m_lookup.clear();
+        if (db::DbError e = m_lookup.loadCards(m_period.branch))
+            return e;
+    }
+    m_carried = {};
     m_daysOfDate = 0;
     m_keysOfDate.clear();
-    if (db::DbError e = m_lookup.loadCards(m_period.branch))
-        return e;
     if (db::DbError e = clearDate(date))
         return e;
 
     const QDate nextDate = date.addDays(1);
-    const Condition punches = Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
-                              Condition::eq(QStringLiteral("Id"), "@") &&
-                              (Condition::eq(QStringLiteral("Date_trav"), date) ||
-                               Condition::eq(QStringLiteral("Date_trav"), nextDate));
+    const Condition nextDatePunches = Condition::eq(QStringLiteral("Date_trav"), nextDate);
+    const Condition punches =
+        Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
+        Condition::eq(QStringLiteral("Id"), "@") &&
+        (carried ? nextDatePunches : (Condition::eq(QStringLiteral("Date_trav"), date) || nextDatePunches));
     if (db::DbError e = m_import.setFilter(punches))
         return e;
-
-    QList<db::Row> rows;
     if (db::DbError e = fetchPunches(&rows))
         return e;
 
@@ -122,7 +144,7 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     std::optional<int> lookedUp;
     const StoredCard* card = nullptr;
     const StoredModel* model = nullptr;
-    for (const db::Row& row : std::as_const(rows)) {
+    for (db::Row& row : rows) {
         ++m_counters.punches;
         const int cardNumber = int(row.values[Imp::Card_id].toInt());
         if (lookedUp != cardNumber) {
@@ -165,14 +187,28 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     if (grouping && group.included)
         if (db::DbError e = writeGroup(date, group))
             return e;
-    return transaction.commit();
+
+    Carried next;
+    next.date = nextDate;
+    for (db::Row& row : rows)
+        if (row.values[Imp::Date_trav].toDate() == nextDate)
+            next.punches.append(std::move(row));
+    if (db::DbError e = transaction.commit())
+        return e;
+    next.mark = m_db.backend().transactionMark();
+    if (next.mark)
+        m_carried = std::move(next);
+    return {};
 }
 
 db::DbError ConvertToPunch::fetchPunches(QList<db::Row>* rows) {
-    // The date index reads just the two dates; walking the key's order would read every punch
-    // the branch ever imported, once for each date. The groups form in key order.
-    if (db::DbError e = m_import.fetchAll(rows))
+    // The date index reads just the dates asked for; walking the key's order would read every
+    // punch the branch ever imported, once for each date. The groups form in key order: the
+    // punches read join those carried from the previous date, each run in key order already.
+    QList<db::Row> read;
+    if (db::DbError e = m_import.fetchAll(rows->isEmpty() ? rows : &read))
         return e;
+    rows->append(std::move(read));
     Imp::sortInKeyOrder(rows);
     return {};
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -35,7 +36,8 @@ public:
     void setToday(const QDate& today) { m_today = today; }
 
     // Called after each punch day written, inside its date's transaction. Returning false stops
-    // the run; the date under way is then left as it was.
+    // the run; the date under way is then left as it was. It must not write imported punches or
+    // cards: what a date's transaction read serves the next date.
     using Progress = std::function<bool(const QDate& date, int punchDaysOfDate)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
@@ -77,8 +79,9 @@ private:
 
     db::DbError convertDate(const QDate& date);
     db::DbError clearDate(const QDate& date);
+    // Reads the punches of the import filter and adds them to `rows`, all in key order.
     db::DbError fetchPunches(QList<db::Row>* rows);
-    db::DbError markRejected(const db::Row& punch);
+    db::DbError markRejected(db::Row& punch);
     db::DbError startGroup(const QDate& date, int cardNumber, const StoredCard& card, Group* group);
     db::DbError writeGroup(const QDate& date, const Group& group);
 
@@ -98,6 +101,14 @@ private:
     // Succ_rsp, Num_emp and Num_dep of the punch days of the date under way.
     using PunchDayKey = std::tuple<int, int, int>;
     std::set<PunchDayKey> m_keysOfDate;
+    // The punches of the next date that a date read, its cards kept in m_lookup, and the store's
+    // transaction mark after its commit: they serve that date while the mark stays.
+    struct Carried {
+        QDate date;
+        QList<db::Row> punches;
+        std::optional<std::uint64_t> mark;
+    };
+    Carried m_carried;
     bool m_cancelled = false;
     QString m_lastError;
 };

@@ -12,9 +12,10 @@
 namespace chronodex::punch {
 
 // Cards by branch and card number, models by branch and code: each looked up once and kept
-// until clear(). The conversion clears it for every date (another program may change a card
-// between two dates, never inside one, whose transaction holds the write lock) and loads the
-// branch's cards at once: one read of a few thousand cards costs less than a lookup each.
+// until clear(). The conversion clears it for every date whose transaction finds that somebody
+// wrote to the store since the previous date (another program may change a card between two
+// dates, never inside one, whose transaction holds the write lock) and loads the branch's cards
+// at once: one read of a few thousand cards costs less than a lookup each.
 class MasterLookup {
 public:
     explicit MasterLookup(db::Database& db);

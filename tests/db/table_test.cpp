@@ -506,6 +506,70 @@ TEST_P(TableTest, EmptyTableRemovesEveryRecord) {
     EXPECT_TRUE(t.isEmpty());
 }
 
+// A cursor that reads only some fields gives those and its order fields as stored; the store may
+// leave the others blank, so none of its records is ever edited or written back.
+TEST_P(TableTest, RecordsReadWithSomeFieldsCannotBeWrittenBack) {
+    Table writer(db, "punch.DB");
+    ASSERT_FALSE(writer.open());
+    const QDate date(2026, 3, 2);
+    for (int employee : {7, 3, 5}) {
+        addPunchDay(writer, 1, date, employee, employee + 0.5);
+        ASSERT_FALSE(writer.edit());
+        ASSERT_FALSE(writer.setValue("Hrs_prime", 1.25));
+        ASSERT_FALSE(writer.post());
+    }
+    QList<Row> full;
+    ASSERT_FALSE(writer.fetchAll(&full));
+
+    Table t(db, "punch.DB");
+    ASSERT_FALSE(t.open());
+    EXPECT_EQ(t.setReadFields({"Hrs_trav", "Nothing"}).code, DbError::Code::UnknownField);
+    ASSERT_FALSE(t.setReadFields({"hrs_trav"}));
+    QList<Row> rows;
+    ASSERT_FALSE(t.fetchAll(&rows));
+    ASSERT_EQ(rows.size(), full.size());
+    const int hours = t.fieldIndex("Hrs_trav"), num = t.fieldIndex("Num_emp");
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].rid, full[i].rid);
+        EXPECT_EQ(rows[i].values.size(), full[i].values.size());
+        EXPECT_EQ(rows[i].values[hours].toDouble(), full[i].values[hours].toDouble());
+        EXPECT_EQ(rows[i].values[num].toInt(), full[i].values[num].toInt());  // an order field
+        if (rows[i].partial) {
+            EXPECT_TRUE(rows[i].values[t.fieldIndex("Hrs_prime")].isBlank());
+        }
+    }
+    if (GetParam() == StoreKind::Embedded) {
+        EXPECT_TRUE(rows.first().partial) << "the embedded store reads just the fields asked for";
+    }
+
+    // Neither the cursor nor the store takes such a record back.
+    ASSERT_FALSE(t.first());
+    const DbError edit = t.edit();
+    EXPECT_EQ(edit.code, DbError::Code::PartialRecord);
+    EXPECT_TRUE(edit.message.contains("punch.DB")) << edit.message.toStdString();
+    EXPECT_EQ(t.state(), Table::State::Browse);
+    if (rows.first().partial) {
+        Row partial = rows.first();
+        EXPECT_EQ(db.backend().update(t.def(), partial).code, DbError::Code::PartialRecord);
+        EXPECT_EQ(db.backend().insert(t.def(), partial).code, DbError::Code::PartialRecord);
+    }
+    QList<Row> after;
+    ASSERT_FALSE(writer.fetchAll(&after));
+    ASSERT_EQ(after.size(), full.size());
+    for (qsizetype i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].values[t.fieldIndex("Hrs_prime")].toDouble(), 1.25);
+
+    // With every field again, records are whole and can be edited.
+    ASSERT_FALSE(t.setReadFields({}));
+    ASSERT_FALSE(t.fetchAll(&rows));
+    EXPECT_FALSE(rows.first().partial);
+    EXPECT_EQ(rows.first().values[t.fieldIndex("Hrs_prime")].toDouble(), 1.25);
+    ASSERT_FALSE(t.first());
+    ASSERT_FALSE(t.edit());
+    ASSERT_FALSE(t.setValue("Hrs_trav", 9.0));
+    ASSERT_FALSE(t.post());
+}
+
 TEST_P(TableTest, NotifiesScrollStateAndFieldChanges) {
     Table t(db, "Departement.db");
     ASSERT_FALSE(t.open());
