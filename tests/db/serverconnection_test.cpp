@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 #include <QTemporaryDir>
-#include <vector>
 
 #include "db/database.h"
-#include "db/storeaddress.h"
 #include "db/table.h"
 #include "teststore.h"
 
@@ -39,29 +36,10 @@ protected:
 
     // Ends every other session on the test database from a connection of its own.
     void dropOtherSessions() {
-        StoreAddress address;
-        ASSERT_FALSE(StoreAddress::parse(m_store->location(), &address));
-        std::vector<QByteArray> keys, values;
-        for (const auto& [k, v] : address.connectionParams()) {
-            keys.push_back(k);
-            values.push_back(v);
-        }
-        std::vector<const char*> k, v;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            k.push_back(keys[i].constData());
-            v.push_back(values[i].constData());
-        }
-        k.push_back(nullptr);
-        v.push_back(nullptr);
-        PGconn* admin = PQconnectdbParams(k.data(), v.data(), 0);
-        ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
-        PGresult* r = PQexec(admin,
-                             "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                             "WHERE datname = current_database() AND pid <> pg_backend_pid()");
-        EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(admin);
-        EXPECT_STREQ(PQgetvalue(r, 0, 0), "1");
-        PQclear(r);
-        PQfinish(admin);
+        ASSERT_EQ(
+            m_store->runOnServerDatabase("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                         "WHERE datname = current_database() AND pid <> pg_backend_pid()"),
+            QString());
     }
 
     QTemporaryDir m_dir;

@@ -42,7 +42,7 @@ QString runOnServer(const QByteArray& sql, const QString& database = {}) {
         PQsetNoticeProcessor(
             conn, [](void*, const char*) {}, nullptr);
         PGresult* r = PQexec(conn, sql.constData());
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
             error = QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);
     }
