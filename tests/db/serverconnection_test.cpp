@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "db/database.h"
 #include "db/table.h"
-#include "teststore.h"
+#include "tempdatafolder.h"
 
 using namespace chronodex::db;
 
@@ -13,14 +11,12 @@ namespace {
 // A store on the test server whose connection the server drops in the middle of the work, as a
 // restart of the server or a cut in the network would: the work in hand fails with a message
 // that says what to check, and the next step works on a new connection.
-class DroppedConnection : public ::testing::Test {
+class DroppedConnection : public TempDataFolder {
 protected:
     void SetUp() override {
-        m_store = std::make_unique<TestStore>(StoreKind::Server, m_dir.path());
-        if (!m_store->skipReason().isEmpty())
-            GTEST_SKIP() << m_store->skipReason().toStdString();
-        ASSERT_FALSE(Database::createDataFolder(m_store->location(), m_dir.filePath("export")));
-        ASSERT_FALSE(db.open(m_store->location()));
+        TempDataFolder::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         Table codes(db, "Code.db");
         ASSERT_FALSE(codes.open());
         for (int code : {1, 2, 3})
@@ -41,13 +37,9 @@ protected:
                                          "WHERE datname = current_database() AND pid <> pg_backend_pid()"),
             QString());
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TestStore> m_store;
-    Database db;
 };
 
-TEST_F(DroppedConnection, AReadIsMadeAgainOnANewConnection) {
+TEST_P(DroppedConnection, AReadIsMadeAgainOnANewConnection) {
     Table codes(db, "Code.db");
     ASSERT_FALSE(codes.open());
     ASSERT_EQ(codes.value("Code").toInt(), 1);
@@ -58,7 +50,7 @@ TEST_F(DroppedConnection, AReadIsMadeAgainOnANewConnection) {
 }
 
 // A write may have been done before the cut: the clerk is told to look, and the next try works.
-TEST_F(DroppedConnection, AWriteInHandSaysToCheckAndTheNextOneIsStored) {
+TEST_P(DroppedConnection, AWriteInHandSaysToCheckAndTheNextOneIsStored) {
     Table codes(db, "Code.db");
     ASSERT_FALSE(codes.open());
     dropOtherSessions();
@@ -76,7 +68,7 @@ TEST_F(DroppedConnection, AWriteInHandSaysToCheckAndTheNextOneIsStored) {
 
 // The server ends the transaction with the connection: nothing after the cut may be written
 // outside it, and nothing before the cut stays.
-TEST_F(DroppedConnection, ATransactionCutShortWritesNothing) {
+TEST_P(DroppedConnection, ATransactionCutShortWritesNothing) {
     Table codes(db, "Code.db");
     ASSERT_FALSE(codes.open());
     {
@@ -103,5 +95,11 @@ TEST_F(DroppedConnection, ATransactionCutShortWritesNothing) {
     addCode(check, 13);
     EXPECT_EQ(check.recordCount(), 4);
 }
+
+// Only a server drops connections.
+INSTANTIATE_TEST_SUITE_P(Stores, DroppedConnection, ::testing::Values(StoreKind::Server),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) {
+                             return storeKindName(info.param);
+                         });
 
 }  // namespace
