@@ -85,7 +85,8 @@ public:
     // `row.values` are fitted to the fields already; sets `row.rid`. A backend that reads partial
     // rows refuses them in insert and update (PartialRecord).
     virtual DbError insert(const TableDef& table, Row& row) = 0;
-    // Appends many rows at once (a copy between stores, a bulk load); sets each row's `rid`.
+    // Appends many rows at once (a copy between stores, a bulk load). Callers must not rely on
+    // the rows' `rid` afterwards: the server's COPY returns no row ids.
     // A key that a row repeats fails the whole call with KeyViolation and writes none of them.
     virtual DbError insertMany(const TableDef& table, QList<Row>& rows) {
         for (Row& row : rows)
