@@ -97,18 +97,25 @@ QByteArray numbered(const QByteArray& sql) {
     return out;
 }
 
-QByteArray columnType(FieldType type) {
+// The stored type of a field's column, as information_schema names it.
+QByteArray columnTypeName(FieldType type) {
     switch (type) {
         case FieldType::Alpha:
-            return "text COLLATE \"C\" NOT NULL DEFAULT ''";
+            return "text";
         case FieldType::Number:
         case FieldType::Time:
-            return "double precision NOT NULL";
+            return "double precision";
         case FieldType::Date:
-            return "date NOT NULL";
+            return "date";
         default:
-            return "bigint NOT NULL";
+            return "bigint";
     }
+}
+
+// The column's declaration: its type, and for a text its byte order and blank default.
+QByteArray columnType(FieldType type) {
+    return columnTypeName(type) + (type == FieldType::Alpha ? QByteArray(" COLLATE \"C\" NOT NULL DEFAULT ''")
+                                                            : QByteArray(" NOT NULL"));
 }
 
 Oid typeOf(FieldType type) {
@@ -924,16 +931,7 @@ DbError PostgresBackend::checkFields(const TableDef& t) {
     QSet<QString> stored;
     for (int i = 0; i < PQntuples(r.r); ++i)
         stored.insert(QString::fromUtf8(PQgetvalue(r.r, i, 0), PQgetlength(r.r, i, 0)).toLower());
-    if (stored.isEmpty())
-        return {DbError::Code::UnknownTable, messages::unknownTable(t.fileName)};
-    QStringList missing;
-    for (const FieldDef& f : t.fields)
-        if (!stored.contains(f.name.toLower()))
-            missing.append(f.name);
-    if (!missing.isEmpty())
-        return {DbError::Code::StoreFailure,
-                messages::missingFields(t.fileName, missing.join(QStringLiteral(", ")))};
-    return {};
+    return sqltext::checkStoredFields(t, stored);
 }
 
 DbError PostgresBackend::plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) {
@@ -1185,21 +1183,6 @@ DbError PostgresBackend::rollback() {
 }
 
 namespace {
-
-// The stored type of a field's column, as information_schema names it.
-QByteArray columnTypeName(FieldType type) {
-    switch (type) {
-        case FieldType::Alpha:
-            return "text";
-        case FieldType::Number:
-        case FieldType::Time:
-            return "double precision";
-        case FieldType::Date:
-            return "date";
-        default:
-            return "bigint";
-    }
-}
 
 // A blank in a column of that type, for the rows of a column added afterwards.
 QByteArray blankLiteral(FieldType type) {

@@ -797,16 +797,7 @@ DbError SqliteBackend::checkFields(const TableDef& t) {
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
         return failure(messages::reading(t.fileName));
-    if (stored.isEmpty())
-        return {DbError::Code::UnknownTable, messages::unknownTable(t.fileName)};
-    QStringList missing;
-    for (const FieldDef& f : t.fields)
-        if (!stored.contains(f.name.toLower()))
-            missing.append(f.name);
-    if (!missing.isEmpty())
-        return {DbError::Code::StoreFailure,
-                messages::missingFields(t.fileName, missing.join(QStringLiteral(", ")))};
-    return {};
+    return sqltext::checkStoredFields(t, stored);
 }
 
 DbError SqliteBackend::plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) {

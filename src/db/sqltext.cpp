@@ -41,6 +41,19 @@ QByteArray placeholders(int n) {
     return out + ')';
 }
 
+DbError checkStoredFields(const TableDef& t, const QSet<QString>& storedLower) {
+    if (storedLower.isEmpty())
+        return {DbError::Code::UnknownTable, messages::unknownTable(t.fileName)};
+    QStringList missing;
+    for (const FieldDef& f : t.fields)
+        if (!storedLower.contains(f.name.toLower()))
+            missing.append(f.name);
+    if (!missing.isEmpty())
+        return {DbError::Code::StoreFailure,
+                messages::missingFields(t.fileName, missing.join(QStringLiteral(", ")))};
+    return {};
+}
+
 DbError compileCondition(const TableDef& t, const Condition& c, const ConditionDialect& dialect,
                          QByteArray& sql, QList<Param>& params) {
     static const char* ops[] = {"=", "<>", "<", "<=", ">", ">="};

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 #include "catalogue.h"
 #include "condition.h"
@@ -21,6 +22,10 @@ QByteArray orderList(const TableDef& t, const QList<int>& order, const char* dir
 QByteArray rowValue(const TableDef& t, const QList<int>& order, bool withRid, const char* prefix = "");
 // "(?, ?, ?)".
 QByteArray placeholders(int n);
+
+// Whether a stored table, of which `storedLower` holds the column names in lower case, has every
+// field of its layout: UnknownTable when it has no column, else the missing fields named.
+DbError checkStoredFields(const TableDef& t, const QSet<QString>& storedLower);
 
 // A value of a condition converted to its field's stored form.
 struct Param {
