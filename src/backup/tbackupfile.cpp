@@ -22,7 +22,6 @@
 #include <QThread>
 
 #include <limits>
-#include <thread>
 
 namespace chronodex::backup {
 
@@ -110,7 +109,9 @@ QString TBackupFile::needDiskText(int disk) {
     return QStringLiteral("Please insert disk %1 and click OK to continue.").arg(disk);
 }
 
-TBackupFile::TBackupFile() : m_compressionThreads(int(qMax(1u, std::thread::hardware_concurrency()))) {}
+// The CPUs this process may run on, not those of the machine: a backup pinned to two cores
+// (taskset, a container's quota) starts two threads, not one per core of the host.
+TBackupFile::TBackupFile() : m_compressionThreads(qMax(1, QThread::idealThreadCount())) {}
 
 TBackupFile::~TBackupFile() = default;
 

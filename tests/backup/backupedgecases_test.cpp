@@ -3,6 +3,7 @@
 #include "archivetestsupport.h"
 
 #include "backup/archiveformat.h"
+#include "backup/blockpipeline.h"
 #include "backup/tbackupfile.h"
 
 #include <QFileInfo>
@@ -207,26 +208,62 @@ TEST_F(BackupEdgeCases, ProgressRunsFromZeroToHundred) {
     EXPECT_EQ(percents, (QList<int>{0, 25, 50, 75, 100, 100}));
 }
 
-TEST_F(BackupEdgeCases, FileThatShrinksWhileStoredEndsItsEntryCleanly) {
-    const QByteArray bytes = tableRows(40 * 16384);
+// The compressing threads read a few blocks ahead of the writer, as many as the pipeline's depth
+// for the number of threads; the file is made longer than that so that it shrinks while it is
+// being read whatever the number of threads, the machine's own (0) included.
+class ShrinkingFile : public BackupEdgeCases, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShrinkingFile, EndsItsEntryWhereItsReadsEnd) {
+    TBackupFile engine;
+    if (GetParam() > 0)
+        engine.setCompressionThreads(GetParam());
+    const int readAhead = BlockPipeline(6, engine.compressionThreads()).depth();
+    const QByteArray bytes = tableRows((readAhead + 8) * ArchiveFormat::kBlockSize);
     writeFile(data("a.txt"), bytes);
     writeFile(data("b.txt"), "next file");
-    TBackupFile engine;
     bool truncated = false;
     engine.setOnProgress([&](TBackupFile*, const QString& name, TPercentage, bool&) {
         if (!truncated && name.endsWith("a.txt")) {
-            QFile(data("a.txt")).resize(16384 + 100);
+            QFile(data("a.txt")).resize(ArchiveFormat::kBlockSize + 100);
             truncated = true;
         }
     });
     ASSERT_TRUE(engine.Backup({data("*.*")}, archive()));
+    ASSERT_TRUE(truncated);
     engine.setOnProgress({});
     ASSERT_TRUE(engine.Restore(archive(), m_restore.path()));
     const QByteArray restored = readAll(m_restore.filePath("a.txt"));
     EXPECT_LT(restored.size(), bytes.size());
-    EXPECT_GE(restored.size(), 16384);
+    EXPECT_GE(restored.size(), ArchiveFormat::kBlockSize);
     EXPECT_TRUE(bytes.startsWith(restored));
     EXPECT_EQ(readAll(m_restore.filePath("b.txt")), QByteArray("next file"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ShrinkingFile, ::testing::Values(1, 2, 4, 16, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param > 0 ? std::to_string(info.param) + "Threads"
+                                                   : std::string("MachineThreads");
+                         });
+
+TEST_F(BackupEdgeCases, FileThatShrankAfterTheListWasMadeHoldsWhatIsLeft) {
+    // b.txt shrinks while a.txt is stored, before any of its blocks is read.
+    writeFile(data("a.txt"), tableRows(3 * ArchiveFormat::kBlockSize));
+    const QByteArray bytes = tableRows(5 * ArchiveFormat::kBlockSize);
+    writeFile(data("b.txt"), bytes);
+    TBackupFile engine;
+    bool truncated = false;
+    engine.setOnProgress([&](TBackupFile*, const QString& name, TPercentage, bool&) {
+        if (!truncated && name.endsWith("a.txt")) {
+            QFile(data("b.txt")).resize(100);
+            truncated = true;
+        }
+    });
+    ASSERT_TRUE(engine.Backup({data("*.*")}, archive()));
+    ASSERT_TRUE(truncated);
+    engine.setOnProgress({});
+    ASSERT_TRUE(engine.Restore(archive(), m_restore.path()));
+    EXPECT_EQ(readAll(m_restore.filePath("b.txt")), bytes.left(100));
+    EXPECT_EQ(readAll(m_restore.filePath("a.txt")).size(), 3 * ArchiveFormat::kBlockSize);
 }
 
 TEST_F(BackupEdgeCases, SameBytesWhateverTheNumberOfThreads) {

@@ -50,6 +50,13 @@ protected:
         EXPECT_TRUE(child.waitForFinished(60000));
         return child.exitStatus() == QProcess::CrashExit ? -1 : child.exitCode();
     }
+
+    // Our connection may still hold the read snapshot it took before the child ran, when the
+    // child was quick; a connection opened anew reads the store as the child left it.
+    void readWhatTheChildWrote() {
+        db.close();
+        ASSERT_FALSE(db.open(folder()));
+    }
 };
 
 TEST_P(KilledConversionTest, KilledRunLeavesEveryDateWholeAndARerunFinishes) {
@@ -67,13 +74,13 @@ TEST_P(KilledConversionTest, KilledRunLeavesEveryDateWholeAndARerunFinishes) {
         corrected << dateRecords(kMonday.addDays(d));
 
     EXPECT_EQ(runChild(kMonday.addDays(1), 2), -1);
-    db.close();
-    ASSERT_FALSE(db.open(folder()));
+    ASSERT_NO_FATAL_FAILURE(readWhatTheChildWrote());
     EXPECT_EQ(dateRecords(kMonday), converted[0]);
     EXPECT_EQ(dateRecords(kMonday.addDays(1)), corrected[1]);
     EXPECT_EQ(dateRecords(kMonday.addDays(2)), corrected[2]);
 
     ASSERT_EQ(runChild(QDate(), 0), 0);
+    ASSERT_NO_FATAL_FAILURE(readWhatTheChildWrote());
     for (int d = 0; d < 3; ++d)
         EXPECT_EQ(dateRecords(kMonday.addDays(d)), converted[d]) << "date " << d;
 }
