@@ -40,8 +40,20 @@ function(chronodex_test name)
   # other tests compile the same in every checkout and share the compiler cache.
   target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/testpaths)
   chronodex_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(ARG_QT)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  else()
+    # One CTest test per case ("program.Suite.Case"), so that a case that skips (no test server,
+    # a tool not installed) shows as skipped in CTest's summary instead of passing with the rest
+    # of its program. The cases are listed when CTest starts, so that a build never runs them.
+    gtest_discover_tests(${name}
+      TEST_PREFIX "${name}."
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      NO_PRETTY_VALUES NO_PRETTY_TYPES
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  endif()
 endfunction()
 
 # chronodex_bench(<name> SOURCES ... [DEPS ...])

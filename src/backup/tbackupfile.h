@@ -94,6 +94,7 @@ public:
     void setServerStore(const QString& location) { m_serverStore = location; }
 
     void setOnProgress(TProgressEvent handler) { m_onProgress = std::move(handler); }
+    const TProgressEvent& onProgress() const { return m_onProgress; }
     // Without a handler the next volume is created (backup) or used when it exists (restore).
     void setOnNeedDisk(TNeedDiskEvent handler) { m_onNeedDisk = std::move(handler); }
     void setOnRestoreFile(TRestoreFileEvent handler) { m_onRestoreFile = std::move(handler); }

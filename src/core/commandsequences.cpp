@@ -107,8 +107,10 @@ void CommandSequences::poll(int sysCounter) {
 
 void CommandSequences::runBusy(const QString& windowClass) {
     m_host.setBusy(true);
-    m_host.runStep(windowClass, [this](const QString& failure) {
-        m_host.setBusy(false);
+    // The host, not these sequences, is called back: the window may end its work after a
+    // caller's sequences object is gone.
+    m_host.runStep(windowClass, [&host = m_host](const QString& failure) {
+        host.setBusy(false);
         Q_UNUSED(failure);  // the window itself has said what stopped it
     });
 }

@@ -33,8 +33,9 @@ CliRun runCalc(const QStringList& args, const QByteArray& input) {
 class CalcCommand : public testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo::exists(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli")))
-            GTEST_SKIP() << "chronodex-cli is not built";
+        // The build makes chronodex-cli before this test; without it the test fails, not skips.
+        ASSERT_TRUE(QFileInfo::exists(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli")))
+            << "chronodex-cli is not built";
     }
 };
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -11,6 +9,7 @@
 #include "clirunner.h"
 #include "db/database.h"
 #include "db/table.h"
+#include "punch/converttopunch.h"
 #include "simulatorprocess.h"
 #include "testpaths.h"
 #include "teststore.h"
@@ -40,8 +39,8 @@ protected:
     std::unique_ptr<SimulatorProcess> clock;
     Database db;
     int branchOneCards = 0;
-    // Long enough for the conversion to outlast the poll on a loaded machine: the embedded store
-    // converts a date in a few milliseconds, the server in tens.
+    // Long enough for the two programs to be at work together for a good while: the embedded
+    // store converts a date in a few milliseconds, the server in tens.
     int m_dates = 120;
 
     QString settingsFile() const { return dir.filePath("chronodex.ini"); }
@@ -128,43 +127,51 @@ protected:
 
 TEST_P(PollWhileConverting, BothEndWellAndNothingIsLost) {
     mapClockPort();
-    QProcess convert;
+    QProcess poll;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CHRONODEX_CONFIG", settingsFile());
-    convert.setProcessEnvironment(env);
-    convert.setWorkingDirectory(workFolder());
-    convert.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"),
-                  {"convert", "--branch", "1", "--from", kFirstDate.toString(Qt::ISODate), "--to",
-                   kFirstDate.addDays(m_dates - 1).toString(Qt::ISODate), "--emp-from", "0", "--emp-to",
-                   "999999", "--json"});
-    ASSERT_TRUE(convert.waitForStarted());
-
-    QProcess poll;
-    env.insert("CHRONODEX_POLL_TIME_SCALE", "20");
+    // Fast enough to keep the test short, slow enough that the clock's replies are never late
+    // on a loaded machine (a 10-second reply time-out lasts 2 seconds).
+    env.insert("CHRONODEX_POLL_TIME_SCALE", "5");
     env.remove("DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     poll.setProcessEnvironment(env);
     poll.setWorkingDirectory(workFolder());
-    poll.start(QStringLiteral(POLL_PATH), {"*"});
 
-    ASSERT_TRUE(poll.waitForFinished(120000));
-    // The conversion must still be at work when the poll ends, or this test proved nothing.
-    EXPECT_EQ(convert.state(), QProcess::Running) << "the conversion ended before the poll";
+    // The workstation's conversion runs here; the poll program starts once the first date is
+    // converted, and the last date waits for the poll to end, so that the whole poll falls
+    // inside the conversion whatever the relative speed of the two programs.
+    const QDate lastDate = kFirstDate.addDays(m_dates - 1);
+    chronodex::punch::ConvertToPunch conversion(db);
+    chronodex::db::PeriodChoice period;
+    period.branch = 1;
+    period.firstDate = kFirstDate;
+    period.lastDate = lastDate;
+    conversion.setPeriod(period);
+    conversion.setToday(lastDate.addDays(1));
+    bool pollEnded = false;
+    QObject::connect(&conversion, &chronodex::punch::ConvertToPunch::dateConverted, [&](const QDate& date) {
+        if (date == kFirstDate)
+            poll.start(QStringLiteral(POLL_PATH), {"*"});
+        else if (date == lastDate.addDays(-1))
+            pollEnded = poll.waitForFinished(120000);
+    });
+    const bool converted = conversion.Convert();
+    EXPECT_TRUE(converted) << conversion.lastError().toStdString();
+    ASSERT_TRUE(pollEnded) << "the poll did not end within two minutes";
+    EXPECT_EQ(poll.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(poll.exitCode(), 0) << poll.readAllStandardOutput().toStdString()
                                   << poll.readAllStandardError().toStdString();
-    ASSERT_TRUE(convert.waitForFinished(240000));
-    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(convert.readAllStandardOutput()).object();
-    EXPECT_EQ(result["datesConverted"].toInt(), m_dates);
+    EXPECT_EQ(conversion.datesConverted(), m_dates);
 
     // Every record the clock handed over is stored, once.
     EXPECT_EQ(count("Import.DB", Condition::eq("Date_trav", QDate(2003, 3, 5))), kClockRecords.size());
     EXPECT_EQ(clock->received(), (QByteArrayList{"?001", "<EOT>"}));
     // Every punch day the conversion wrote is there.
-    const Condition period = Condition::eq("Num_succ", 1) &&
-                             Condition::between("Date_trav", kFirstDate, kFirstDate.addDays(m_dates - 1));
-    EXPECT_EQ(count("punch.DB", period), result["punchDaysWritten"].toInt());
-    EXPECT_GT(result["punchDaysWritten"].toInt(), 0);
+    const Condition inPeriod =
+        Condition::eq("Num_succ", 1) && Condition::between("Date_trav", kFirstDate, lastDate);
+    EXPECT_EQ(count("punch.DB", inPeriod), conversion.punchDaysWritten());
+    EXPECT_EQ(conversion.punchDaysWritten(), m_dates * branchOneCards);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PollWhileConverting,

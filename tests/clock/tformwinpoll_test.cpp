@@ -159,17 +159,21 @@ private slots:
         w.show();
         QSignalSpy ended(&w, &TFormWinPoll::runEnded);
         LoopTicks loop;
+        int ticksDuringRun = 0;
         int linesSeenDuringRun = 0;
         QObject::connect(&loop.timer, &QTimer::timeout, &w, [&] {
-            if (w.isRunning())
-                linesSeenDuringRun = qMax(linesSeenDuringRun, static_cast<int>(w.memoLines().size()));
+            if (!w.isRunning())
+                return;
+            ++ticksDuringRun;
+            linesSeenDuringRun = qMax(linesSeenDuringRun, static_cast<int>(w.memoLines().size()));
         });
         QVERIFY(w.start(TFormWinPoll::mainProgramJob(*m_fx->md)));
         QVERIFY(ended.wait(60000));
         QCOMPARE(ended.first().first().toBool(), false);
         // Two pauses of 12 s and a closing one of 3 s pass in 1.35 s at this scale: the loop
-        // turned all along and the memo grew while the run went on.
-        QVERIFY2(loop.ticks >= 20, qPrintable(QString::number(loop.ticks)));
+        // turned while the run went on (a blocked thread sees no turn until the run ends; a
+        // loaded machine may see fewer turns than the 67 an idle one sees) and the memo grew.
+        QVERIFY2(ticksDuringRun >= 5, qPrintable(QString::number(ticksDuringRun)));
         QVERIFY(linesSeenDuringRun >= 3);
         QVERIFY(memoHas(w, "Essai #3"));
     }
@@ -420,7 +424,10 @@ private slots:
         QVERIFY(exits.isEmpty());
         panel.setRunning(true);
         QTest::keyClick(&panel, Qt::Key(key), Qt::AltModifier);
-        QTest::qWait(300);
+        // A button clicked from its key is released by a timer; once it is up again and the
+        // events are through, a second choice would have been signalled.
+        QTRY_VERIFY(!b->isDown());
+        QCoreApplication::processEvents();
         QCOMPARE(operations.size(), 1);
     }
 

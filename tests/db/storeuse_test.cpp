@@ -8,6 +8,7 @@
 
 #include <sys/mount.h>
 #include <unistd.h>
+#include <atomic>
 #include <thread>
 
 #include "db/database.h"
@@ -53,8 +54,10 @@ TEST_P(StoreUse, OpeningWaitsForTheClaimAndFindsTheReplacedStore) {
 
     std::unique_ptr<StoreClaim> claim;
     ASSERT_FALSE(Database::claimStore(dataFolder(), &claim));
-    int seen = -1;
+    std::atomic<bool> opening = false;
+    std::atomic<int> seen = -1;
     std::thread late([&] {
+        opening = true;
         Database other;
         if (other.open(dataFolder()))
             return;
@@ -62,9 +65,13 @@ TEST_P(StoreUse, OpeningWaitsForTheClaimAndFindsTheReplacedStore) {
         if (!system.open())
             seen = system.value("Count_import").toInt();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The replacement must come after the other connection began to open, however slowly its
+    // thread starts; it then has a moment in which it must not get through.
+    while (!opening)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(seen, -1);
-    ASSERT_FALSE(claim->replaceWith(copy));
+    EXPECT_FALSE(claim->replaceWith(copy));  // not ASSERT: the thread is joined in any case
     claim.reset();
     late.join();
     EXPECT_EQ(seen, 41);

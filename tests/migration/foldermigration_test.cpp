@@ -118,10 +118,13 @@ TEST_F(FolderMigrationTest, DamagedTablesAreReportedAndTheSoundOnesMigrated) {
 }
 
 // A reader that hangs, crashes or talks nonsense costs its table and nothing else.
+// Only the hanging reader is given a short silence limit: the others must be told by what they
+// do, not by how fast a loaded machine starts them.
 struct ReaderFault {
     const char* name;
     const char* script;
     const char* reason;
+    int silenceLimitMs = 0;  // 0: the migration's own
 };
 
 class ReaderFaultTest : public FolderMigrationTest, public ::testing::WithParamInterface<ReaderFault> {};
@@ -140,7 +143,8 @@ TEST_P(ReaderFaultTest, FailsTheTableOnly) {
 
     FolderMigration migration(db);
     migration.setReaderProgram(script);
-    migration.setSilenceLimitMs(300);
+    if (GetParam().silenceLimitMs > 0)
+        migration.setSilenceLimitMs(GetParam().silenceLimitMs);
     EXPECT_FALSE(migration.run(paradoxFolder()));
     ASSERT_EQ(migration.outcomes().size(), 1);
     EXPECT_TRUE(migration.outcomes()[0].failed);
@@ -151,7 +155,7 @@ TEST_P(ReaderFaultTest, FailsTheTableOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReaderFaultTest,
-    ::testing::Values(ReaderFault{"Hangs", "exec sleep 30", "ne répond plus"},
+    ::testing::Values(ReaderFault{"Hangs", "exec sleep 30", "ne répond plus", 1000},
                       ReaderFault{"Crashes", "kill -SEGV $$", "brutalement"},
                       ReaderFault{"Garbage", "printf 'H\\377\\377\\377\\377'", "incohérentes"},
                       ReaderFault{"StopsEarly", "exit 3", "avant la fin"}),

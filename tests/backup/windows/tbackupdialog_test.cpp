@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,6 +151,7 @@ private slots:
             return archive;
         });
         QSignalSpy finished(w.get(), &backup::TBackupDialog::runFinished);
+        const QDate before = QDate::currentDate();
         QTest::mouseClick(w->BackupBitBtn, Qt::LeftButton);
         QVERIFY(w->isRunning());
         QCOMPARE(w->CancelBitBtn->text(), QStringLiteral("Annuler"));
@@ -163,8 +165,11 @@ private slots:
         QCOMPARE(w->CancelBitBtn->text(), QStringLiteral("Quitter"));
         QVERIFY(w->BackupBitBtn->isEnabled());
         QVERIFY(w->ProgressBar1->isHidden());
-        QVERIFY(
-            w->engine().BackupTitle().startsWith("Chronodex " + QDate::currentDate().toString("dd-MM-yy")));
+        // The title takes the date of the click: the date before it, or after it past midnight.
+        const QString title = w->engine().BackupTitle();
+        QVERIFY2(title.startsWith("Chronodex " + before.toString("dd-MM-yy")) ||
+                     title.startsWith("Chronodex " + QDate::currentDate().toString("dd-MM-yy")),
+                 qPrintable(title));
         QVERIFY(w->engine().SaveFileID());
         QCOMPARE(w->engine().CompressionLevel(), clMax);
     }
@@ -174,9 +179,19 @@ private slots:
         answers.answer = true;
         auto w = makeDialog(data());
         w->setSaveNameChooser([&](const QString&) { return QDir(archives()).filePath("Stopped.bck"); });
+        // The backup waits at its first progress report until the clerk has answered, so that it
+        // cannot be over before the stop is asked for, however fast the machine.
+        QSemaphore answered;
+        const TProgressEvent dialogsOwn = w->engine().onProgress();
+        w->engine().setOnProgress([&](TBackupFile* engine, const QString& file, TPercentage percent, bool& cont) {
+            answered.acquire();
+            answered.release();
+            dialogsOwn(engine, file, percent, cont);
+        });
         QSignalSpy finished(w.get(), &backup::TBackupDialog::runFinished);
         QTest::mouseClick(w->BackupBitBtn, Qt::LeftButton);
         QTest::mouseClick(w->CancelBitBtn, Qt::LeftButton);
+        answered.release();
         QVERIFY(finished.wait(120000));
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(answers.infos.last(), QStringLiteral("Erreur de sauvegarde"));

@@ -206,7 +206,9 @@ private slots:
         QVERIFY(correctFirstDay(kMonday, 55.0));
         ProcedureHost host(*m_md);
         host.overwrite = yes;
-        core::CommandSequences(*m_md, host).recalculate();
+        // The sequences outlive the window's work: the window calls back into them when it ends.
+        core::CommandSequences sequences(*m_md, host);
+        sequences.recalculate();
         if (host.window)
             QVERIFY(waitForWork(*host.window));
         QCOMPARE(host.opened, yes ? QStringList{"TFormConvertToPunch"} : QStringList{});
