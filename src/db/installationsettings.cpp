@@ -1,5 +1,6 @@
 #include "installationsettings.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <cstdio>
 #include <unistd.h>
@@ -19,6 +21,7 @@ namespace {
 // A change of the file takes milliseconds; a program that died holding the lock is found at once
 // by its process id, one that hangs is taken over after this.
 constexpr int kLockWaitMs = 30000;
+constexpr int kLockRetryMs = 10;
 
 // The file a change replaces: a settings file reached through a link is changed where it lives,
 // and the link stays.
@@ -48,7 +51,18 @@ SettingsFileLock::SettingsFileLock(const QString& settingsFile)
 }
 
 DbError SettingsFileLock::acquire() {
-    if (m_lock.tryLock(kLockWaitMs))
+    // QLockFile's own wait doubles its pause up to seconds, so that among a few programs waiting
+    // at once the last ones sleep through the moments the lock is free and can give up after
+    // the whole wait, although each change takes milliseconds. A short, steady pause (each
+    // attempt also takes over the lock of a program that died) keeps the wait to the changes
+    // themselves.
+    QDeadlineTimer deadline(kLockWaitMs);
+    while (!m_lock.tryLock(0)) {
+        if (m_lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            break;
+        QThread::msleep(kLockRetryMs);
+    }
+    if (m_lock.isLocked())
         return {};
     return {DbError::Code::StoreFailure,
             m_lock.error() == QLockFile::LockFailedError
