@@ -132,8 +132,11 @@ struct PollProgramFixture : testing::Test {
         return result;
     }
 
-    // Import.DB rows as "branch card yyyy-MM-dd hh:mm Id".
+    // Import.DB rows as "branch card yyyy-MM-dd hh:mm Id", as the poll program left them.
     QStringList importRows() {
+        // Our connection may still hold the read snapshot of a read made before poll ran, when
+        // poll was quick: the rows it stored are seen once that snapshot is let go.
+        db->backend().releaseReadSnapshot();
         QStringList rows;
         Table t(*db, "Import.DB");
         EXPECT_FALSE(t.open());
@@ -197,6 +200,10 @@ TEST_F(PollStar, FetchesEveryActiveClockIntoImportAndDataFiles) {
     EXPECT_TRUE(run.out.contains("Total de poincons = 3 temps = "));
     EXPECT_TRUE(run.out.contains("Total de poincons = 2 temps = "));
     EXPECT_FALSE(run.out.contains("Quai 14"));
+    // A simulator logs the EOT when it reads it, which may be after poll has ended; it ends
+    // once it has.
+    EXPECT_TRUE(clock12->waitForEnd());
+    EXPECT_TRUE(clock13->waitForEnd());
     EXPECT_EQ(clock12->received(), (QByteArrayList{"?001", "<EOT>"}));
     EXPECT_EQ(clock13->received(), (QByteArrayList{"?001", "<EOT>"}));
 }

@@ -166,6 +166,8 @@ TEST_P(PollWhileConverting, BothEndWellAndNothingIsLost) {
 
     // Every record the clock handed over is stored, once.
     EXPECT_EQ(count("Import.DB", Condition::eq("Date_trav", QDate(2003, 3, 5))), kClockRecords.size());
+    // The simulator writes down the end of the dialogue when it reads it, maybe after the poll.
+    EXPECT_TRUE(clock->waitForEnd());
     EXPECT_EQ(clock->received(), (QByteArrayList{"?001", "<EOT>"}));
     // Every punch day the conversion wrote is there.
     const Condition inPeriod =

@@ -1,6 +1,8 @@
 #include "simulatorprocess.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 SimulatorProcess::SimulatorProcess(const QByteArrayList& records, const QStringList& arguments) {
     QFile file(m_dir.filePath("records.txt"));
@@ -11,9 +13,11 @@ SimulatorProcess::SimulatorProcess(const QByteArrayList& records, const QStringL
     file.close();
     QStringList all{"--records", file.fileName(), "--received", m_dir.filePath("received.txt")};
     m_process.start(QStringLiteral(CLOCKSIM_PATH), all + arguments);
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(kPatienceMs))
         return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+    // The simulator names its pseudo-terminal on its first line once the terminal is open.
+    const QDeadlineTimer deadline(kPatienceMs);
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(int(deadline.remainingTime()))) {
     }
     m_path = QString::fromLocal8Bit(m_process.readLine().trimmed());
 }
@@ -38,5 +42,18 @@ QByteArrayList SimulatorProcess::received() const {
 }
 
 bool SimulatorProcess::waitForEnd() {
-    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(5000);
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(kPatienceMs);
+}
+
+bool SimulatorProcess::waitForReceived(int lines) const {
+    const QDeadlineTimer deadline(kPatienceMs);
+    for (;;) {
+        // Only whole lines count: the simulator may be writing the next one.
+        QFile file(m_dir.filePath("received.txt"));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().count('\n') >= lines)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
 }

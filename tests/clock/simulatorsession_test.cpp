@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "clock/clocklink.h"
@@ -32,11 +33,55 @@ ClockRecord simulatedClock(int branch, const QString& port = "COM1") {
     return clock;
 }
 
+// The serial layer on the simulator's pseudo-terminal, with an ear on what crosses it: the test
+// hears each byte the session reads and each time it sends.
+class ListeningPort : public SerialPort {
+public:
+    explicit ListeningPort(const PortNameMap& names) : m_port(names) {}
+
+    int reset(int port, int rxBufferSize, int txBufferSize) override {
+        return m_port.reset(port, rxBufferSize, txBufferSize);
+    }
+    int baud(int baudCode) override { return m_port.baud(baudCode); }
+    int parms(int parity, int stopCode, int dataBits) override {
+        return m_port.parms(parity, stopCode, dataBits);
+    }
+    int flow(char flowChar) override { return m_port.flow(flowChar); }
+    int dtr(char action) override { return m_port.dtr(action); }
+    int rts(char action) override { return m_port.rts(action); }
+    int putc(char byte) override {
+        if (onSend)
+            onSend();
+        return m_port.putc(byte);
+    }
+    int puts(const QByteArray& bytes) override {
+        if (onSend)
+            onSend();
+        return m_port.puts(bytes);
+    }
+    int getc() override {
+        const int c = m_port.getc();
+        if (c >= 0 && onRead)
+            onRead(static_cast<char>(c));
+        return c;
+    }
+    int rxClear() override { return m_port.rxClear(); }
+    void done() override { m_port.done(); }
+    int winError(QString& text) override { return m_port.winError(text); }
+    void waitForInput(int maxMs) override { m_port.waitForInput(maxMs); }
+
+    std::function<void()> onSend;
+    std::function<void(char)> onRead;
+
+private:
+    QtSerialPort m_port;
+};
+
 // A session over the serial layer on the simulator's pseudo-terminal, as COM1.
 struct SimulatorFixture : testing::Test {
     QTemporaryDir dir;
     std::unique_ptr<SimulatorProcess> simulator;
-    std::unique_ptr<QtSerialPort> port;
+    std::unique_ptr<ListeningPort> port;
     std::unique_ptr<ScaledTimeSource> time;
     MemoLines memo;
     MemoryPollStore store;
@@ -45,12 +90,16 @@ struct SimulatorFixture : testing::Test {
     QStringList boxes;
     ClockRecord clock = simulatedClock(12);
 
-    void start(const QStringList& faults = {}, const QByteArrayList& records = kRecords, int scale = 10) {
+    // Time runs at its real pace unless a test says otherwise: the simulator then has the link's
+    // whole time-outs to answer, however loaded the machine, and a session whose every question
+    // is answered loses nothing by it. Only a test that sits out time-outs that no answer ends
+    // makes time run faster.
+    void start(const QStringList& faults = {}, const QByteArrayList& records = kRecords, int scale = 1) {
         simulator = std::make_unique<SimulatorProcess>(records, faults);
         ASSERT_TRUE(simulator->started());
         PortNameMap names;
         names.set("COM1", simulator->path());
-        port = std::make_unique<QtSerialPort>(names);
+        port = std::make_unique<ListeningPort>(names);
         time = std::make_unique<ScaledTimeSource>(scale);
         link = std::make_unique<ClockLink>(*port, *time, memo);
         PollSessionOptions options;
@@ -82,8 +131,8 @@ TEST_F(SimulatedFetch, FetchesEveryRecordAndEndsTheDialogue) {
     EXPECT_EQ(store.imports.at(2).Super_id, 55);
     EXPECT_EQ(dataFileLines(), 3);
     EXPECT_TRUE(memo.text().contains("Total de poincons = 3 temps = "));
-    EXPECT_EQ(simulator->received(), (QByteArrayList{"?001", "<EOT>"}));
     EXPECT_TRUE(simulator->waitForEnd());
+    EXPECT_EQ(simulator->received(), (QByteArrayList{"?001", "<EOT>"}));
 }
 
 TEST_F(SimulatedFetch, SecondFetchAddsNoDuplicateButArchivesAgain) {
@@ -121,12 +170,13 @@ TEST_F(SimulatedFetch, ResendAfterNakLosesNoRecord) {
 }
 
 TEST_F(SimulatedFetch, ClockThatNeverAnswersIsTriedThreeTimes) {
-    start({"--no-answer"});
+    start({"--no-answer"}, kRecords, 10);
     EXPECT_FALSE(serve(PollOperation::FetchPunches));
     EXPECT_EQ(memo.text().count("Essai #"), 3);
     EXPECT_EQ(memo.text().count("Erreur inconnue -100."), 3);
     EXPECT_EQ(time->waits.count(12000), 3);
     EXPECT_EQ(dataFileLines(), 0);
+    EXPECT_TRUE(simulator->waitForReceived(3));
     EXPECT_EQ(simulator->received(), (QByteArrayList{"?001", "?001", "?001"}));
 }
 
@@ -179,14 +229,14 @@ TEST_F(SimulatedClockTime, ClockReceivesWeekdayDateAndTime) {
 using SimulatedModem = SimulatorFixture;
 
 TEST_F(SimulatedModem, DialsThenFetches) {
-    // The modem has 2 s to answer "OK": a slow scale keeps that half a second on a loaded machine.
-    start({"--modem"}, kRecords, 4);
+    start({"--modem"});
     clock.Conn_type = "Modem";
     clock.Phone_number = "5551234";
     clock.Modem_type = "AT&F!";
     EXPECT_TRUE(serve(PollOperation::FetchPunches));
     EXPECT_EQ(store.imports.size(), 3);
     EXPECT_TRUE(memo.text().contains("Composition 5551234\nConnexion etablie ..."));
+    EXPECT_TRUE(simulator->waitForEnd());
     const QByteArrayList received = simulator->received();
     EXPECT_TRUE(received.contains("AT&F"));
     EXPECT_TRUE(received.contains("AT"));
@@ -195,7 +245,20 @@ TEST_F(SimulatedModem, DialsThenFetches) {
 }
 
 TEST_F(SimulatedModem, FailedDialIsRetriedThreeRoundsPerAttempt) {
-    start({"--modem", "--connect-text", "NO CARRIER"}, kRecords, 400);
+    // Each round the modem has 2 s to answer "OK", then the link sits out 40 s for a "CONNECT"
+    // that never comes. Time runs at its real pace while an answer may still come, and fast
+    // once the modem has answered the dial with "NO CARRIER", until the computer speaks again.
+    start({"--modem", "--connect-text", "NO CARRIER"});
+    QByteArray heard;
+    port->onSend = [&] {
+        heard.clear();
+        time->setScale(1);
+    };
+    port->onRead = [&](char c) {
+        heard.append(c);
+        if (heard.contains("NO CARRIER"))
+            time->setScale(400);
+    };
     clock.Conn_type = "Modem";
     clock.Phone_number = "5551234";
     EXPECT_FALSE(serve(PollOperation::FetchPunches));

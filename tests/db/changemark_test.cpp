@@ -21,6 +21,10 @@ namespace {
 // More key lookups than a plan answers from the server before it reads the whole selection.
 constexpr int kManyLookups = 200;
 
+// How long a cursor looks again for another program's commit on the server, whose notice may
+// still be on its way: far longer than a loaded machine takes, since the looking ends once seen.
+constexpr int kNoticeWaitMs = 30000;
+
 class ChangeMark : public TempDataFolder {
 protected:
     void addCard(Database& on, int branch, int employee, int card) {
@@ -118,7 +122,7 @@ TEST_P(ChangeMark, AnotherProgramsCommitIsSeenByCountMoveAndLookup) {
     QElapsedTimer waited;
     waited.start();
     bool found = false;
-    while (!found && waited.elapsed() < 5000) {
+    while (!found && waited.elapsed() < kNoticeWaitMs) {
         letTimePass();
         found = cards.findKey({1, 8002});
         if (!found)
@@ -322,7 +326,7 @@ protected:
         EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 5000) {
+        while (waited.elapsed() < kNoticeWaitMs) {
             if (cards.findKey({1, firstCard + count - 1}))
                 return true;
             QThread::msleep(10);

@@ -29,6 +29,11 @@ TEST_P(Concurrency, TwoProgramsAppendAndUpdateTheSameTables) {
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
 
+    // Our connection may still serve what it read before the writers ran (the embedded store's
+    // shared read snapshot, the server store's counts until the writers' notices arrive): a
+    // connection opened anew reads the store as they left it.
+    db.close();
+    ASSERT_FALSE(db.open(dataFolder()));
     Table import(db, "Import.DB"), system(db, "System.db");
     ASSERT_FALSE(import.open());
     ASSERT_FALSE(system.open());
