@@ -5,13 +5,12 @@
 
 #include "backup/tbackupfile.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTime>
 
 using namespace chronodex::backup;
 
@@ -106,9 +105,11 @@ int runCreate(const QStringList& args) {
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         return cliFailure(kCommand, QStringLiteral("the data folder '%1' does not exist").arg(folder));
     if (title.isEmpty()) {
+        // One reading of the clock: the date and the time of the title are of the same moment.
+        const QDateTime now = QDateTime::currentDateTime();
         const QLocale locale = QLocale::system();
-        title = QStringLiteral("Chronodex ") + locale.toString(QDate::currentDate(), QLocale::ShortFormat) +
-                " " + locale.toString(QTime::currentTime(), QLocale::LongFormat);
+        title = QStringLiteral("Chronodex ") + locale.toString(now.date(), QLocale::ShortFormat) + " " +
+                locale.toString(now.time(), QLocale::LongFormat);
     }
 
     TBackupFile engine;

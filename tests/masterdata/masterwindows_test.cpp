@@ -204,11 +204,18 @@ private slots:
         QCOMPARE(w.branchBox()->width(), 50);
         QCOMPARE(w.departmentBox()->width(), 150);
         QCOMPARE(w.calendarButton(TFormBudget::DateField::End)->toolTip(), QStringLiteral("Calendar"));
+        // The window reads today's date itself: any date of the call's span, which a midnight
+        // during the call makes two.
+        const auto endCalendarOpensOnToday = [&w] {
+            const QDate before = QDate::currentDate();
+            const QDate opened = w.calendarStart(TFormBudget::DateField::End);
+            return before <= opened && opened <= QDate::currentDate();
+        };
         // On an empty budget table the first pick stores a new record.
         QVERIFY(w.TblBudget().isEmpty());
-        QCOMPARE(w.calendarStart(TFormBudget::DateField::End), QDate::currentDate());
+        QVERIFY(endCalendarOpensOnToday());
         QVERIFY(w.storePickedDate(TFormBudget::DateField::Start, QDate(2026, 11, 2)));
-        QCOMPARE(w.calendarStart(TFormBudget::DateField::End), QDate::currentDate());
+        QVERIFY(endCalendarOpensOnToday());
         QVERIFY(w.storePickedDate(TFormBudget::DateField::End, QDate(2026, 11, 30)));
         QCOMPARE(w.TblBudget().state(), db::Table::State::Browse);
         QCOMPARE(w.statusPanel(2), QStringLiteral("1"));

@@ -13,6 +13,10 @@
 namespace chronodex::testing {
 
 struct DemoFolder {
+    // The day the demo installation is made on: its two weeks end before it. Tests that convert
+    // the demo's punches take it as today, so that they give the same answer on any date.
+    static QDate today() { return QDate(2026, 12, 15); }
+
     QTemporaryDir dir;
     db::AliasStore aliases{dir.filePath("chronodex.ini")};
 
@@ -23,7 +27,7 @@ struct DemoFolder {
         core::InstallationSetup setup;
         setup.dataFolder = dataFolder();
         setup.demo = demo;
-        setup.today = QDate(2026, 12, 15);
+        setup.today = today();
         QStringList report;
         return !setup.run(aliases, &report);
     }

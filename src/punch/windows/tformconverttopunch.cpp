@@ -76,7 +76,7 @@ void TFormConvertToPunch::Convert() {
     if (isRunning())
         return;
     const db::PeriodChoice period = m_md.selection;
-    const QDate today = QDate::currentDate();
+    const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
     m_first = period.firstDate;
     m_end = period.lastDate.isValid() ? std::min(period.lastDate.addDays(1), today) : m_first;
     const int total = m_first.isValid() && m_first < m_end ? int(m_first.daysTo(m_end)) : 0;

@@ -31,6 +31,8 @@ public:
     // Starts the conversion of the period selection (the window's creation does it when opened
     // from the menu).
     void Convert();
+    // The first date that is not converted; the current date when the conversion starts unless set.
+    void setToday(const QDate& today) { m_today = today; }
     // "Arrêter".
     void stop() { requestStop(); }
 
@@ -67,6 +69,7 @@ private:
     QString convertedSentence() const;
 
     core::TMasterData& m_md;
+    QDate m_today;
     QLabel* m_processed;
     QLabel* m_rejected;
     QLabel* m_date;

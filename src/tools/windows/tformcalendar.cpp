@@ -139,12 +139,14 @@ void TFormCalendar::open(CalendarKind kind, core::TMasterData& md, QMdiArea* fra
         start = md.TblSystem().value(QStringLiteral("Date1")).toDate();
         end = md.TblSystem().value(QStringLiteral("Date2")).toDate();
     }
-    auto* window = new TFormCalendar(kind, QDate::currentDate(), start, end);
+    // Read once: the page shown and the day marked are the same day, also at midnight.
+    const QDate today = QDate::currentDate();
+    auto* window = new TFormCalendar(kind, today, start, end);
     QMdiSubWindow* sub = frame->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(window->windowTitle());
     sub->show();
-    window->showPage(QDate::currentDate());
+    window->showPage(today);
 }
 
 }  // namespace chronodex::tools

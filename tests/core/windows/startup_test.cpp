@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include "core/windows/tdlglangchange.h"
 #include "core/windows/tformmain.h"
 #include "core/windows/tformsystem.h"
+#include "db/dateformat.h"
 #include "db/table.h"
 #include "ui/dblookupcombo.h"
 #include "ui/menumnemonics.h"
@@ -50,6 +52,19 @@ private:
     core::TMasterData& m_md;
 };
 
+// Whether the status bar shows the moment of start and that moment's date written out, as they
+// were at one second from `before` to `after`: the window reads the clock itself, and a
+// midnight may fall during its creation.
+bool showsAMomentOfStart(const core::TFormMain& main, const db::DateFormat& dates, const QDateTime& before,
+                         const QDateTime& after) {
+    for (QDateTime second = before.addMSecs(-before.time().msec()); second <= after;
+         second = second.addSecs(1))
+        if (main.statusPanel(2) == dates.formatDateTime(second) &&
+            main.statusPanel(3) == db::DateFormat::formatLongDate(second.date()))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -61,14 +76,16 @@ private slots:
         core::TMasterData md(demo.aliases);
         core::TFormMain main(md);
         ScriptedStartup user(md);
+        const QDateTime before = QDateTime::currentDateTime();
         QVERIFY(main.FormCreate(&user));
+        const QDateTime after = QDateTime::currentDateTime();
         QVERIFY(user.aliasShown.isEmpty());
         QVERIFY(user.systemShown.isEmpty());
         QCOMPARE(main.windowTitle(), QStringLiteral("Chronodex"));
         QCOMPARE(main.statusPanel(0), md.DataFolder);
         QVERIFY(main.statusPanel(1) == "64 bits" || main.statusPanel(1) == "32 bits");
-        QVERIFY(main.statusPanel(2).startsWith(md.dateFormat().formatDate(QDate::currentDate())));
-        QVERIFY(!main.statusPanel(3).isEmpty());
+        QVERIFY2(showsAMomentOfStart(main, md.dateFormat(), before, after),
+                 qPrintable(main.statusPanel(2) + " / " + main.statusPanel(3)));
         QCOMPARE(ui::withoutMnemonic(main.menuItem("MTblCard")->text()), md.caption("MTblCard"));
     }
 

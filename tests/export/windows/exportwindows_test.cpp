@@ -50,8 +50,13 @@ private:
     std::unique_ptr<core::TMasterData> m_md;
     QString m_exportFolder;
 
+    // The installation's environment at a fixed moment: the Insync file is named after the
+    // day of the export.
     exporting::ExportEnvironment environment() {
-        return exporting::installationExportEnvironment(m_demo.aliases, m_md->dateFormat());
+        exporting::ExportEnvironment env =
+            exporting::installationExportEnvironment(m_demo.aliases, m_md->dateFormat());
+        env.now = QDateTime(testing::DemoFolder::today(), QTime(9, 5, 30));
+        return env;
     }
 
 private slots:
@@ -65,6 +70,7 @@ private slots:
         m_md->selection.lastDate = kFriday;
         punch::ConvertToPunch conversion(m_md->database());
         conversion.setPeriod(m_md->selection);
+        conversion.setToday(testing::DemoFolder::today());
         QVERIFY(conversion.Convert());
         const auto folder = exporting::exportFolderOfAlias(m_demo.aliases);
         QVERIFY(folder);

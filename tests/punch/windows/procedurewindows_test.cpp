@@ -47,6 +47,7 @@ public:
         opened << windowClass;
         if (windowClass == QLatin1String("TFormConvertToPunch")) {
             window = std::make_unique<punch::TFormConvertToPunch>(m_md);
+            window->setToday(testing::DemoFolder::today());
             window->setStepDone(std::move(done));
             window->Convert();
             return;
@@ -120,6 +121,7 @@ private:
         punch::ConvertToPunch conversion(db());
         selectWeek(branch);
         conversion.setPeriod(m_md->selection);
+        conversion.setToday(testing::DemoFolder::today());
         QVERIFY2(conversion.Convert(), qPrintable(conversion.lastError()));
     }
 
@@ -141,6 +143,7 @@ private slots:
         selectWeek(branch);
         punch::TFormConvertToPunch window(*m_md);
         QCOMPARE(window.windowTitle(), QStringLiteral("Convertir poinçons"));
+        window.setToday(testing::DemoFolder::today());
         window.Convert();
         QVERIFY(window.isRunning());
         QCOMPARE(window.button()->text(), QStringLiteral("Arrêt&er"));
@@ -151,6 +154,7 @@ private slots:
         // The same conversion again gives the same counters: the window showed its class's.
         punch::ConvertToPunch again(db());
         again.setPeriod(m_md->selection);
+        again.setToday(testing::DemoFolder::today());
         QVERIFY(again.Convert());
         QVERIFY(again.groupsStarted() > 0);
         QCOMPARE(window.processedLabel()->text(), QString::number(again.groupsStarted()));
@@ -173,6 +177,7 @@ private slots:
             QVERIFY(correctFirstDay(d, 77.0));
 
         punch::TFormConvertToPunch window(*m_md);
+        window.setToday(testing::DemoFolder::today());
         window.setAfterDateHook([&window](const QDate& date) {
             if (date == kMonday.addDays(1))
                 window.stop();  // Arrêter once Tuesday is committed: Wednesday is under way
