@@ -71,7 +71,7 @@ bool TDlgMigration::isRunning() const {
 
 bool TDlgMigration::start() {
     // The store is made here, empty, so that the worker opens it like any other.
-    if (db::DbError e = db::Database::createDataFolder(m_dataFolder)) {
+    if (db::DbError e = FolderMigration::createStore(m_dataFolder)) {
         ui::showError(this, e.message);
         return false;
     }
