@@ -604,4 +604,23 @@ TEST_F(FolderMigrationTest, LanguageDriverDecidesWhenTheCodePageIsZero) {
     EXPECT_EQ(stored("Departement.db")[0][1], db::Value(QStringLiteral("Š½ƒ¶")));
 }
 
+// The version 7 header keeps a table name of up to 260 characters (the writer puts the file's
+// path there) before the field names: what follows it is read in its place.
+TEST_F(FolderMigrationTest, Version7HeaderWithALongTableNameReadsWhole) {
+    const QString folder = QDir(paradoxFolder()).filePath(QString(70, 'a') + "/" + QString(70, 'b'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath("Departement.db");
+    const db::TableDef& dep = *db::Catalogue::find(u"Departement.db");
+    ASSERT_TRUE(chronodex::testing::writeParadoxTable(file, dep, {{7, QStringLiteral("Hélène"), true}}, 850)
+                    .isEmpty());
+    const QByteArray bytes = chronodex::testing::readAll(file);
+    ASSERT_EQ(quint8(bytes[0x39]), 0x0C) << "not a version 7 header";
+    ASSERT_GT(bytes.indexOf('\0', 0x88) - 0x88, 140) << "the table name is not long";
+    // Without its code page, the header's language driver, found past the long name, decides.
+    ASSERT_TRUE(chronodex::testing::setHeaderCodePage(file, 0));
+    ASSERT_TRUE(chronodex::testing::setLanguageDriver(file, "intl850"));
+    FolderMigration migration(db);
+    ASSERT_TRUE(migration.run(folder)) << migration.error().toStdString();
+    EXPECT_EQ(stored("Departement.db"), (QList<QList<db::Value>>{{7, QStringLiteral("Hélène"), true}}));
+}
 }  // namespace

@@ -71,6 +71,10 @@ void TFormAlias::setNotice(const QString& notice) {
     setFixedSize(sizeHint());
 }
 
+QString TFormAlias::notice() const {
+    return m_notice->isVisibleTo(this) ? m_notice->text() : QString();
+}
+
 QString TFormAlias::shownFolder(int row) const {
     return m_folders[row]->text();
 }
@@ -84,8 +88,17 @@ QString TFormAlias::chooserStart(int row) const {
 
 bool TFormAlias::folderChosen(int row, const QString& folder) {
     if (row == 0) {
-        if (!aliasediting::folderHoldsTables(folder) && !migration::offerMigration(folder, this))
-            return false;
+        if (!aliasediting::folderHoldsTables(folder)) {
+            QString failures;
+            if (!migration::offerMigration(folder, this, &failures))
+                return false;
+            // The notice spoke of the folder before: it now says what the migration could not
+            // carry over, or nothing when it carried everything.
+            setNotice(failures.isEmpty()
+                          ? QString()
+                          : QStringLiteral("%1\nVous pouvez les réparer et reprendre à nouveau ce dossier.")
+                                .arg(failures));
+        }
         QtaFolder = folder;
     } else {
         ExportFolder = folder;

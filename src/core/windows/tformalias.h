@@ -20,6 +20,7 @@ public:
     void setBackground(const QColor& colour);
     // A line above the rows that says why the window is shown.
     void setNotice(const QString& notice);
+    QString notice() const;
 
     QString QtaFolder;
     QString ExportFolder;
