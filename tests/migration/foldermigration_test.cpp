@@ -465,7 +465,8 @@ TEST_F(FolderMigrationTest, ReaderEndsWhenItsParentIsKilled) {
     QDeadlineTimer made(60000);
     while (!QFileInfo(dir.filePath("pipe")).exists() && !made.hasExpired())
         QThread::msleep(10);
-    const int pipe = open(QFile::encodeName(dir.filePath("pipe")).constData(), O_RDONLY | O_NONBLOCK);
+    const int pipe =
+        open(QFile::encodeName(dir.filePath("pipe")).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(pipe, 0);
     const QString state = QStringLiteral("/proc/%1/stat").arg(reader);
     // Wait until the reader runs the program (not the shell's fork) and is stuck on the pipe.
