@@ -10,6 +10,7 @@
 #include "core/windows/tdlgchoosealias.h"
 #include "core/windows/tformalias.h"
 #include "db/database.h"
+#include "db/table.h"
 #include "migration/windows/tdlgmigration.h"
 #include "paradoxwriter.h"
 #include "windowtestsupport.h"
@@ -162,6 +163,19 @@ private slots:
             QVERIFY2(window.notice().isEmpty(), qPrintable(window.notice()));
         else
             QVERIFY2(window.notice().contains(QStringLiteral("Departement.db")), qPrintable(window.notice()));
+        QCOMPARE(window.migrateAgainButton()->isVisibleTo(&window), answer && damaged);
+        if (answer && damaged) {
+            // Mended, the folder is taken again from the alias window, and the notice goes.
+            writeFolder(dir, false);
+            window.migrateAgainButton()->click();
+            QVERIFY2(window.notice().isEmpty(), qPrintable(window.notice()));
+            QVERIFY(!window.migrateAgainButton()->isVisibleTo(&window));
+            db::Database store;
+            QVERIFY(!store.open(folder));
+            db::Table departments(store, QStringLiteral("Departement.db"));
+            QVERIFY(!departments.open());
+            QCOMPARE(departments.recordCount(), 1);
+        }
     }
 };
 

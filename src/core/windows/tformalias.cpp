@@ -17,13 +17,19 @@
 namespace chronodex::core {
 
 TFormAlias::TFormAlias(TMasterData& md, QWidget* parent)
-    : QDialog(parent), m_md(md), m_notice(new QLabel(this)) {
+    : QDialog(parent),
+      m_md(md),
+      m_notice(new QLabel(this)),
+      m_migrateAgain(new QPushButton(QStringLiteral("Reprendre à nouveau"), this)) {
     setWindowTitle(QStringLiteral("Vérifier alias"));
     ui::paintBackground(this, ui::lightBlue());
     auto* grid = new QGridLayout(this);
     m_notice->setWordWrap(true);
     m_notice->hide();
     grid->addWidget(m_notice, 0, 0, 1, 3);
+    m_migrateAgain->hide();
+    grid->addWidget(m_migrateAgain, 0, 3, Qt::AlignTop);
+    connect(m_migrateAgain, &QPushButton::clicked, this, &TFormAlias::migrateAgain);
     const QString headings[2] = {QStringLiteral("Sous-répertoire des données de Chronodex"),
                                  QStringLiteral("Sous-répertoire des données à exporter au système de paie")};
     for (int row = 0; row < 2; ++row) {
@@ -92,12 +98,7 @@ bool TFormAlias::folderChosen(int row, const QString& folder) {
             QString failures;
             if (!migration::offerMigration(folder, this, &failures))
                 return false;
-            // The notice spoke of the folder before: it now says what the migration could not
-            // carry over, or nothing when it carried everything.
-            setNotice(failures.isEmpty()
-                          ? QString()
-                          : QStringLiteral("%1\nVous pouvez les réparer et reprendre à nouveau ce dossier.")
-                                .arg(failures));
+            showMigrationFailures(failures);
         }
         QtaFolder = folder;
     } else {
@@ -106,6 +107,22 @@ bool TFormAlias::folderChosen(int row, const QString& folder) {
     m_folders[row]->setText(folder);
     m_accept[row]->setEnabled(true);
     return true;
+}
+
+// The notice spoke of the folder before: it now says what the migration could not carry over,
+// with the way to run it again, or nothing when it carried everything.
+void TFormAlias::showMigrationFailures(const QString& failures) {
+    m_migrateAgain->setVisible(!failures.isEmpty());
+    setNotice(failures.isEmpty()
+                  ? QString()
+                  : QStringLiteral("%1\nRéparez ces tables puis cliquez sur \"Reprendre à nouveau\".")
+                        .arg(failures));
+}
+
+void TFormAlias::migrateAgain() {
+    QString failures;
+    if (migration::migrateAgain(QtaFolder, this, &failures))
+        showMigrationFailures(failures);
 }
 
 void TFormAlias::GetQTAAlias() {

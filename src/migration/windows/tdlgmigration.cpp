@@ -272,4 +272,14 @@ bool offerMigration(const QString& folder, QWidget* parent, QString* failures) {
     return db::Database::holdsStore(folder);
 }
 
+bool migrateAgain(const QString& folder, QWidget* parent, QString* failures) {
+    if (!db::Database::holdsStore(folder))
+        return false;
+    TDlgMigration dialog(folder, folder, parent);
+    dialog.startAgain();
+    dialog.exec();
+    *failures = dialog.failureSummary();
+    return true;
+}
+
 }  // namespace chronodex::migration

@@ -30,6 +30,9 @@ public:
     // Makes the store and starts the work; false (and the reason shown) when the store cannot
     // be made.
     bool start();
+    // Runs the migration again into the store an earlier run made in the data folder,
+    // replacing what it put there.
+    void startAgain() { runWork(true); }
     bool isRunning() const;
     // Whether every table was read whole.
     bool succeeded() const { return m_succeeded; }
@@ -82,5 +85,8 @@ private:
 // store. Nothing is asked for any other folder (false). `failures`, when given, receives the
 // tables that could not be carried over and why (empty when every table was).
 bool offerMigration(const QString& folder, QWidget* parent, QString* failures = nullptr);
+// Runs the migration of `folder` again into the store an earlier one made there, once its
+// tables are mended; `failures` as above. False when the folder holds no store.
+bool migrateAgain(const QString& folder, QWidget* parent, QString* failures);
 
 }  // namespace chronodex::migration
