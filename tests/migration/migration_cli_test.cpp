@@ -185,6 +185,14 @@ TEST_F(MigrationCli, KilledMigrationLeavesNoReaderBehind) {
     ASSERT_TRUE(migration.waitForStarted(60000));
     const qint64 reader = readerOf(migration.processId());
     ASSERT_GT(reader, 0) << "no reader ran under the migration";
+    // Its own bound on processor time, against a file that would keep it busy for ever.
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(reader));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    QByteArray cpu;
+    for (const QByteArray& line : limits.readAll().split('\n'))
+        if (line.startsWith("Max cpu time"))
+            cpu = line.simplified();
+    EXPECT_FALSE(cpu.isEmpty() || cpu.contains("unlimited")) << cpu.toStdString();
     migration.kill();
     ASSERT_TRUE(migration.waitForFinished(60000));
     // Gone, or a zombie that no one has reaped: either way it runs no more.
