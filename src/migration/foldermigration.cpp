@@ -30,28 +30,60 @@ QString readText(const db::Value& v) {
 
 FolderMigration::FolderMigration(db::Database& target) : m_db(target) {}
 
-QList<QPair<const db::TableDef*, QString>> FolderMigration::tablesIn(const QString& folder) {
-    QList<QPair<const db::TableDef*, QString>> found;
-    const QDir dir(folder);
-    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+QList<FoundTable> FolderMigration::tablesIn(const QString& folder) {
+    QList<FoundTable> found;
+    // Every entry, not only the readable files: a folder, a link that leads nowhere or a pipe
+    // under a table's name is tried, and fails that table with its reason.
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const db::TableDef& t : db::Catalogue::tables()) {
         if (t.dbase)
             continue;
-        for (const QFileInfo& f : files) {
-            if (f.fileName().compare(t.fileName, Qt::CaseInsensitive) == 0) {
-                found.append({&t, f.absoluteFilePath()});
-                break;
-            }
-        }
+        FoundTable table{&t, {}};
+        for (const QFileInfo& f : entries)
+            if (f.fileName().compare(t.fileName, Qt::CaseInsensitive) == 0)
+                table.paths.append(f.absoluteFilePath());
+        if (!table.paths.isEmpty())
+            found.append(table);
     }
     return found;
 }
 
 db::DbError FolderMigration::openStore(const QString& dataFolder, db::Database& db) {
-    if (!db::Database::holdsStore(dataFolder))
-        if (db::DbError e = db::Database::createDataFolder(dataFolder))
-            return e;
-    return db.open(dataFolder);
+    // An empty store file is one whose making stopped before its first write (a full disk):
+    // it is made again, not taken for a store without tables.
+    const QFileInfo begun(db::Database::storeFile(dataFolder));
+    const bool neverWritten = begun.isFile() && !begun.isSymLink() && begun.size() == 0;
+    if (db::Database::isServerStore(dataFolder) || (db::Database::holdsStore(dataFolder) && !neverWritten))
+        return db.open(dataFolder);
+    if (db::DbError e = createStore(dataFolder))
+        return e;
+    if (db::DbError e = db.open(dataFolder)) {
+        removeNewStore(dataFolder);
+        return e;
+    }
+    return {};
+}
+
+db::DbError FolderMigration::createStore(const QString& dataFolder) {
+    if (db::DbError e = db::Database::createDataFolder(dataFolder)) {
+        // A store begun on a full disk would be taken for one by the next run, which would then
+        // find none of its tables: what was begun here goes.
+        if (!db::Database::isServerStore(dataFolder))
+            removeNewStore(dataFolder);
+        return e;
+    }
+    return {};
+}
+
+void FolderMigration::removeNewStore(const QString& dataFolder) {
+    const QString store = db::Database::storeFile(dataFolder);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QFileInfo file(store + QLatin1String(suffix));
+        // Only files: a path that is not a regular file is never removed.
+        if (file.isFile() && !file.isSymLink())
+            QFile::remove(file.filePath());
+    }
 }
 
 db::DbError FolderMigration::checkTarget() {
@@ -91,8 +123,10 @@ bool FolderMigration::run(const QString& folder) {
             return false;
         }
         if (onTableStarted)
-            onTableStarted(tables[i].first->fileName, i, int(tables.size()));
-        const TableOutcome outcome = migrateTable(*tables[i].first, tables[i].second);
+            onTableStarted(tables[i].table->fileName, i, int(tables.size()));
+        const FoundTable& found = tables[i];
+        const TableOutcome outcome =
+            found.paths.size() == 1 ? migrateTable(*found.table, found.paths[0]) : twoSpellings(found);
         allGood = allGood && !outcome.failed;
         m_outcomes.append(outcome);
         if (onTableDone)
@@ -103,6 +137,22 @@ bool FolderMigration::run(const QString& folder) {
         return false;
     }
     return allGood;
+}
+
+// Two files of one table that differ only in case: the old engine, on a system that does not
+// tell them apart, could only have used one of them, and nothing says which. Taking either
+// could leave the right one behind without a word, so neither is taken.
+TableOutcome FolderMigration::twoSpellings(const FoundTable& found) {
+    QStringList names;
+    for (const QString& path : found.paths)
+        names.append(QFileInfo(path).fileName());
+    TableOutcome outcome;
+    outcome.fileName = found.table->fileName;
+    outcome.path = found.paths.join(QStringLiteral(", "));
+    outcome.failed = true;
+    outcome.error = messages::twoSpellings(names);
+    m_report.add({found.table->fileName, 0, {}, {}, outcome.error});
+    return outcome;
 }
 
 TableOutcome FolderMigration::migrateTable(const db::TableDef& table, const QString& path) {
@@ -143,11 +193,8 @@ TableOutcome FolderMigration::migrateTable(const db::TableDef& table, const QStr
 
     const auto onHeader = [&](const ParadoxTableHeader& h) {
         header = h;
-        text.emplace(h.codePage);
-        if (!text->isValid()) {
-            failure = messages::unknownCodePage(h.codePage);
-            return false;
-        }
+        // A code page without a converter refuses only the texts that need one, value by value.
+        text.emplace(h.codePage, h.languageDriver);
         mapping = FieldMapping::build(table, header, *text);
         for (const FieldMapping::Note& n : std::as_const(mapping.notes))
             m_report.add({table.fileName, 0, n.field, {}, n.reason});

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -21,6 +22,12 @@ struct TableOutcome {
     QString error;  // why the table failed; nothing of it was stored
 };
 
+// A table of the catalogue and the files of the folder that bear its name in any case.
+struct FoundTable {
+    const db::TableDef* table = nullptr;
+    QStringList paths;
+};
+
 // Carries the Paradox tables of a folder into a store, table by table, each in one
 // transaction that replaces what the store's table held. A table that cannot be read whole is
 // reported and skipped; values and rows that the store refuses go into the report.
@@ -28,11 +35,15 @@ class FolderMigration {
 public:
     explicit FolderMigration(db::Database& target);
 
-    // The tables of the suite found in `folder` (any case of their names), in catalogue order.
-    static QList<QPair<const db::TableDef*, QString>> tablesIn(const QString& folder);
+    // The tables of the suite found in `folder` (any case of their names, whatever kind of
+    // entry bears it), in catalogue order.
+    static QList<FoundTable> tablesIn(const QString& folder);
     static bool holdsParadoxTables(const QString& folder) { return !tablesIn(folder).isEmpty(); }
     // Opens the store of `dataFolder`, making the folder and the store when missing.
     static db::DbError openStore(const QString& dataFolder, db::Database& db);
+    // Makes a new store in `dataFolder`; when that fails (a full disk), nothing of it is left,
+    // so that the next run makes it again instead of taking it for a store.
+    static db::DbError createStore(const QString& dataFolder);
 
     // Whether the target may be written: a store that holds punch days is replaced only when
     // asked (setReplace), so that years of work are never overwritten by mistake.
@@ -59,6 +70,8 @@ public:
 
 private:
     TableOutcome migrateTable(const db::TableDef& table, const QString& path);
+    TableOutcome twoSpellings(const FoundTable& found);
+    static void removeNewStore(const QString& dataFolder);
 
     db::Database& m_db;
     bool m_replace = false;

@@ -1,5 +1,10 @@
 #include "migrationmessages.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace chronodex::migration::messages {
 
 QString notANumber() {
@@ -41,8 +46,46 @@ QString keyRefused() {
     return QStringLiteral("un enregistrement de même clé est déjà repris");
 }
 
-QString cannotOpenTable() {
-    return QStringLiteral("le fichier ne peut pas être ouvert en lecture");
+QString cannotOpenTable(int systemError) {
+    switch (systemError) {
+        case ENOENT:
+            return QStringLiteral("le fichier est un lien qui ne mène à aucun fichier");
+        case ELOOP:
+            return QStringLiteral("le fichier est un lien qui renvoie à lui-même");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("vous n'avez pas le droit de lire ce fichier");
+        default:
+            return QStringLiteral("le fichier ne peut pas être ouvert en lecture (%1)")
+                .arg(QString::fromLocal8Bit(std::strerror(systemError)));
+    }
+}
+
+QString notRegularFile(std::uint32_t fileType) {
+    switch (fileType) {
+        case S_IFDIR:
+            return QStringLiteral("ce n'est pas un fichier mais un dossier");
+        case S_IFIFO:
+            return QStringLiteral("ce n'est pas un fichier mais un tube de communication");
+        default:
+            return QStringLiteral("ce n'est pas un fichier ordinaire");
+    }
+}
+
+QString blockLoop(qint64 block) {
+    return QStringLiteral("la liste des blocs de données revient au bloc %1 : le fichier est endommagé")
+        .arg(block);
+}
+
+QString badBlock(qint64 block) {
+    return QStringLiteral("le bloc de données %1 est endommagé").arg(block);
+}
+
+QString twoSpellings(const QStringList& files) {
+    return QStringLiteral(
+               "le dossier contient cette table sous plusieurs noms (%1) : aucun n'est repris, "
+               "ne gardez que le bon fichier et recommencez")
+        .arg(files.join(QStringLiteral(", ")));
 }
 
 QString notParadox(const QString& detail) {
@@ -55,7 +98,8 @@ QString encrypted() {
 }
 
 QString truncated(qint64 expectedBytes, qint64 actualBytes) {
-    return QStringLiteral("le fichier est tronqué : son en-tête annonce %1 octets, il n'en a que %2")
+    return QStringLiteral(
+               "le fichier est tronqué : ses enregistrements vont jusqu'à l'octet %1, il n'en a que %2")
         .arg(expectedBytes)
         .arg(actualBytes);
 }
@@ -78,8 +122,13 @@ QString badLayout(qint64 fieldBytes, qint64 recordSize) {
         .arg(recordSize);
 }
 
-QString unknownCodePage(int codePage) {
-    return QStringLiteral("la page de codes %1 de la table n'est pas connue").arg(codePage);
+QString unknownCodePage(const QString& codePage) {
+    return QStringLiteral("la page de codes %1 de la table n'est pas connue : ce texte ne peut être lu")
+        .arg(codePage);
+}
+
+QString notInCodePage(const QString& codePage) {
+    return QStringLiteral("ce texte n'est pas valide dans la page de codes %1 de la table").arg(codePage);
 }
 
 QString readerMissing(const QString& program, const QString& why) {

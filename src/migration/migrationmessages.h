@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 
 namespace chronodex::migration::messages {
 
@@ -20,14 +22,19 @@ QString fieldTypeDiffers(const QString& field, const QString& paradoxType, const
 QString keyRefused();
 
 // A table that cannot be read.
-QString cannotOpenTable();
+QString cannotOpenTable(int systemError);
+QString notRegularFile(std::uint32_t fileType);
+QString blockLoop(qint64 block);
+QString badBlock(qint64 block);
+QString twoSpellings(const QStringList& files);
 QString notParadox(const QString& detail);
 QString encrypted();
 QString truncated(qint64 expectedBytes, qint64 actualBytes);
 QString recordUnreadable(qint64 record, qint64 announced);
 QString countMismatch(qint64 announced, qint64 inBlocks);
 QString badLayout(qint64 fieldBytes, qint64 recordSize);
-QString unknownCodePage(int codePage);
+QString unknownCodePage(const QString& codePage);
+QString notInCodePage(const QString& codePage);
 QString readerMissing(const QString& program, const QString& why);
 QString readerGarbled();
 QString readerCrashed();

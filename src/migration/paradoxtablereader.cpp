@@ -41,6 +41,10 @@ bool parseHeader(const QByteArray& payload, ParadoxTableHeader* out) {
         total += f.length;
         out->fields.append(f);
     }
+    if (at + 1 > size || at + 1 + p[at] > size)
+        return false;
+    out->languageDriver = payload.mid(at + 1, p[at]);
+    at += 1 + p[at];
     return at == size && total == out->recordSize && out->recordSize > 0;
 }
 
@@ -54,7 +58,13 @@ QString failureText(const QByteArray& payload) {
     const QString detail = QString::fromLocal8Bit(payload.mid(9)).trimmed();
     switch (why) {
         case frames::ReadFailure::CannotOpen:
-            return messages::cannotOpenTable();
+            return messages::cannotOpenTable(int(first));
+        case frames::ReadFailure::NotRegularFile:
+            return messages::notRegularFile(std::uint32_t(first));
+        case frames::ReadFailure::BlockLoop:
+            return messages::blockLoop(first);
+        case frames::ReadFailure::BadBlock:
+            return messages::badBlock(first);
         case frames::ReadFailure::NotParadox:
             return messages::notParadox(detail);
         case frames::ReadFailure::Encrypted:
@@ -105,6 +115,11 @@ bool ParadoxTableReader::read(const QString& file, const HeaderSink& onHeader, c
     child.setArguments({file});
     child.setStandardInputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
+    // The reader checks that it still has this parent once it has asked to die with it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CHRONODEX_PXREAD_PARENT"),
+                       QString::number(QCoreApplication::applicationPid()));
+    child.setProcessEnvironment(environment);
     child.start(QIODevice::ReadOnly);
     if (!child.waitForStarted(m_silenceLimitMs))
         return fail(messages::readerMissing(m_program, child.errorString()));

@@ -14,6 +14,7 @@ struct ParadoxTableHeader {
     qint64 recordCount = 0;
     int recordSize = 0;
     QList<ParadoxField> fields;
+    QByteArray languageDriver;  // as the header names it ("ascii", "ANSIINTL"), or empty
 };
 
 // Reads one Paradox table through the reading program (chronodex-pxread) in a child process:

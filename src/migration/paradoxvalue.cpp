@@ -1,5 +1,6 @@
 #include "paradoxvalue.h"
 
+#include <iconv.h>
 #include <QDate>
 #include <cmath>
 #include <cstring>
@@ -85,26 +86,108 @@ QString paradoxTypeName(int type) {
 
 namespace {
 
-QStringDecoder decoderFor(int codePage) {
-    if (codePage >= 1250 && codePage <= 1258)
-        return QStringDecoder(QStringLiteral("windows-%1").arg(codePage).toLatin1().constData());
-    return QStringDecoder(QStringLiteral("IBM%1").arg(codePage).toLatin1().constData());
+// Language drivers of the old engine and the code page their tables are written in.
+struct LanguageDriver {
+    const char* name;
+    const char* converter;
+};
+
+constexpr LanguageDriver kLanguageDrivers[] = {
+    {"ascii", "CP437"},        {"intl", "CP437"},       {"swedfin", "CP437"},   {"intl850", "CP850"},
+    {"nordan", "CP865"},       {"nordan40", "CP865"},   {"nordan4", "CP865"},   {"czech", "CP852"},
+    {"hun852dc", "CP852"},     {"polish", "CP852"},     {"slovene", "CP852"},   {"turk", "CP857"},
+    {"hebrew", "CP862"},       {"cyrr", "CP866"},       {"thai", "CP874"},      {"japan", "CP932"},
+    {"chinese", "CP936"},      {"korean", "CP949"},     {"taiwan", "CP950"},    {"hp8", "HP-ROMAN8"},
+    {"hproman8", "HP-ROMAN8"}, {"roman8", "HP-ROMAN8"}, {"ansiintl", "CP1252"}, {"ansii850", "CP1252"},
+    {"ansinor4", "CP1252"},    {"ansiswfn", "CP1252"},  {"ansispan", "CP1252"},
+};
+
+const char* driverConverter(const QByteArray& driver) {
+    const QByteArray key = driver.trimmed().toLower();
+    for (const LanguageDriver& d : kLanguageDrivers)
+        if (key == d.name)
+            return d.converter;
+    return nullptr;
+}
+
+void* openConverter(const QByteArray& name) {
+    return reinterpret_cast<void*>(iconv_open("UTF-16LE", name.constData()));
+}
+
+bool isAscii(const char* bytes, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+QString driverName(const QByteArray& driver) {
+    return QStringLiteral("0 (pilote de langue %1)").arg(QString::fromLatin1(driver.trimmed()));
 }
 
 }  // namespace
 
-CodePageText::CodePageText(int codePage)
-    : m_codePage(codePage > 0 ? codePage : 1252), m_decoder(decoderFor(m_codePage)) {}
+CodePageText::CodePageText(int codePage, const QByteArray& languageDriver) {
+    if (codePage > 0) {
+        m_name = QString::number(codePage);
+        for (const char* form : {"CP%1", "IBM%1", "WINDOWS-%1"}) {
+            m_converter = openConverter(QString::fromLatin1(form).arg(codePage).toLatin1());
+            if (isKnown())
+                break;
+        }
+        return;
+    }
+    if (languageDriver.trimmed().isEmpty()) {
+        // Neither a code page nor a driver: the engine's own, Windows-1252.
+        m_name = QStringLiteral("1252");
+        m_converter = openConverter("CP1252");
+        return;
+    }
+    // A driver not in the list above leaves the code page unknown: a guess could turn every
+    // accented letter into another.
+    m_name = driverName(languageDriver);
+    if (const char* converter = driverConverter(languageDriver))
+        m_converter = openConverter(converter);
+}
 
-QString CodePageText::decode(const char* bytes, qsizetype size) {
-    bool ascii = true;
-    for (qsizetype i = 0; i < size && ascii; ++i)
-        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+CodePageText::~CodePageText() {
+    if (isKnown())
+        iconv_close(reinterpret_cast<iconv_t>(m_converter));
+}
+
+bool CodePageText::decode(const char* bytes, qsizetype size, QString* text, QString* refusal) {
     // Every code page of these tables agrees with ASCII below 0x80: only other texts need the
     // converter, which costs far more.
-    if (ascii)
-        return QString::fromLatin1(bytes, size);
-    return m_decoder.decode(QByteArrayView(bytes, size));
+    if (isAscii(bytes, size)) {
+        *text = QString::fromLatin1(bytes, size);
+        return true;
+    }
+    if (!isKnown()) {
+        *refusal = messages::unknownCodePage(m_name);
+        return false;
+    }
+    const auto cd = reinterpret_cast<iconv_t>(m_converter);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start for every text
+    // No code page gives more UTF-16 units than bytes, but a spare pair costs nothing.
+    QString out(size + 2, Qt::Uninitialized);
+    char* in = const_cast<char*>(bytes);
+    std::size_t inLeft = std::size_t(size);
+    char* to = reinterpret_cast<char*>(out.data());
+    std::size_t toLeft = std::size_t(out.size()) * sizeof(char16_t);
+    if (iconv(cd, &in, &inLeft, &to, &toLeft) == std::size_t(-1) || inLeft != 0 ||
+        iconv(cd, nullptr, nullptr, &to, &toLeft) == std::size_t(-1)) {
+        *refusal = messages::notInCodePage(m_name);
+        return false;
+    }
+    out.truncate(qsizetype(reinterpret_cast<QChar*>(to) - out.data()));
+    *text = std::move(out);
+    return true;
+}
+
+QString CodePageText::decode(const char* bytes, qsizetype size) {
+    QString text;
+    QString refusal;
+    return decode(bytes, size, &text, &refusal) ? text : QString::fromLatin1(bytes, size);
 }
 
 DecodedValue decodeParadoxValue(const ParadoxField& field, const char* bytes, CodePageText& text) {
@@ -115,7 +198,12 @@ DecodedValue decodeParadoxValue(const ParadoxField& field, const char* bytes, Co
     switch (ParadoxType(field.type)) {
         case ParadoxType::Alpha: {
             const qsizetype size = qsizetype(::strnlen(bytes, std::size_t(field.length)));
-            out.value = text.decode(bytes, size);
+            QString decoded;
+            if (!text.decode(bytes, size, &decoded, &out.refusal)) {
+                out.raw = QString::fromLatin1(QByteArray(bytes, size).toHex());
+                return out;
+            }
+            out.value = std::move(decoded);
             return out;
         }
         case ParadoxType::Short:

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
 
 #include "db/value.h"
 
@@ -37,17 +36,31 @@ struct ParadoxField {
     int length = 0;  // bytes in the record
 };
 
-// Texts of a table in its code page: Windows-1252 when the header names none.
+// Texts of a table in its code page, through the C library's converters (iconv), which know
+// every DOS and Windows code page the old engine wrote, the East Asian ones included. A header
+// without a code page (0) that names a language driver is read in the driver's; without either,
+// Windows-1252. Plain ASCII reads in any code page, so a code page without a converter refuses
+// only the texts that need one.
 class CodePageText {
 public:
-    explicit CodePageText(int codePage);
-    bool isValid() const { return m_decoder.isValid(); }
-    int codePage() const { return m_codePage; }
+    explicit CodePageText(int codePage, const QByteArray& languageDriver = {});
+    ~CodePageText();
+    CodePageText(const CodePageText&) = delete;
+    CodePageText& operator=(const CodePageText&) = delete;
+
+    // Whether a converter reads this code page.
+    bool isKnown() const { return m_converter != kNoConverter; }
+    // The code page as the report names it: "850", "0 (pilote de langue hp8)".
+    QString name() const { return m_name; }
+    // False with the reason when the bytes are not text of this code page.
+    bool decode(const char* bytes, qsizetype size, QString* text, QString* refusal);
+    // For names: what cannot be read stays as Latin-1.
     QString decode(const char* bytes, qsizetype size);
 
 private:
-    int m_codePage;
-    QStringDecoder m_decoder;
+    static inline void* const kNoConverter = reinterpret_cast<void*>(-1);
+    void* m_converter = kNoConverter;  // iconv_t
+    QString m_name;
 };
 
 // One field of a record read from its raw bytes. Paradox marks a blank by bytes that are all

@@ -9,7 +9,8 @@
 // Plain C++ only: the reading program links pxlib and nothing of ours.
 //
 //   Header   code page (u16), record count announced (u32), record size (u16), field count
-//            (u16), then per field: type (u8), length (u16), name length (u8), name bytes
+//            (u16), then per field: type (u8), length (u16), name length (u8), name bytes;
+//            then the language driver named by the header (length u8, name bytes; may be empty)
 //   Records  whole records, raw, as the table stores them (payload length / record size)
 //   End      records sent (u32)
 //   Failure  what went wrong (u8, ReadFailure), two figures (u32 each), pxlib's own words
@@ -22,13 +23,16 @@ constexpr int kPrefixSize = 5;
 constexpr std::uint32_t kMaxPayload = 16u << 20;
 
 enum class ReadFailure : std::uint8_t {
-    CannotOpen = 1,    // the file cannot be opened for reading
+    CannotOpen = 1,    // the file cannot be opened for reading: figure 1 is the system's errno
     NotParadox,        // not a Paradox table (or a header pxlib refuses)
     Encrypted,         // protected by a password
-    Truncated,         // shorter than its header says: figures are expected and actual bytes
+    Truncated,         // records promised lie past the end: figures are bytes needed and actual bytes
     RecordUnreadable,  // record (figure 1, from 1) of the announced count (figure 2) cannot be read
     CountMismatch,     // header announces figure 1 records, the data blocks hold figure 2
     BadLayout,         // the record size is not the sum of the field lengths
+    NotRegularFile,    // a folder, a pipe, a device: figure 1 is the file's type bits (st_mode)
+    BlockLoop,         // the list of data blocks comes back to block figure 1
+    BadBlock,          // data block figure 1 cannot be one of this table (number or size)
 };
 
 inline void putU16(std::string& out, std::uint32_t v) {

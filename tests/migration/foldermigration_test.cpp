@@ -1,10 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
+
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "db/table.h"
 #include "migration/foldermigration.h"
+#include "migration/paradoxtablereader.h"
 #include "migration/paradoxvalue.h"
 #include "paradoxfolders.h"
 #include "paradoxwriter.h"
@@ -86,9 +97,9 @@ TEST_F(FolderMigrationTest, DamagedTablesAreReportedAndTheSoundOnesMigrated) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("Nom;Prenom\nTremblay;Marie\n");
     text.close();
-    // Cut short, as by a full disk.
+    // Cut short, as by a full disk, in the middle of its last record.
     const QString punch = folder.filePath("punch.db");
-    ASSERT_TRUE(chronodex::testing::resizeFile(punch, QFileInfo(punch).size() - 700));
+    ASSERT_TRUE(chronodex::testing::resizeFile(punch, chronodex::testing::endOfRecords(punch) - 5));
     // Headers that announce more and fewer records than the blocks hold.
     ASSERT_TRUE(chronodex::testing::setHeaderRecordCount(folder.filePath("Model.DB"), 9));
     ASSERT_TRUE(chronodex::testing::setHeaderRecordCount(folder.filePath("code.db"), 2));
@@ -282,4 +293,335 @@ TEST_F(FolderMigrationTest, StoreWithPunchDaysIsOnlyReplacedWhenAsked) {
     EXPECT_EQ(stored("punch.DB").size(), 4);  // replaced, not added to
 }
 
+// Five hundred codes over eight blocks, for the tests that reshape a file.
+QList<QList<db::Value>> manyCodes() {
+    QList<QList<db::Value>> rows;
+    for (int i = 0; i < 500; ++i)
+        rows.append({i * 3, QStringLiteral("Code n° %1").arg(i)});
+    return rows;
+}
+
+// Files as real installations have them, and as damage leaves them: each reads whole, value for
+// value in the order of its block list, or fails its table with the reason.
+struct FileShape {
+    const char* name;
+    std::function<bool(const QString& file)> reshape;
+    const char* failure;  // nullptr: read whole
+};
+
+class FileShapeTest : public FolderMigrationTest, public ::testing::WithParamInterface<FileShape> {};
+
+TEST_P(FileShapeTest, ReadsWholeOrFailsWithTheReason) {
+    const QString file = QDir(paradoxFolder()).filePath("Code.db");
+    const auto rows = manyCodes();
+    ASSERT_TRUE(
+        chronodex::testing::writeParadoxTable(file, *db::Catalogue::find(u"Code.db"), rows).isEmpty());
+    ASSERT_TRUE(GetParam().reshape(file));
+    FolderMigration migration(db);
+    const bool ok = migration.run(paradoxFolder());
+    ASSERT_EQ(migration.outcomes().size(), 1);
+    const TableOutcome& o = migration.outcomes()[0];
+    if (!GetParam().failure) {
+        EXPECT_TRUE(ok) << o.error.toStdString();
+        EXPECT_EQ(stored("Code.db"), rows);
+    } else {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(o.failed);
+        EXPECT_TRUE(o.error.contains(QString::fromUtf8(GetParam().failure))) << o.error.toStdString();
+        EXPECT_TRUE(stored("Code.db").isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FileShapeTest,
+    ::testing::Values(
+        FileShape{"AsWritten", [](const QString&) { return true; }, nullptr},
+        FileShape{"UnusedTailOfTheLastBlockMissing",
+                  [](const QString& f) {
+                      return chronodex::testing::resizeFile(f, chronodex::testing::endOfRecords(f));
+                  },
+                  nullptr},
+        FileShape{"LastRecordCut",
+                  [](const QString& f) {
+                      return chronodex::testing::resizeFile(f, chronodex::testing::endOfRecords(f) - 1);
+                  },
+                  "tronqué"},
+        FileShape{"LongerThanItsHeaderSays",
+                  [](const QString& f) {
+                      QFile file(f);
+                      return file.open(QIODevice::Append) && file.write(QByteArray(5000, '\x55')) == 5000;
+                  },
+                  nullptr},
+        FileShape{"BlocksNotInFileOrder",
+                  [](const QString& f) { return chronodex::testing::reverseBlocks(f); }, nullptr},
+        FileShape{"BlockListLoops", [](const QString& f) { return chronodex::testing::linkBlock(f, 3, 2); },
+                  "revient au bloc 2"},
+        FileShape{"BlockListLoopsOnItself",
+                  [](const QString& f) { return chronodex::testing::linkBlock(f, 1, 1); },
+                  "revient au bloc 1"},
+        FileShape{"BlockListLeadsPastTheEnd",
+                  [](const QString& f) { return chronodex::testing::linkBlock(f, 8, 4000); }, "tronqué"}),
+    [](const ::testing::TestParamInfo<FileShape>& info) { return std::string(info.param.name); });
+
+// Entries under a table's name that are no table file: each is tried, fails its table with its
+// reason and fails the run, and the sound table beside it is migrated.
+struct HostileEntry {
+    const char* name;
+    std::function<bool(const QDir& folder)> make;
+    const char* reason;
+};
+
+class HostileEntryTest : public FolderMigrationTest, public ::testing::WithParamInterface<HostileEntry> {};
+
+TEST_P(HostileEntryTest, FailsItsTableWithTheReason) {
+    const QDir folder(paradoxFolder());
+    ASSERT_TRUE(chronodex::testing::writeParadoxTable(folder.filePath("Code.db"),
+                                                      *db::Catalogue::find(u"Code.db"), manyCodes())
+                    .isEmpty());
+    if (QString::fromUtf8(GetParam().name) == QLatin1String("Unreadable") && geteuid() == 0)
+        GTEST_SKIP() << "run as root, which reads any file whatever its permissions";
+    ASSERT_TRUE(GetParam().make(folder));
+
+    FolderMigration migration(db);
+    EXPECT_FALSE(migration.run(paradoxFolder()));
+    const TableOutcome* card = outcome(migration, "Card.DB");
+    ASSERT_TRUE(card) << "the table is not tried";
+    EXPECT_TRUE(card->failed);
+    EXPECT_TRUE(card->error.contains(QString::fromUtf8(GetParam().reason))) << card->error.toStdString();
+    bool reported = false;
+    for (const migration::ReportLine& l : migration.report().lines())
+        reported = reported || (l.table == "Card.DB" && l.reason == card->error);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(stored("Code.db").size(), 500);
+}
+
+bool writeCards(const QString& file) {
+    const db::TableDef& card = *db::Catalogue::find(u"Card.DB");
+    return chronodex::testing::writeParadoxTable(file, card, chronodex::testing::soundRows(card)).isEmpty();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, HostileEntryTest,
+    ::testing::Values(
+        HostileEntry{"Folder", [](const QDir& d) { return d.mkdir("Card.DB"); }, "dossier"},
+        HostileEntry{"DanglingLink",
+                     [](const QDir& d) { return QFile::link(d.filePath("gone.db"), d.filePath("Card.DB")); },
+                     "ne mène à aucun fichier"},
+        HostileEntry{"LoopingLink",
+                     [](const QDir& d) {
+                         return QFile::link(d.filePath("card.db"), d.filePath("Card.DB")) &&
+                                QFile::link(d.filePath("Card.DB"), d.filePath("card.db"));
+                     },
+                     "plusieurs noms"},
+        HostileEntry{"LinkToItself",
+                     [](const QDir& d) { return QFile::link(d.filePath("Card.DB"), d.filePath("Card.DB")); },
+                     "renvoie à lui-même"},
+        HostileEntry{"Fifo",
+                     [](const QDir& d) {
+                         return mkfifo(QFile::encodeName(d.filePath("Card.DB")).constData(), 0600) == 0;
+                     },
+                     "tube"},
+        HostileEntry{"Unreadable",
+                     [](const QDir& d) {
+                         return writeCards(d.filePath("Card.DB")) &&
+                                QFile::setPermissions(d.filePath("Card.DB"), QFile::WriteOwner);
+                     },
+                     "droit de lire"},
+        HostileEntry{"TwoSpellings",
+                     [](const QDir& d) {
+                         return writeCards(d.filePath("Card.DB")) && writeCards(d.filePath("CARD.db"));
+                     },
+                     "CARD.db, Card.DB"}),
+    [](const ::testing::TestParamInfo<HostileEntry>& info) { return std::string(info.param.name); });
+
+// A reader whose migration is killed ends with it, even when it is stuck writing to a pipe that
+// nobody reads any more.
+TEST_F(FolderMigrationTest, ReaderEndsWhenItsParentIsKilled) {
+    const QString file = QDir(paradoxFolder()).filePath("punch.DB");
+    const db::TableDef& punch = *db::Catalogue::find(u"punch.DB");
+    chronodex::testing::ParadoxTableWriter writer;
+    writer.setWriteBlocksDirectly(true);
+    ASSERT_TRUE(writer.create(file, chronodex::testing::paradoxColumns(punch), 1252, 6));
+    QList<db::Value> row = chronodex::testing::soundRows(punch)[0];
+    for (int i = 0; i < 10000; ++i) {
+        row[4] = i;  // Num_emp, part of the key
+        ASSERT_TRUE(writer.append(row));
+    }
+    ASSERT_TRUE(writer.close());
+    ASSERT_GT(QFileInfo(file).size(), 1 << 20);  // far more than a pipe holds
+
+    // The parent: a shell that starts the reader with its output on a named pipe, says the
+    // reader's number, and waits. This test holds the pipe's other end and never reads it, so
+    // that the pipe stays open when the parent dies: only the parent's death can end the reader.
+    QProcess parent;
+    parent.setProgram("/bin/sh");
+    parent.setArguments({"-c", "mkfifo \"$2\" || exit 1; \"$0\" \"$1\" > \"$2\" & echo $!; exec sleep 600",
+                         migration::ParadoxTableReader::defaultProgram(), file, dir.filePath("pipe")});
+    parent.start();
+    ASSERT_TRUE(parent.waitForStarted(30000));
+    ASSERT_TRUE(parent.waitForReadyRead(30000));
+    const qint64 reader = parent.readLine().trimmed().toLongLong();
+    ASSERT_GT(reader, 0);
+    QDeadlineTimer made(60000);
+    while (!QFileInfo(dir.filePath("pipe")).exists() && !made.hasExpired())
+        QThread::msleep(10);
+    const int pipe =
+        open(QFile::encodeName(dir.filePath("pipe")).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    const QString state = QStringLiteral("/proc/%1/stat").arg(reader);
+    // Wait until the reader runs the program (not the shell's fork) and is stuck on the pipe.
+    const auto readerState = [&]() -> QByteArray {
+        const QByteArray stat = chronodex::testing::readAll(state);
+        const qsizetype close = stat.lastIndexOf(')');
+        return close < 0 ? QByteArray() : stat.mid(close + 2, 1);
+    };
+    QDeadlineTimer started(60000);
+    while (
+        !QFileInfo(QStringLiteral("/proc/%1/exe").arg(reader)).symLinkTarget().endsWith("chronodex-pxread") &&
+        !started.hasExpired())
+        QThread::msleep(10);
+    ASSERT_FALSE(started.hasExpired()) << "the reader did not start";
+    parent.kill();
+    ASSERT_TRUE(parent.waitForFinished(30000));
+    // Gone, or a zombie that no one has reaped: either way it runs no more.
+    QDeadlineTimer ended(60000);
+    while (QFile::exists(state) && readerState() != "Z" && !ended.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(!QFile::exists(state) || readerState() == "Z") << "the reader still runs";
+    close(pipe);
+}
+
+// A store whose making stops on a full disk leaves nothing behind, and the next run makes it.
+TEST_F(FolderMigrationTest, StoreStoppedByAFullDiskIsMadeAgainByTheNextRun) {
+    const QString fresh = dir.filePath("new data");
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    // A file may not grow past 4 KB: writing more fails as on a full disk.
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{4096, previous.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    db::Database first;
+    const db::DbError e = FolderMigration::openStore(fresh, first);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(e) << "the store was made in 4 KB";
+    EXPECT_FALSE(QFile::exists(db::Database::storeFile(fresh)));
+
+    ASSERT_TRUE(chronodex::testing::writeParadoxTable(QDir(paradoxFolder()).filePath("Code.db"),
+                                                      *db::Catalogue::find(u"Code.db"), manyCodes())
+                    .isEmpty());
+    db::Database again;
+    ASSERT_FALSE(FolderMigration::openStore(fresh, again));
+    FolderMigration migration(again);
+    EXPECT_TRUE(migration.run(paradoxFolder())) << migration.error().toStdString();
+}
+
+// A store file left empty by an earlier run is made again, not taken for a store.
+TEST_F(FolderMigrationTest, EmptyStoreFileIsMadeAgain) {
+    const QString fresh = dir.filePath("left");
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    ASSERT_TRUE(chronodex::testing::writeAll(db::Database::storeFile(fresh), {}));
+    db::Database store;
+    ASSERT_FALSE(FolderMigration::openStore(fresh, store));
+    db::Table code(store, QStringLiteral("Code.db"));
+    EXPECT_FALSE(code.open());
+}
+
+// Texts in the code pages the old engine wrote, and a code page no converter knows, which fails
+// only the texts that need one.
+struct CodePageCase {
+    const char* name;
+    int codePage;
+    QString text;
+};
+
+class CodePageTest : public FolderMigrationTest, public ::testing::WithParamInterface<CodePageCase> {};
+
+TEST_P(CodePageTest, TextsReadAsWritten) {
+    const db::TableDef& dep = *db::Catalogue::find(u"Departement.db");
+    ASSERT_TRUE(chronodex::testing::writeParadoxTable(
+                    QDir(paradoxFolder()).filePath("Departement.db"), dep,
+                    {{1, GetParam().text, false}, {2, QStringLiteral("Atelier"), true}}, GetParam().codePage)
+                    .isEmpty());
+    FolderMigration migration(db);
+    ASSERT_TRUE(migration.run(paradoxFolder())) << migration.error().toStdString();
+    ASSERT_EQ(stored("Departement.db").size(), 2);
+    EXPECT_EQ(stored("Departement.db")[0][1], db::Value(GetParam().text));
+    EXPECT_EQ(stored("Departement.db")[1][1], db::Value(QStringLiteral("Atelier")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, CodePageTest,
+                         ::testing::Values(CodePageCase{"Dos437", 437, QStringLiteral("Çà é ü £")},
+                                           CodePageCase{"Dos850", 850, QStringLiteral("Hélène Ñúñez")},
+                                           CodePageCase{"Dos852", 852, QStringLiteral("Łódź Žižka")},
+                                           CodePageCase{"Dos866", 866, QStringLiteral("Привет")},
+                                           CodePageCase{"Windows1250", 1250, QStringLiteral("Łódź")},
+                                           CodePageCase{"Windows1251", 1251, QStringLiteral("Привет")},
+                                           CodePageCase{"Windows1252", 1252, QStringLiteral("Café €")},
+                                           CodePageCase{"Chinese936", 936, QStringLiteral("中文")},
+                                           CodePageCase{"Japanese932", 932, QStringLiteral("日本")},
+                                           CodePageCase{"Korean949", 949, QStringLiteral("한국")},
+                                           CodePageCase{"Taiwan950", 950, QStringLiteral("中文")}),
+                         [](const ::testing::TestParamInfo<CodePageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FolderMigrationTest, UnknownCodePageRefusesOnlyTheTextsThatNeedIt) {
+    const db::TableDef& dep = *db::Catalogue::find(u"Departement.db");
+    chronodex::testing::ParadoxTableWriter writer;
+    ASSERT_TRUE(writer.create(QDir(paradoxFolder()).filePath("Departement.db"),
+                              chronodex::testing::paradoxColumns(dep), 1252, 1));
+    ASSERT_TRUE(writer.append({1, QStringLiteral("Atelier"), false}));
+    ASSERT_TRUE(writer.append({2, QStringLiteral("Bureau é"), false}));
+    ASSERT_TRUE(writer.close());
+    ASSERT_TRUE(
+        chronodex::testing::setHeaderCodePage(QDir(paradoxFolder()).filePath("Departement.db"), 9999));
+    FolderMigration migration(db);
+    ASSERT_TRUE(migration.run(paradoxFolder())) << migration.error().toStdString();
+    ASSERT_EQ(stored("Departement.db").size(), 1);
+    EXPECT_EQ(stored("Departement.db")[0][1], db::Value(QStringLiteral("Atelier")));
+    ASSERT_EQ(migration.report().size(), 1) << migration.report().toCsv().toStdString();
+    const migration::ReportLine& line = migration.report().lines()[0];
+    EXPECT_EQ(line.record, 2);
+    EXPECT_TRUE(line.reason.contains("9999")) << line.reason.toStdString();
+}
+
+// A header without a code page that names a language driver: the driver's code page decides.
+TEST_F(FolderMigrationTest, LanguageDriverDecidesWhenTheCodePageIsZero) {
+    const db::TableDef& dep = *db::Catalogue::find(u"Departement.db");
+    const QString file = QDir(paradoxFolder()).filePath("Departement.db");
+    chronodex::testing::ParadoxTableWriter writer;
+    ASSERT_TRUE(writer.create(file, chronodex::testing::paradoxColumns(dep), 1252, 1));
+    // "Š½ƒ¶" in HP Roman-8; the same bytes are "ëø¾ô" in Windows-1252.
+    QByteArray record = writer.encode({1, QString(), false});
+    record.replace(4, 4, QByteArray::fromHex("ebf8bef4"));
+    ASSERT_TRUE(writer.appendRaw(record));
+    ASSERT_TRUE(writer.close());
+    ASSERT_TRUE(chronodex::testing::setHeaderCodePage(file, 0));
+    ASSERT_TRUE(chronodex::testing::setLanguageDriver(file, "hp8"));
+    FolderMigration migration(db);
+    ASSERT_TRUE(migration.run(paradoxFolder())) << migration.error().toStdString();
+    ASSERT_EQ(stored("Departement.db").size(), 1);
+    EXPECT_EQ(stored("Departement.db")[0][1], db::Value(QStringLiteral("Š½ƒ¶")));
+}
+
+// The version 7 header keeps a table name of up to 260 characters (the writer puts the file's
+// path there) before the field names: what follows it is read in its place.
+TEST_F(FolderMigrationTest, Version7HeaderWithALongTableNameReadsWhole) {
+    const QString folder = QDir(paradoxFolder()).filePath(QString(70, 'a') + "/" + QString(70, 'b'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath("Departement.db");
+    const db::TableDef& dep = *db::Catalogue::find(u"Departement.db");
+    ASSERT_TRUE(chronodex::testing::writeParadoxTable(file, dep, {{7, QStringLiteral("Hélène"), true}}, 850)
+                    .isEmpty());
+    const QByteArray bytes = chronodex::testing::readAll(file);
+    ASSERT_EQ(quint8(bytes[0x39]), 0x0C) << "not a version 7 header";
+    ASSERT_GT(bytes.indexOf('\0', 0x88) - 0x88, 140) << "the table name is not long";
+    // Without its code page, the header's language driver, found past the long name, decides.
+    ASSERT_TRUE(chronodex::testing::setHeaderCodePage(file, 0));
+    ASSERT_TRUE(chronodex::testing::setLanguageDriver(file, "intl850"));
+    FolderMigration migration(db);
+    ASSERT_TRUE(migration.run(folder)) << migration.error().toStdString();
+    EXPECT_EQ(stored("Departement.db"), (QList<QList<db::Value>>{{7, QStringLiteral("Hélène"), true}}));
+}
 }  // namespace

@@ -1,11 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "clirunner.h"
 #include "core/tablecsv.h"
 #include "paradoxfolders.h"
+#include "testpaths.h"
 
 namespace {
 
@@ -101,4 +109,111 @@ TEST_F(MigrationCli, RefusesAFolderWithoutTables) {
     EXPECT_EQ(cli({"migrate"}).status, 2);
 }
 
+// The parent of a process, from /proc; 0 when it is gone.
+qint64 parentOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return after.size() > 1 ? after[1].toLongLong() : 0;
+}
+
+QByteArray stateOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1);
+}
+
+// The reader of a table being migrated, once it runs under `parent`; 0 when none shows.
+qint64 readerOf(qint64 parent) {
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (number && parentOf(pid) == parent &&
+                QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid))
+                    .symLinkTarget()
+                    .endsWith("chronodex-pxread"))
+                return pid;
+        }
+        QThread::msleep(10);
+    }
+    return 0;
+}
+
+// A migration killed while its reader is busy leaves no reader behind. The reader's output goes
+// (through a wrapper that becomes the reader) into a named pipe that this test holds open and
+// never reads, so that neither a closed pipe nor the end of the table can end it.
+TEST_F(MigrationCli, KilledMigrationLeavesNoReaderBehind) {
+    const QString paradox = dir.filePath("old");
+    ASSERT_TRUE(QDir().mkpath(paradox));
+    const db::TableDef& punch = *db::Catalogue::find(u"punch.DB");
+    chronodex::testing::ParadoxTableWriter writer;
+    writer.setWriteBlocksDirectly(true);
+    ASSERT_TRUE(writer.create(QDir(paradox).filePath("punch.DB"), chronodex::testing::paradoxColumns(punch),
+                              1252, 6));
+    QList<db::Value> row = chronodex::testing::soundRows(punch)[0];
+    for (int i = 0; i < 10000; ++i) {
+        row[4] = i;  // Num_emp, part of the key
+        ASSERT_TRUE(writer.append(row));
+    }
+    ASSERT_TRUE(writer.close());
+
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int held = open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const QString wrapper = dir.filePath("reader.sh");
+    QFile script(wrapper);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec \"" CHRONODEX_BINARY_DIR "/programs/pxread/chronodex-pxread\" \"$1\" > \"" +
+                 QFile::encodeName(pipe) + "\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess migration;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CHRONODEX_CONFIG", dir.filePath("chronodex.ini"));
+    env.insert("CHRONODEX_PXREAD", wrapper);
+    migration.setProcessEnvironment(env);
+    migration.start(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli",
+                    {"migrate", paradox, "--into", dir.filePath("data")});
+    ASSERT_TRUE(migration.waitForStarted(60000));
+    const qint64 reader = readerOf(migration.processId());
+    ASSERT_GT(reader, 0) << "no reader ran under the migration";
+    // Its own bound on processor time, against a file that would keep it busy for ever.
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(reader));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    QByteArray cpu;
+    for (const QByteArray& line : limits.readAll().split('\n'))
+        if (line.startsWith("Max cpu time"))
+            cpu = line.simplified();
+    EXPECT_FALSE(cpu.isEmpty() || cpu.contains("unlimited")) << cpu.toStdString();
+    migration.kill();
+    ASSERT_TRUE(migration.waitForFinished(60000));
+    // Gone, or a zombie that no one has reaped: either way it runs no more.
+    QDeadlineTimer deadline(60000);
+    while (!stateOf(reader).isEmpty() && stateOf(reader) != "Z" && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(stateOf(reader).isEmpty() || stateOf(reader) == "Z") << "reader " << reader << " still runs";
+    close(held);
+}
+
+// An entry under a table's name that cannot be read fails that table, and the run exits 1; a
+// pipe does not hold the migration.
+TEST_F(MigrationCli, TableThatCannotBeOpenedFailsTheRun) {
+    const QString paradox = dir.filePath("old");
+    ASSERT_EQ(chronodex::testing::writeSoundFolder(paradox).size(), 13);
+    QFile::remove(QDir(paradox).filePath("card.db"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(QDir(paradox).filePath("Card.DB")).constData(), 0600), 0);
+    const CliRun run = cli({"migrate", paradox, "--into", dir.filePath("data")});
+    EXPECT_EQ(run.status, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Card.DB: FAILED, ce n'est pas un fichier mais un tube"))
+        << run.out.toStdString();
+    EXPECT_EQ(run.out.count(": 4 read, 4 stored, 0 refused"), 12);
+}
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/windows/tdlgchoosealias.h"
 #include "core/windows/tformalias.h"
 #include "db/database.h"
+#include "db/table.h"
 #include "migration/windows/tdlgmigration.h"
 #include "paradoxwriter.h"
 #include "windowtestsupport.h"
@@ -72,6 +73,33 @@ private slots:
         const QString report = migration::TDlgMigration::reportFileIn(folder);
         QCOMPARE(QFile::exists(report), reportWritten);
         QCOMPARE(window.summary()->text().contains(QDir::toNativeSeparators(report)), reportWritten);
+        // What failed is said before the window is closed, with the way to run it again.
+        QCOMPARE(window.summary()->text().contains(QStringLiteral("Tables non reprises")), damaged);
+        QCOMPARE(window.summary()->text().contains(QStringLiteral("Departement.db")), damaged);
+        QCOMPARE(window.againButton()->isVisibleTo(&window), damaged);
+        QCOMPARE(window.failureSummary().isEmpty(), !damaged);
+    }
+
+    // Run again over the same folder once the damaged table is mended: every table is read,
+    // the first run's rows are replaced rather than doubled.
+    void runsAgainOverTheSameFolder() {
+        QTemporaryDir dir;
+        const QString folder = writeFolder(dir, true);
+        migration::TDlgMigration window(folder, folder);
+        QVERIFY(window.start());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 30000);
+        QTRY_VERIFY(window.againButton()->isVisibleTo(&window));
+        QVERIFY(!window.succeeded());
+        writeFolder(dir, false);
+        window.againButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 30000);
+        QTRY_COMPARE(window.stopOrCloseButton()->text(), QStringLiteral("Fermer"));
+        QVERIFY(window.succeeded());
+        QVERIFY(!window.againButton()->isVisibleTo(&window));
+        QCOMPARE(window.tableList()->rowCount(), 2);
+        QVERIFY(window.tableList()->item(0, 4)->text().startsWith(QStringLiteral("reprise")));
+        QCOMPARE(window.tableList()->item(1, 2)->text(), QStringLiteral("2"));
+        QVERIFY(window.failureSummary().isEmpty());
     }
 
     // Only a folder of Paradox tables without a store is offered, and nothing is made unasked.
@@ -94,19 +122,24 @@ private slots:
     // The alias window takes a folder of Paradox tables once they are in a store of their own.
     void theAliasWindowOffersAFolderOfParadoxTables_data() {
         QTest::addColumn<bool>("answer");
-        QTest::newRow("refused") << false;
-        QTest::newRow("accepted") << true;
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("refused") << false << false;
+        QTest::newRow("accepted") << true << false;
+        QTest::newRow("accepted, a table damaged") << true << true;
     }
     void theAliasWindowOffersAFolderOfParadoxTables() {
         QFETCH(bool, answer);
+        QFETCH(bool, damaged);
         chronodex::testing::DemoFolder demo;
         QVERIFY(demo.make(false));
         chronodex::testing::RecordingPrompts prompts;
         prompts.answer = answer;
         core::TMasterData md(demo.aliases);
         core::TFormAlias window(md);
+        const QString before = QStringLiteral("Le dossier \"x\" ne contient pas de données Chronodex.");
+        window.setNotice(before);
         QTemporaryDir dir;
-        const QString folder = writeFolder(dir, false);
+        const QString folder = writeFolder(dir, damaged);
         core::TDlgChooseAlias chooser(QStringLiteral("QTA"), folder);
         QVERIFY(chooser.okButton()->isEnabled());
 
@@ -123,6 +156,26 @@ private slots:
         QCOMPARE(window.acceptButton(0)->isEnabled(), answer);
         QCOMPARE(window.shownFolder(0), answer ? folder : md.DataFolder);
         QCOMPARE(db::Database::holdsStore(folder), answer);
+        // After the migration the notice says what failed, or is gone; refused, it stays.
+        if (!answer)
+            QCOMPARE(window.notice(), before);
+        else if (!damaged)
+            QVERIFY2(window.notice().isEmpty(), qPrintable(window.notice()));
+        else
+            QVERIFY2(window.notice().contains(QStringLiteral("Departement.db")), qPrintable(window.notice()));
+        QCOMPARE(window.migrateAgainButton()->isVisibleTo(&window), answer && damaged);
+        if (answer && damaged) {
+            // Mended, the folder is taken again from the alias window, and the notice goes.
+            writeFolder(dir, false);
+            window.migrateAgainButton()->click();
+            QVERIFY2(window.notice().isEmpty(), qPrintable(window.notice()));
+            QVERIFY(!window.migrateAgainButton()->isVisibleTo(&window));
+            db::Database store;
+            QVERIFY(!store.open(folder));
+            db::Table departments(store, QStringLiteral("Departement.db"));
+            QVERIFY(!departments.open());
+            QCOMPARE(departments.recordCount(), 1);
+        }
     }
 };
 

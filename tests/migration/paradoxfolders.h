@@ -106,3 +106,104 @@ inline bool setHeaderRecordCount(const QString& file, quint32 count) {
 }
 
 }  // namespace chronodex::testing
+
+namespace chronodex::testing {
+
+// Where a Paradox table's data blocks lie, from its header.
+struct ParadoxLayout {
+    qint64 headerSize = 0;
+    qint64 blockSize = 0;
+    qint64 recordSize = 0;
+    int blocks = 0;
+    qint64 blockAt(int number) const { return headerSize + qint64(number - 1) * blockSize; }
+};
+
+inline int little16(const QByteArray& b, qint64 at) {
+    return int(quint8(b[at])) | (int(quint8(b[at + 1])) << 8);
+}
+
+inline void putLittle16(QByteArray& b, qint64 at, int value) {
+    b[at] = char(value & 0xff);
+    b[at + 1] = char((value >> 8) & 0xff);
+}
+
+inline ParadoxLayout paradoxLayout(const QByteArray& file) {
+    return {little16(file, 2), qint64(quint8(file[5])) * 0x400, little16(file, 0), little16(file, 0x0C)};
+}
+
+inline QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeAll(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+// Lays the data blocks out in the file in the reverse order of their list (as a table that grew
+// and shrank has them), the list and the header following, so that the records keep their order.
+inline bool reverseBlocks(const QString& file) {
+    QByteArray bytes = readAll(file);
+    const ParadoxLayout l = paradoxLayout(bytes);
+    const int n = l.blocks;
+    if (n < 2 || bytes.size() < l.blockAt(n + 1))
+        return false;
+    QByteArray out = bytes.left(l.headerSize);
+    for (int p = 1; p <= n; ++p) {
+        QByteArray block = bytes.mid(l.blockAt(n + 1 - p), l.blockSize);
+        putLittle16(block, 0, p - 1);               // the next in the list lies before
+        putLittle16(block, 2, p == n ? 0 : p + 1);  // the previous one after
+        out += block;
+    }
+    out += bytes.mid(l.blockAt(n + 1));
+    putLittle16(out, 0x0E, n);
+    putLittle16(out, 0x10, 1);
+    return writeAll(file, out);
+}
+
+// Points the list of data blocks from block `from` to block `to`.
+inline bool linkBlock(const QString& file, int from, int to) {
+    QByteArray bytes = readAll(file);
+    const ParadoxLayout l = paradoxLayout(bytes);
+    putLittle16(bytes, l.blockAt(from), to);
+    return writeAll(file, bytes);
+}
+
+// The end of the last record of the last block: what a file needs to hold every record.
+inline qint64 endOfRecords(const QString& file) {
+    const QByteArray bytes = readAll(file);
+    const ParadoxLayout l = paradoxLayout(bytes);
+    const qint64 at = l.blockAt(l.blocks);
+    return at + 6 + little16(bytes, at + 4) + l.recordSize;
+}
+
+}  // namespace chronodex::testing
+
+namespace chronodex::testing {
+
+// Sets the code page of a Paradox header of version 4 or later (bytes 0x6A and 0x6B).
+inline bool setHeaderCodePage(const QString& file, int codePage) {
+    QByteArray bytes = readAll(file);
+    putLittle16(bytes, 0x6A, codePage);
+    return writeAll(file, bytes);
+}
+
+// Names another language driver in a version 7 header: after the field descriptions, the
+// pointers, the table name (261 bytes), the field names and numbers. The new name must not be
+// longer than the one it replaces.
+inline bool setLanguageDriver(const QString& file, const QByteArray& driver) {
+    QByteArray bytes = readAll(file);
+    const int fields = little16(bytes, 0x21);
+    qsizetype at = 0x78 + fields * 2 + 4 + fields * 4 + 261;
+    for (int i = 0; i < fields; ++i)
+        at = bytes.indexOf('\0', at) + 1;
+    at += fields * 2;
+    const qsizetype end = bytes.indexOf('\0', at);
+    if (at <= 0 || end < at || driver.size() > end - at)
+        return false;
+    bytes.replace(at, end - at, driver + QByteArray(end - at - driver.size(), '\0'));
+    return writeAll(file, bytes);
+}
+
+}  // namespace chronodex::testing

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <cstring>
 
 #include "migration/paradoxvalue.h"
 
@@ -31,7 +32,7 @@ class RawValue : public ::testing::TestWithParam<RawCase> {};
 TEST_P(RawValue, ReadsAsTheFileFormatSays) {
     const RawCase& c = GetParam();
     CodePageText text(c.codePage);
-    ASSERT_TRUE(text.isValid());
+    ASSERT_TRUE(text.isKnown());
     const ParadoxField field{"F", int(c.type), int(c.bytes.size())};
     const auto decoded = decodeParadoxValue(field, c.bytes.constData(), text);
     EXPECT_EQ(!decoded.refusal.isEmpty(), c.refused) << decoded.refusal.toStdString();
@@ -83,13 +84,53 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"AlphaFullLength", ParadoxType::Alpha, hex("616263"), Value(QStringLiteral("abc"))},
         RawCase{"AlphaCodePage850", ParadoxType::Alpha, hex("4882a5000000"), Value(QStringLiteral("HéÑ")),
                 false, 850},
-        RawCase{"BcdNotRead", ParadoxType::Bcd, hex("8100000000000000"), Value(), true}),
+        RawCase{"BcdNotRead", ParadoxType::Bcd, hex("8100000000000000"), Value(), true},
+        // A blank is all zero bytes in every type, those the store has no field for included.
+        RawCase{"MoneyBlank", ParadoxType::Currency, hex("0000000000000000"), Value()},
+        RawCase{"AutoIncrementBlank", ParadoxType::AutoInc, hex("00000000"), Value()},
+        RawCase{"TimestampBlank", ParadoxType::Timestamp, hex("0000000000000000"), Value()},
+        RawCase{"BcdBlank", ParadoxType::Bcd, QByteArray(17, '\0'), Value()},
+        RawCase{"BytesBlank", ParadoxType::Bytes, hex("000000"), Value()},
+        RawCase{"MemoBlank", ParadoxType::MemoBlob, QByteArray(11, '\0'), Value()},
+        RawCase{"GraphicBlank", ParadoxType::Graphic, QByteArray(10, '\0'), Value()},
+        RawCase{"AlphaShiftJis", ParadoxType::Alpha, hex("93fa967b0000"), Value(QStringLiteral("日本")),
+                false, 932},
+        RawCase{"AlphaGbk", ParadoxType::Alpha, hex("d6d0cec400"), Value(QStringLiteral("中文")), false, 936},
+        RawCase{"AlphaCutInTheMiddleOfACharacterRefused", ParadoxType::Alpha, hex("d6d0ce"), Value(), true,
+                936}),
     [](const ::testing::TestParamInfo<RawCase>& info) { return std::string(info.param.name); });
 
-TEST(CodePageText, UnknownCodePageIsNotValid) {
-    EXPECT_FALSE(CodePageText(9999).isValid());
-    EXPECT_TRUE(CodePageText(0).isValid());  // no code page in the header: Windows-1252
-    EXPECT_EQ(CodePageText(0).codePage(), 1252);
+TEST(CodePageText, UnknownCodePageReadsOnlyAscii) {
+    CodePageText unknown(9999);
+    EXPECT_FALSE(unknown.isKnown());
+    QString text;
+    QString refusal;
+    EXPECT_TRUE(unknown.decode("Atelier", 7, &text, &refusal));
+    EXPECT_EQ(text, QStringLiteral("Atelier"));
+    EXPECT_FALSE(unknown.decode("Caf\xe9", 4, &text, &refusal));
+    EXPECT_TRUE(refusal.contains("9999")) << refusal.toStdString();
+    EXPECT_TRUE(CodePageText(0).isKnown());  // no code page in the header: Windows-1252
+    EXPECT_EQ(CodePageText(0).name(), QStringLiteral("1252"));
+}
+
+// No code page in the header: the language driver it names decides; a driver of no known code
+// page leaves it unknown rather than guessed.
+TEST(CodePageText, LanguageDriverDecidesWithoutACodePage) {
+    const struct {
+        const char* driver;
+        const char* bytes;
+        const char* expected;
+    } cases[] = {{"hp8", "\xeb\xf8\xbe\xf4", "Š½ƒ¶"}, {"intl850", "\x82", "é"}, {"ascii", "\x82", "é"},
+                 {"ANSIINTL", "\xe9", "é"},           {"cyrr", "\x8f", "П"},    {"japan", "\x93\xfa", "日"}};
+    for (const auto& c : cases) {
+        CodePageText text(0, c.driver);
+        ASSERT_TRUE(text.isKnown()) << c.driver;
+        EXPECT_EQ(text.decode(c.bytes, qsizetype(std::strlen(c.bytes))), QString::fromUtf8(c.expected))
+            << c.driver;
+    }
+    EXPECT_FALSE(CodePageText(0, "nosuchdriver").isKnown());
+    EXPECT_TRUE(CodePageText(0, "nosuchdriver").name().contains("nosuchdriver"));
+    EXPECT_TRUE(CodePageText(850, "hp8").decode("\x82", 1) == QStringLiteral("é"));  // a code page wins
 }
 
 }  // namespace

@@ -30,7 +30,11 @@ void putDouble(char* out, double value) {
 }
 
 QByteArray encodeText(const QString& text, int codePage) {
-    const QByteArray name = codePage >= 1250 && codePage <= 1258
+    // The East Asian code pages under the names their converters know them by.
+    const QByteArray name = codePage == 936   ? QByteArray("GBK")
+                            : codePage == 949 ? QByteArray("windows-949")
+                            : codePage == 950 ? QByteArray("Big5")
+                            : codePage >= 1250 && codePage <= 1258
                                 ? QStringLiteral("windows-%1").arg(codePage).toLatin1()
                                 : QStringLiteral("IBM%1").arg(codePage).toLatin1();
     QStringEncoder encoder(name.constData());

@@ -17,13 +17,19 @@
 namespace chronodex::core {
 
 TFormAlias::TFormAlias(TMasterData& md, QWidget* parent)
-    : QDialog(parent), m_md(md), m_notice(new QLabel(this)) {
+    : QDialog(parent),
+      m_md(md),
+      m_notice(new QLabel(this)),
+      m_migrateAgain(new QPushButton(QStringLiteral("Reprendre à nouveau"), this)) {
     setWindowTitle(QStringLiteral("Vérifier alias"));
     ui::paintBackground(this, ui::lightBlue());
     auto* grid = new QGridLayout(this);
     m_notice->setWordWrap(true);
     m_notice->hide();
     grid->addWidget(m_notice, 0, 0, 1, 3);
+    m_migrateAgain->hide();
+    grid->addWidget(m_migrateAgain, 0, 3, Qt::AlignTop);
+    connect(m_migrateAgain, &QPushButton::clicked, this, &TFormAlias::migrateAgain);
     const QString headings[2] = {QStringLiteral("Sous-répertoire des données de Chronodex"),
                                  QStringLiteral("Sous-répertoire des données à exporter au système de paie")};
     for (int row = 0; row < 2; ++row) {
@@ -71,6 +77,10 @@ void TFormAlias::setNotice(const QString& notice) {
     setFixedSize(sizeHint());
 }
 
+QString TFormAlias::notice() const {
+    return m_notice->isVisibleTo(this) ? m_notice->text() : QString();
+}
+
 QString TFormAlias::shownFolder(int row) const {
     return m_folders[row]->text();
 }
@@ -84,8 +94,12 @@ QString TFormAlias::chooserStart(int row) const {
 
 bool TFormAlias::folderChosen(int row, const QString& folder) {
     if (row == 0) {
-        if (!aliasediting::folderHoldsTables(folder) && !migration::offerMigration(folder, this))
-            return false;
+        if (!aliasediting::folderHoldsTables(folder)) {
+            QString failures;
+            if (!migration::offerMigration(folder, this, &failures))
+                return false;
+            showMigrationFailures(failures);
+        }
         QtaFolder = folder;
     } else {
         ExportFolder = folder;
@@ -93,6 +107,22 @@ bool TFormAlias::folderChosen(int row, const QString& folder) {
     m_folders[row]->setText(folder);
     m_accept[row]->setEnabled(true);
     return true;
+}
+
+// The notice spoke of the folder before: it now says what the migration could not carry over,
+// with the way to run it again, or nothing when it carried everything.
+void TFormAlias::showMigrationFailures(const QString& failures) {
+    m_migrateAgain->setVisible(!failures.isEmpty());
+    setNotice(failures.isEmpty()
+                  ? QString()
+                  : QStringLiteral("%1\nRéparez ces tables puis cliquez sur \"Reprendre à nouveau\".")
+                        .arg(failures));
+}
+
+void TFormAlias::migrateAgain() {
+    QString failures;
+    if (migration::migrateAgain(QtaFolder, this, &failures))
+        showMigrationFailures(failures);
 }
 
 void TFormAlias::GetQTAAlias() {

@@ -20,6 +20,7 @@ public:
     void setBackground(const QColor& colour);
     // A line above the rows that says why the window is shown.
     void setNotice(const QString& notice);
+    QString notice() const;
 
     QString QtaFolder;
     QString ExportFolder;
@@ -38,6 +39,10 @@ public:
     void BtnOk2Click();
 
     QPushButton* acceptButton(int row) const { return m_accept[row]; }
+    // "Reprendre à nouveau", shown while the notice lists tables a migration could not carry
+    // over: runs that migration again over the same folder.
+    QPushButton* migrateAgainButton() const { return m_migrateAgain; }
+    void migrateAgain();
     QString shownFolder(int row) const;
     bool programMustEnd() const { return m_end; }
 
@@ -52,7 +57,10 @@ private:
 
     TMasterData& m_md;
     QString m_mode;
+    void showMigrationFailures(const QString& failures);
+
     QLabel* m_notice;
+    QPushButton* m_migrateAgain;
     QLabel* m_folders[2];
     QPushButton* m_accept[2];
     bool m_end = false;

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -34,7 +35,8 @@ TDlgMigration::TDlgMigration(const QString& paradoxFolder, const QString& dataFo
       m_progress(new QProgressBar(this)),
       m_tables(new QTableWidget(0, ColumnCount, this)),
       m_summary(new QLabel(this)),
-      m_button(new QPushButton(QStringLiteral("Arrêter"), this)) {
+      m_button(new QPushButton(QStringLiteral("Arrêter"), this)),
+      m_again(new QPushButton(QStringLiteral("Recommencer"), this)) {
     setWindowTitle(QStringLiteral("Reprise des données"));
     ui::paintBackground(this, ui::lightBlue());
     auto* layout = new QVBoxLayout(this);
@@ -55,8 +57,15 @@ TDlgMigration::TDlgMigration(const QString& paradoxFolder, const QString& dataFo
     layout->addWidget(m_tables);
     m_summary->setWordWrap(true);
     layout->addWidget(m_summary);
-    layout->addWidget(m_button, 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_again);
+    buttons->addWidget(m_button);
+    layout->addLayout(buttons);
+    m_again->hide();
+    m_again->setToolTip(QStringLiteral("Reprendre à nouveau les tables du même dossier, une fois réparées"));
     connect(m_button, &QPushButton::clicked, this, &TDlgMigration::stopOrClose);
+    connect(m_again, &QPushButton::clicked, this, &TDlgMigration::runAgain);
 }
 
 TDlgMigration::~TDlgMigration() {
@@ -71,16 +80,39 @@ bool TDlgMigration::isRunning() const {
 
 bool TDlgMigration::start() {
     // The store is made here, empty, so that the worker opens it like any other.
-    if (db::DbError e = db::Database::createDataFolder(m_dataFolder)) {
+    if (db::DbError e = FolderMigration::createStore(m_dataFolder)) {
         ui::showError(this, e.message);
         return false;
     }
+    runWork(false);
+    return true;
+}
+
+void TDlgMigration::runAgain() {
+    if (isRunning())
+        return;
+    m_tables->setRowCount(0);
+    m_summary->clear();
+    m_again->hide();
+    m_button->setText(QStringLiteral("Arrêter"));
+    // The store is the one this window made: what the first run put in it is replaced.
+    runWork(true);
+}
+
+void TDlgMigration::runWork(bool replace) {
+    m_finished = false;
+    m_succeeded = false;
+    m_failures.clear();
+    m_report = {};
+    m_error.clear();
+    *m_stop = false;
     m_current->setText(QStringLiteral("Préparation..."));
     m_work = std::make_unique<core::BackgroundWork>();
     connect(m_work.get(), &core::BackgroundWork::finished, this, &TDlgMigration::finish);
     const QString source = m_paradoxFolder;
-    m_work->start(m_dataFolder, [this, source, stop = m_stop](db::Database& db) {
+    m_work->start(m_dataFolder, [this, source, replace, stop = m_stop](db::Database& db) {
         FolderMigration migration(db);
+        migration.setReplace(replace);
         // The window asks through the flag; the migration looks at its own between records.
         const auto passOnStop = [&migration, stop] {
             if (*stop)
@@ -105,7 +137,12 @@ bool TDlgMigration::start() {
             m_error = error;
         });
     });
-    return true;
+}
+
+QString TDlgMigration::failureSummary() const {
+    if (m_failures.isEmpty())
+        return m_succeeded || m_error.isEmpty() ? QString() : m_error;
+    return QStringLiteral("Tables non reprises :\n%1").arg(m_failures.join('\n'));
 }
 
 void TDlgMigration::tableStarted(const QString& table, int position) {
@@ -144,6 +181,8 @@ void TDlgMigration::tableDone(const TableOutcome& outcome) {
     m_tables->item(row, StateColumn)->setText(state);
     m_tables->item(row, StateColumn)->setToolTip(state);  // a long reason does not fit the cell
     if (outcome.failed)
+        m_failures.append(QStringLiteral("%1 : %2").arg(outcome.fileName, outcome.error));
+    if (outcome.failed)
         for (int c = 0; c < ColumnCount; ++c)
             m_tables->item(row, c)->setForeground(ui::alarmRed());
     m_progress->setRange(0, 100);
@@ -163,6 +202,11 @@ void TDlgMigration::finish(const QString& openError) {
     QString text;
     if (!m_error.isEmpty())
         text = m_error + '\n';
+    // What failed is said here, before the clerk goes on, with the way to try again.
+    if (!m_failures.isEmpty()) {
+        text += failureSummary() + '\n';
+        m_again->show();
+    }
     if (m_report.size() > 0) {
         m_reportFile = reportFileIn(m_dataFolder);
         QString why;
@@ -207,7 +251,7 @@ void TDlgMigration::reject() {
     QDialog::reject();
 }
 
-bool offerMigration(const QString& folder, QWidget* parent) {
+bool offerMigration(const QString& folder, QWidget* parent, QString* failures) {
     if (folder.isEmpty() || db::Database::holdsStore(folder) || !FolderMigration::holdsParadoxTables(folder))
         return false;
     const QString question =
@@ -223,7 +267,19 @@ bool offerMigration(const QString& folder, QWidget* parent) {
     if (!dialog.start())
         return false;
     dialog.exec();
+    if (failures)
+        *failures = dialog.failureSummary();
     return db::Database::holdsStore(folder);
+}
+
+bool migrateAgain(const QString& folder, QWidget* parent, QString* failures) {
+    if (!db::Database::holdsStore(folder))
+        return false;
+    TDlgMigration dialog(folder, folder, parent);
+    dialog.startAgain();
+    dialog.exec();
+    *failures = dialog.failureSummary();
+    return true;
 }
 
 }  // namespace chronodex::migration
