@@ -48,6 +48,9 @@ QString ExportTextFile::errorString() const {
 
 ExportResult writeExportFile(const QString& path, const QStringList& lines, const QStringList& summary,
                              ExportControl* control) {
+    QString leftover;
+    if (!fileio::OutputFile::removeLeftovers(path, &leftover))
+        return ExportResult::failure(kCreateErrorText, leftover);
     ExportTextFile file(path);
     if (!file.open())
         return ExportResult::failure(kCreateErrorText, file.errorString());

@@ -254,4 +254,18 @@ bool OutputFile::isTemporaryNameOf(const QString& name, const QString& fileName)
     return name.startsWith(fileName) && suffix.match(QStringView(name).mid(fileName.size())).hasMatch();
 }
 
+bool OutputFile::removeLeftovers(const QString& path, QString* error) {
+    const QFileInfo file(endOfLinks(path));
+    const QDir folder = file.dir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (isTemporaryNameOf(name, file.fileName()) && !QFile::remove(folder.filePath(name))) {
+            *error = QStringLiteral("Impossible de supprimer le fichier temporaire %1 laissé par une écriture "
+                                    "interrompue.")
+                         .arg(folder.filePath(name));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace chronodex::fileio

@@ -56,6 +56,10 @@ public:
     // Whether `name` (a file name, no folder) is the temporary name of `fileName`'s output, as
     // one left by a killed program would be.
     static bool isTemporaryNameOf(const QString& name, const QString& fileName);
+    // Removes the temporary files that killed programs left beside `path` (never complete, never
+    // placed); false with `error` naming one that cannot be removed. Called by the program that
+    // writes `path` next, before it writes.
+    static bool removeLeftovers(const QString& path, QString* error);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

@@ -1,6 +1,5 @@
 #include "outputfilegroup.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -88,16 +87,8 @@ bool OutputFileGroup::mend(const QStringList& targets, QString* error) const {
     }
     // Temporary files of a program killed before its journal: never complete, never placed.
     for (const QString& target : targets + QStringList{m_journal}) {
-        const QFileInfo file(target);
-        const QDir folder = file.dir();
-        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
-            if (OutputFile::isTemporaryNameOf(name, file.fileName()) && !QFile::remove(folder.filePath(name))) {
-                *error = QStringLiteral("Impossible de supprimer le fichier temporaire %1 laissé par une "
-                                        "exportation interrompue.")
-                             .arg(folder.filePath(name));
-                return false;
-            }
-        }
+        if (!OutputFile::removeLeftovers(target, error))
+            return false;
     }
     return true;
 }
