@@ -12,6 +12,7 @@
 
 #include "../backup/faultyfilesystem.h"
 #include "db/catalogue.h"
+#include "db/dbasefile.h"
 #include "export/exporttextfile.h"
 #include "fileio/outputfile.h"
 #include "fileio/systemerror.h"
@@ -63,10 +64,31 @@ QString withKeyviolFile(const QString& path, int bytes) {
     return maintenance::writeKeyviolFile(path, *table, rows);
 }
 
+// The payroll package's dBase table, appended to as the Sage export does.
+QString withDbaseTable(const QString& path, int bytes) {
+    QList<db::PayrollHandoverRow> rows;
+    for (int n = 0; n < bytes / 40; ++n)
+        rows.append({1, double(n % 999999), QDate(2026, 12, 7), 1, 7.5, 0});
+    const db::DbError e = db::DbaseFile::append(path, rows);
+    return e ? e.message : QString();
+}
+
+// The bytes of an empty dBase table, the file from before of the dBase case.
+QByteArray emptyDbaseTable() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("poin01.dbf");
+    if (db::DbaseFile::create(file))
+        return {};
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 struct WriterCase {
     const char* name;
     Writer write;
     int bytes;  // beyond the room left
+    QByteArray (*before)() = nullptr;  // the file from before; a line of text when null
+    const char* fileName = "sortie.txt";
 };
 
 // Each writer twice: once far beyond the room (a write fails), once a little beyond it, so that
@@ -80,6 +102,8 @@ const WriterCase kWriters[] = {
     {"MigrationReportAtTheLastFlush", withMigrationReport, 40 << 10},
     {"KeyviolFileFarBeyond", withKeyviolFile, 3 << 20},
     {"KeyviolFileAtTheLastFlush", withKeyviolFile, 40 << 10},
+    {"DbaseTableFarBeyond", withDbaseTable, 3 << 20, emptyDbaseTable, "poin01.dbf"},
+    {"DbaseTableAtTheLastFlush", withDbaseTable, 40 << 10, emptyDbaseTable, "poin01.dbf"},
 };
 
 class OnAFullDisk : public ::testing::TestWithParam<WriterCase> {
@@ -96,15 +120,18 @@ protected:
             ASSERT_TRUE(m_plain.isValid());
             m_folder = m_plain.path();
         }
+        m_before = GetParam().before ? GetParam().before() : QByteArray("le fichier d'avant\r\n");
+        ASSERT_FALSE(m_before.isEmpty());
         QFile old(path());
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        ASSERT_EQ(old.write("le fichier d'avant\r\n"), 20);
+        ASSERT_EQ(old.write(m_before), m_before.size());
     }
-    QString path() const { return QDir(m_folder).filePath("sortie.txt"); }
+    QString path() const { return QDir(m_folder).filePath(GetParam().fileName); }
 
     ArchiveTest::SmallDisk m_disk;
     QTemporaryDir m_plain;
     QString m_folder;
+    QByteArray m_before;
 };
 
 TEST_P(OnAFullDisk, FailsNamingTheFileAndKeepsTheFileFromBefore) {
@@ -121,8 +148,8 @@ TEST_P(OnAFullDisk, FailsNamingTheFileAndKeepsTheFileFromBefore) {
     EXPECT_FALSE(error.contains("ouverture")) << error.toStdString();
     QFile old(path());
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), "le fichier d'avant\r\n");
-    QStringList expected{"sortie.txt"};
+    EXPECT_EQ(old.readAll(), m_before);
+    QStringList expected{c.fileName};
     if (m_disk.available())
         expected.prepend("filler");
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), expected) << "no temporary file is left";
