@@ -50,7 +50,7 @@ private:
 
     QString m_archiveName;
     QString m_volumeName;
-    std::unique_ptr<fileio::OutputFile> m_file;  // the current volume
+    std::unique_ptr<fileio::OutputFile> m_file;                  // the current volume
     std::vector<std::unique_ptr<fileio::OutputFile>> m_written;  // the volumes finished
     qint64 m_position = 0;
     int m_volume = 0;

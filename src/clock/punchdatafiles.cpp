@@ -29,8 +29,7 @@ bool appendTo(const QString& path, const QByteArray& line, QString* error) {
     errno = 0;
     if (file.write(line) == line.size())
         return true;
-    *error = path + QStringLiteral(" : ") +
-             (errno ? fileio::systemErrorText(errno) : file.errorString());
+    *error = path + QStringLiteral(" : ") + (errno ? fileio::systemErrorText(errno) : file.errorString());
     file.resize(before);
     return false;
 }

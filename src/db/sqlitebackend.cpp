@@ -626,8 +626,8 @@ DbError SqliteBackend::failure(const QString& what) const {
 DbError SqliteBackend::exec(const char* sql) {
     // What the statement was doing, for its error: a disk that fills at COMMIT is no opening.
     const QByteArray statement(sql);
-    const QString doing = statement.startsWith("COMMIT")  ? messages::savingChanges()
-                          : statement.startsWith("BEGIN") ? messages::startingTransaction()
+    const QString doing = statement.startsWith("COMMIT")   ? messages::savingChanges()
+                          : statement.startsWith("BEGIN")  ? messages::startingTransaction()
                           : statement.startsWith("PRAGMA") ? messages::settingUpStore(m_file)
                                                            : messages::writing(m_file);
     char* message = nullptr;

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include "exportcontrol.h"
-#include "fileio/outputfile.h"
 #include "exportresult.h"
+#include "fileio/outputfile.h"
 
 namespace chronodex::exporting {
 

@@ -98,9 +98,10 @@ bool OutputFile::open(OpenMode mode) {
         const QFileInfo target(m_target);
         const QString folder = target.path();
         for (int attempt = 0; m_fd < 0; ++attempt) {
-            m_temporary = QDir(folder).filePath(
-                target.fileName() +
-                QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            m_temporary =
+                QDir(folder).filePath(target.fileName() + QStringLiteral(".%1.part")
+                                                              .arg(QRandomGenerator::global()->generate(), 8,
+                                                                   16, QLatin1Char('0')));
             m_fd = ::open(encoded(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd < 0 && (errno != EEXIST || attempt == 10)) {
                 const int error = errno;
@@ -226,7 +227,8 @@ bool OutputFile::putInPlace() {
     }
     m_temporary.clear();
     // The rename itself is on the disk once the folder is synced.
-    const int folder = ::open(encoded(QFileInfo(m_target).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(encoded(QFileInfo(m_target).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -259,8 +261,9 @@ bool OutputFile::removeLeftovers(const QString& path, QString* error) {
     const QDir folder = file.dir();
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
         if (isTemporaryNameOf(name, file.fileName()) && !QFile::remove(folder.filePath(name))) {
-            *error = QStringLiteral("Impossible de supprimer le fichier temporaire %1 laissé par une écriture "
-                                    "interrompue.")
+            *error = QStringLiteral(
+                         "Impossible de supprimer le fichier temporaire %1 laissé par une écriture "
+                         "interrompue.")
                          .arg(folder.filePath(name));
             return false;
         }

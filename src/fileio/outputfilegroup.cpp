@@ -71,8 +71,8 @@ bool OutputFileGroup::mend(const QStringList& targets, QString* error) const {
         // complete too, so the renames it names are finished.
         for (const Move& m : journalMoves(journal.readAll())) {
             if (exists(m.temporary) && !renamed(m.temporary, m.target)) {
-                *error = failure(QStringLiteral("Impossible de terminer l'écriture interrompue de %1"), m.target,
-                                 errno);
+                *error = failure(QStringLiteral("Impossible de terminer l'écriture interrompue de %1"),
+                                 m.target, errno);
                 return false;
             }
             if (!m.kept.isEmpty())
@@ -112,7 +112,8 @@ bool OutputFileGroup::commit(const QList<OutputFile*>& files, QString* error) co
         if (file->temporaryPath().isEmpty())
             continue;  // written straight into a device: already where it goes
         const QString kept = file->temporaryPath().chopped(int(qstrlen(".part"))) + QStringLiteral(".old");
-        moves.append({file->temporaryPath(), file->targetPath(), exists(file->targetPath()) ? kept : QString()});
+        moves.append(
+            {file->temporaryPath(), file->targetPath(), exists(file->targetPath()) ? kept : QString()});
         renamedFiles.append(file);
     }
     auto dropAll = [&] {
@@ -146,7 +147,8 @@ bool OutputFileGroup::commit(const QList<OutputFile*>& files, QString* error) co
     for (qsizetype i = 0; i < moves.size(); ++i) {
         const Move& m = moves.at(i);
         if (!m.kept.isEmpty() && !renamed(m.target, m.kept)) {
-            *error = failure(QStringLiteral("Impossible de mettre de côté l'ancien fichier %1"), m.target, errno);
+            *error =
+                failure(QStringLiteral("Impossible de mettre de côté l'ancien fichier %1"), m.target, errno);
             putBack(i - 1);
             return false;
         }

@@ -26,7 +26,8 @@ struct DataFilePreview {
 // Each line becomes a row unless its key is already there: then it is refused and written to
 // the reject file, which is made anew at the first refused line of each file and so holds the
 // refused lines of the last file that had any (written beside it and put in place when the file
-// has been read, so a full disk leaves the reject file from before and fails the import). A line that is not 14 quoted fields, or whose key
+// has been read, so a full disk leaves the reject file from before and fails the import).
+// A line that is not 14 quoted fields, or whose key
 // cannot be read, stops the import with a message naming the file and the line (a file whose
 // first line is no punch data line is named as no punch data file); a line with another field
 // that cannot be read is skipped. The

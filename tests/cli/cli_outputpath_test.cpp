@@ -49,8 +49,9 @@ protected:
         m_options.cLocale = true;
         ASSERT_EQ(cli({"init", m_dir.filePath("data"), "--export", exportFolder()}).status, 0);
         ASSERT_EQ(cli({"load", "Card.DB",
-                       write("cards.csv", "Num_succ,Num_emp,Num_car,Succ_rsp,Model,Num_dep,Prenom,Nom\n"
-                                          "1,10,1010,1,JOUR,3,Hélène,Lévesque\n")})
+                       write("cards.csv",
+                             "Num_succ,Num_emp,Num_car,Succ_rsp,Model,Num_dep,Prenom,Nom\n"
+                             "1,10,1010,1,JOUR,3,Hélène,Lévesque\n")})
                       .status,
                   0);
         const CliRun days = cli({"load", "punch.DB",
@@ -60,7 +61,8 @@ protected:
         ASSERT_EQ(days.status, 0) << days.err.toStdString();
         // One punch line twice: the second is refused and goes to the reject file.
         const QByteArray line =
-            "\"@\",\"001\",\"1\",\"261207\",\"0800\",\"0\",\"0\",\"1010\",\"0\",\"\",\"0\",\"\",\"\",\"\"\r\n";
+            "\"@\",\"001\",\"1\",\"261207\",\"0800\",\"0\",\"0\",\"1010\",\"0\",\"\",\"0\",\"\",\"\","
+            "\"\"\r\n";
         write("punches.dat", line + line);
     }
 
@@ -124,7 +126,8 @@ TEST_P(OutputPath, IsWrittenIntoOrRefusedNeverReplaced) {
     EXPECT_EQ(kindOf(path), kind) << "left as it was";
     const QFileInfo file(path);
     for (const QString& name : file.dir().entryList(QDir::Files | QDir::Hidden))
-        EXPECT_FALSE(name.startsWith(file.fileName() + ".")) << "a temporary file is left: " << name.toStdString();
+        EXPECT_FALSE(name.startsWith(file.fileName() + "."))
+            << "a temporary file is left: " << name.toStdString();
 }
 
 std::vector<Case> cases() {

@@ -79,7 +79,8 @@ TEST_F(DataFilesFixture, ALineThatDoesNotFitIsTakenOutAgain) {
     }
     EXPECT_FALSE(appended);
     EXPECT_TRUE(files.lastError().startsWith(files.currentPath() + " : ")) << files.lastError().toStdString();
-    EXPECT_TRUE(files.lastError().endsWith("le fichier dépasse la taille permise")) << files.lastError().toStdString();
+    EXPECT_TRUE(files.lastError().endsWith("le fichier dépasse la taille permise"))
+        << files.lastError().toStdString();
     EXPECT_EQ(contents(files.currentPath()), first + "\r\n");
     EXPECT_EQ(contents(files.archivePath()), first + "\r\n");
     EXPECT_TRUE(files.append("next\r\n"));

@@ -167,7 +167,8 @@ TEST_P(KilledExport, LeavesTheOldFileWhole) {
     ASSERT_TRUE(again.ok()) << again.error.toStdString();
     const QString hours = QFileInfo(again.files.first()).fileName();
     EXPECT_NE(folderFiles(exportFolder()).value(hours), before.value(hours));
-    EXPECT_EQ(folderFiles(exportFolder()).keys(), before.keys()) << "the killed export's temporary file is gone";
+    EXPECT_EQ(folderFiles(exportFolder()).keys(), before.keys())
+        << "the killed export's temporary file is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, KilledExport, ::testing::ValuesIn(kFormats),
@@ -179,7 +180,8 @@ const FormatCase kPairFormats[] = {
     {"PaieF", PayrollFormat::PaieF},
 };
 
-class KilledBetweenThePairsRenames : public StoppedExportTest, public ::testing::WithParamInterface<FormatCase> {};
+class KilledBetweenThePairsRenames : public StoppedExportTest,
+                                     public ::testing::WithParamInterface<FormatCase> {};
 
 // Killed once the hours file has taken its place and before the employee file does: the journal
 // beside them names what is left to do, and the next export finishes it before writing its own
@@ -193,9 +195,10 @@ TEST_P(KilledBetweenThePairsRenames, TheNextExportMendsThePair) {
         addDay({.date = kMonday.addDays(d), .emp = 4, .hours = 8.0});
     db.close();
     QProcess child;
-    child.start(QStringLiteral(CHRONODEX_BINARY_DIR "/tests/export/export_kill_child"),
-                {m_dir.filePath("data"), exportFolder() + "/", payrollFormatName(c.format),
-                 kMonday.toString(Qt::ISODate), kMonday.addDays(13).toString(Qt::ISODate), "between-renames"});
+    child.start(
+        QStringLiteral(CHRONODEX_BINARY_DIR "/tests/export/export_kill_child"),
+        {m_dir.filePath("data"), exportFolder() + "/", payrollFormatName(c.format),
+         kMonday.toString(Qt::ISODate), kMonday.addDays(13).toString(Qt::ISODate), "between-renames"});
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
     const QMap<QString, QByteArray> killed = folderFiles(exportFolder());

@@ -86,7 +86,7 @@ QByteArray emptyDbaseTable() {
 struct WriterCase {
     const char* name;
     Writer write;
-    int bytes;  // beyond the room left
+    int bytes;                         // beyond the room left
     QByteArray (*before)() = nullptr;  // the file from before; a line of text when null
     const char* fileName = "sortie.txt";
 };

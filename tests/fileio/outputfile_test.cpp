@@ -8,8 +8,8 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +43,10 @@ mode_t kindOf(const QString& path) {
 class OutputFileTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    QStringList names() const { return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
+    QStringList names() const {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
     QTemporaryDir m_dir;
 };
 
@@ -81,8 +84,8 @@ TEST_F(OutputFileTest, FollowsALinkToARegularFileAndKeepsTheLink) {
 TEST_F(OutputFileTest, AFailedCreationNamesTheFileAndTheReason) {
     OutputFile out(path("no-such-folder/out.txt"));
     EXPECT_FALSE(out.open());
-    EXPECT_EQ(out.errorString(),
-              "Impossible de créer le fichier " + path("no-such-folder/out.txt") + " : le dossier n'existe pas");
+    EXPECT_EQ(out.errorString(), "Impossible de créer le fichier " + path("no-such-folder/out.txt") +
+                                     " : le dossier n'existe pas");
 }
 
 // A character device is written into; it is never replaced by a regular file.
@@ -192,7 +195,8 @@ TEST_F(OutputFileTest, AFolderOrASocketIsRefusedAndLeftAsItIs) {
         OutputFile out(path(c.name));
         EXPECT_FALSE(out.open()) << c.name;
         EXPECT_EQ(out.errorString(),
-                  QStringLiteral("Impossible d'écrire dans %1 : %2 ; il est laissé tel quel.").arg(path(c.name), QString::fromUtf8(c.why)));
+                  QStringLiteral("Impossible d'écrire dans %1 : %2 ; il est laissé tel quel.")
+                      .arg(path(c.name), QString::fromUtf8(c.why)));
         EXPECT_EQ(kindOf(path(c.name)), c.kind);
     }
     ::close(sock);
@@ -218,14 +222,18 @@ protected:
         writeFile(path("employees"), "anciens employés");
     }
     OutputFileGroup group() const { return OutputFileGroup(path("hours.journal")); }
+    // Opens both files and writes their new contents.
+    static void writeNewPair(OutputFile& hours, OutputFile& employees) {
+        ASSERT_TRUE(hours.open() && employees.open());
+        hours.write("nouvelles heures");
+        employees.write("nouveaux employés");
+    }
     QStringList targets() const { return {path("hours"), path("employees")}; }
 };
 
 TEST_F(OutputFileGroupTest, BothTakeTheirPlacesAndNothingIsLeft) {
     OutputFile hours(path("hours")), employees(path("employees"));
-    ASSERT_TRUE(hours.open() && employees.open());
-    hours.write("nouvelles heures");
-    employees.write("nouveaux employés");
+    writeNewPair(hours, employees);
     QString error;
     ASSERT_TRUE(group().commit({&hours, &employees}, &error)) << error.toStdString();
     EXPECT_EQ(contents(path("hours")), "nouvelles heures");
@@ -235,9 +243,7 @@ TEST_F(OutputFileGroupTest, BothTakeTheirPlacesAndNothingIsLeft) {
 
 TEST_F(OutputFileGroupTest, ASecondRenameThatFailsPutsTheFirstFileBack) {
     OutputFile hours(path("hours")), employees(path("employees"));
-    ASSERT_TRUE(hours.open() && employees.open());
-    hours.write("nouvelles heures");
-    employees.write("nouveaux employés");
+    writeNewPair(hours, employees);
     ASSERT_TRUE(employees.finish());
     // The second file's temporary file disappears: its rename fails after the first one's.
     ASSERT_TRUE(QFile::remove(employees.temporaryPath()));
@@ -252,9 +258,7 @@ TEST_F(OutputFileGroupTest, ASecondRenameThatFailsPutsTheFirstFileBack) {
 
 TEST_F(OutputFileGroupTest, AFileThatCannotBeFinishedReplacesNeither) {
     OutputFile hours(path("hours")), employees(QStringLiteral("/dev/full"));
-    ASSERT_TRUE(hours.open() && employees.open());
-    hours.write("nouvelles heures");
-    employees.write("nouveaux employés");
+    writeNewPair(hours, employees);
     QString error;
     EXPECT_FALSE(group().commit({&hours, &employees}, &error));
     EXPECT_EQ(contents(path("hours")), "anciennes heures");
