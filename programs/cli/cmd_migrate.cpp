@@ -86,7 +86,7 @@ int runMigrateCommand(const QStringList& args) {
     if (!reportFile.isEmpty()) {
         QString why;
         if (!report.write(reportFile, &why))
-            return cliFailure(kCommand, QStringLiteral("cannot write %1: %2").arg(reportFile, why));
+            return cliFailure(kCommand, why);
         cliOut() << report.size() << " line(s) in the report " << QDir::toNativeSeparators(reportFile)
                  << "\n";
     } else if (report.size() > 0) {

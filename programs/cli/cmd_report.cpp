@@ -226,7 +226,7 @@ int runReportCommand(const QStringList& args) {
     if (r.error)
         return cliFailure("report", r.error.message);
     if (pdf.failed())
-        return cliFailure("report", QStringLiteral("cannot write %1: %2").arg(o.pdf, pdf.reason()));
+        return cliFailure("report", pdf.reason());
     cliOut() << "wrote " << o.pdf << " (" << r.pages << (r.pages == 1 ? " page" : " pages") << ", " << r.rows
              << " rows)\n";
     return 0;

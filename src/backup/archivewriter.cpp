@@ -2,13 +2,7 @@
 
 #include "archiveformat.h"
 
-#include <QRandomGenerator>
 #include <QtEndian>
-
-#include <unistd.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace chronodex::backup {
 
@@ -31,27 +25,22 @@ bool ArchiveWriter::openVolume(int volume) {
     m_volume = volume;
     m_position = 0;
     m_volumeName = ArchiveFormat::volumeFileName(m_archiveName, volume);
-    for (int attempt = 0;; ++attempt) {
-        m_file.setFileName(
-            m_volumeName +
-            QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        // Unbuffered: a failed write is seen at once, with the system's reason (a full disk).
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            break;
-        if (m_file.error() != QFileDevice::OpenError || attempt == 10 || !m_file.exists()) {
-            failWith(m_file.errorString());
-            return false;
-        }
+    m_file = std::make_unique<fileio::OutputFile>(m_volumeName);
+    if (!m_file->open()) {
+        failWith(m_file->errorString());
+        m_file.reset();
+        return false;
     }
-    m_written.append({m_file.fileName(), m_volumeName});
     return true;
 }
 
 bool ArchiveWriter::close() {
-    if (m_file.isOpen()) {
-        if (::fsync(m_file.handle()) != 0)
-            failWith(QString::fromLocal8Bit(std::strerror(errno)));
-        m_file.close();
+    if (m_file) {
+        if (m_file->finish())
+            m_written.push_back(std::move(m_file));
+        else
+            failWith(m_file->errorString());
+        m_file.reset();
     }
     return m_ok;
 }
@@ -60,25 +49,21 @@ bool ArchiveWriter::commit() {
     if (!close())
         return false;
     // The first volume last: whoever picks the archive by its name finds the new one complete.
-    for (qsizetype i = m_written.size() - 1; i >= 0; --i) {
-        const Written& volume = m_written.at(i);
-        if (std::rename(QFile::encodeName(volume.temporary).constData(),
-                        QFile::encodeName(volume.final).constData()) != 0) {
-            m_volumeName = volume.final;
-            failWith(QString::fromLocal8Bit(std::strerror(errno)));
+    while (!m_written.empty()) {
+        fileio::OutputFile& volume = *m_written.back();
+        if (!volume.putInPlace()) {
+            m_volumeName = volume.path();
+            failWith(volume.errorString());
             discard();
             return false;
         }
-        m_written.removeAt(i);
+        m_written.pop_back();
     }
     return true;
 }
 
 void ArchiveWriter::discard() {
-    if (m_file.isOpen())
-        m_file.close();
-    for (const Written& volume : std::as_const(m_written))
-        QFile::remove(volume.temporary);
+    m_file.reset();  // an output file not put in place removes its temporary file
     m_written.clear();
 }
 
@@ -89,13 +74,12 @@ void ArchiveWriter::writeInt32(qint32 value) {
 }
 
 void ArchiveWriter::writeBytes(const QByteArray& bytes) {
-    if (!m_ok || !m_file.isOpen()) {
+    if (!m_ok || !m_file) {
         m_ok = false;
         return;
     }
-    errno = 0;
-    if (m_file.write(bytes) != bytes.size())
-        failWith(errno ? QString::fromLocal8Bit(std::strerror(errno)) : m_file.errorString());
+    if (m_file->write(bytes) != bytes.size())
+        failWith(m_file->errorString());
     m_position += bytes.size();
 }
 

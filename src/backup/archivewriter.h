@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
+#include <memory>
+#include <vector>
+
+#include "fileio/outputfile.h"
 
 namespace chronodex::backup {
 
 // Writes the bytes of an archive into its chain of volume files and keeps the position in the
 // current volume, which decides when a volume is full. Any failed write leaves ok() false.
-// Every volume is written under a temporary name beside its own; commit() gives the volumes
-// their names once the whole archive is written, so that a failed or stopped backup leaves an
-// earlier archive of the same name as it was. Without commit() the volumes are removed.
+// Every volume is an OutputFile, written under a temporary name beside its own; commit() gives
+// the volumes their names once the whole archive is written, so that a failed or stopped backup
+// leaves an earlier archive of the same name as it was. Without commit() the volumes are removed.
+// An archive named as a device (/dev/null) is written into it; a folder or a pipe without a
+// reader there is refused and left as it is.
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(const QString& archiveName);
@@ -41,16 +46,12 @@ public:
     bool ok() const { return m_ok; }
 
 private:
-    struct Written {
-        QString temporary;
-        QString final;
-    };
     void failWith(const QString& why);
 
     QString m_archiveName;
     QString m_volumeName;
-    QFile m_file;
-    QList<Written> m_written;
+    std::unique_ptr<fileio::OutputFile> m_file;                  // the current volume
+    std::vector<std::unique_ptr<fileio::OutputFile>> m_written;  // the volumes finished
     qint64 m_position = 0;
     int m_volume = 0;
     bool m_ok = true;

@@ -239,7 +239,7 @@ void PollSession::Write_data(const QByteArray& packet) {
     const QByteArray line = record.dataFileLine();
     if (!m_files.append(line)) {
         startLine();
-        ShowLine(memo, QStringLiteral("Erreur d'écriture du fichier de données : ") + m_files.currentPath());
+        ShowLine(memo, QStringLiteral("Erreur d'écriture du fichier de données ") + m_files.lastError());
     }
 
     ImportRow row;

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include "fileio/systemerror.h"
+
 namespace chronodex::clock {
 
 namespace {
@@ -13,12 +17,21 @@ bool createEmpty(const QString& path) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-bool appendTo(const QString& path, const QByteArray& line) {
+// A line that cannot be written whole (a full disk) is taken out again: a cut line would stop
+// the import of the file at that line.
+bool appendTo(const QString& path, const QByteArray& line, QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        *error = path + QStringLiteral(" : ") + file.errorString();
         return false;
-    const bool written = file.write(line) == line.size();
-    return file.flush() && written;
+    }
+    const qint64 before = file.size();
+    errno = 0;
+    if (file.write(line) == line.size())
+        return true;
+    *error = path + QStringLiteral(" : ") + (errno ? fileio::systemErrorText(errno) : file.errorString());
+    file.resize(before);
+    return false;
 }
 
 bool plainFileName(const QString& name) {
@@ -74,9 +87,12 @@ PunchDataFiles::Result PunchDataFiles::initialize(const QString& dataFolder, con
     return Result::Ready;
 }
 
-bool PunchDataFiles::append(const QByteArray& line) const {
-    const bool current = appendTo(m_currentPath, line);
-    const bool archive = appendTo(m_archivePath, line);
+bool PunchDataFiles::append(const QByteArray& line) {
+    m_error.clear();
+    QString currentError, archiveError;
+    const bool current = appendTo(m_currentPath, line, &currentError);
+    const bool archive = appendTo(m_archivePath, line, &archiveError);
+    m_error = currentError.isEmpty() ? archiveError : currentError;
     return current && archive;
 }
 

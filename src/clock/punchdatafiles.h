@@ -31,8 +31,10 @@ public:
     Result initialize(const QString& dataFolder, const QString& filename, int numSucc, const QDateTime& start,
                       PollProgramKind kind);
 
-    // Appends `line` to the current file, then to the archive file. False when one failed.
-    bool append(const QByteArray& line) const;
+    // Appends `line` to the current file, then to the archive file. False when one failed; a
+    // line not written whole is taken out of that file again, and lastError() names it.
+    bool append(const QByteArray& line);
+    const QString& lastError() const { return m_error; }
 
     QString currentPath() const { return m_currentPath; }
     QString archivePath() const { return m_archivePath; }
@@ -40,6 +42,7 @@ public:
 private:
     QString m_currentPath;
     QString m_archivePath;
+    QString m_error;
 };
 
 }  // namespace chronodex::clock

@@ -5,13 +5,13 @@
 #include <shapefil.h>
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "decimalrounding.h"
+#include "fileio/outputfile.h"
 
 namespace chronodex::db {
 
@@ -49,7 +49,8 @@ struct MemoryFile {
     bool changed = false;
 };
 
-thread_local bool t_writeBackFailed = false;
+// Why the last write-back failed (the operation, the file and the reason); empty when it did not.
+thread_local QString t_writeBackError;
 
 MemoryFile* memoryFile(SAFile file) {
     return reinterpret_cast<MemoryFile*>(file);
@@ -112,9 +113,9 @@ int memoryClose(SAFile file) {
     std::unique_ptr<MemoryFile> f(memoryFile(file));
     if (!f->writable || !f->changed)
         return 0;
-    QSaveFile out(f->path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(f->data) != f->data.size() || !out.commit()) {
-        t_writeBackFailed = true;
+    fileio::OutputFile out(f->path);
+    if (!out.open() || out.write(f->data) != f->data.size() || !out.commit()) {
+        t_writeBackError = out.errorString();
         return -1;
     }
     return 0;
@@ -217,7 +218,7 @@ DbError DbaseFile::append(const QString& file, const QList<PayrollHandoverRow>& 
     DBFHandle h = DBFOpenLL(QFile::encodeName(file).constData(), "rb+", &hooks);
     if (!h)
         return fileError(messages::dbaseOpen(), file);
-    t_writeBackFailed = false;
+    t_writeBackError.clear();
     bool ok = true;
     for (const PayrollHandoverRow& r : rows) {
         const int n = DBFGetRecordCount(h);
@@ -235,7 +236,9 @@ DbError DbaseFile::append(const QString& file, const QList<PayrollHandoverRow>& 
         ok = ok && DBFWriteIntegerAttribute(h, n, 5, r.HRFDS01);
     }
     DBFClose(h);
-    return ok && !t_writeBackFailed ? DbError() : fileError(messages::dbaseWrite(), file);
+    if (!t_writeBackError.isEmpty())
+        return {DbError::Code::StoreFailure, t_writeBackError};
+    return ok ? DbError() : fileError(messages::dbaseWrite(), file);
 }
 
 DbError DbaseFile::read(const QString& file, QList<PayrollHandoverRow>* rows) {

@@ -624,15 +624,20 @@ DbError SqliteBackend::failure(const QString& what) const {
 }
 
 DbError SqliteBackend::exec(const char* sql) {
+    // What the statement was doing, for its error: a disk that fills at COMMIT is no opening.
+    const QByteArray statement(sql);
+    const QString doing = statement.startsWith("COMMIT")   ? messages::savingChanges()
+                          : statement.startsWith("BEGIN")  ? messages::startingTransaction()
+                          : statement.startsWith("PRAGMA") ? messages::settingUpStore(m_file)
+                                                           : messages::writing(m_file);
     char* message = nullptr;
     if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_READONLY) {
             sqlite3_free(message);
-            return readOnlyFailure(messages::settingUpStore(m_file));
+            return readOnlyFailure(doing);
         }
         DbError e{DbError::Code::StoreFailure,
-                  messages::storeFailure(messages::settingUpStore(m_file),
-                                         messages::storeReason(rc, QString::fromUtf8(message)))};
+                  messages::storeFailure(doing, messages::storeReason(rc, QString::fromUtf8(message)))};
         sqlite3_free(message);
         return e;
     }

@@ -5,11 +5,6 @@
 
 namespace chronodex::exporting {
 
-namespace {
-// Flushed in blocks: one write call per line would dominate a large export.
-constexpr int kFlushBytes = 1 << 16;
-}  // namespace
-
 ExportTextFile::ExportTextFile(const QString& path) : m_path(path), m_file(path) {}
 
 bool ExportTextFile::open() {
@@ -26,37 +21,39 @@ void ExportTextFile::writeLine(const QString& line) {
                             .arg(control + 1);
         return;
     }
-    m_buffer += toWindows1252(line);
-    m_buffer += "\r\n";
+    m_file.write(toWindows1252(line) + "\r\n");
     ++m_lines;
-    if (m_buffer.size() >= kFlushBytes) {
-        m_file.write(m_buffer);
-        m_buffer.clear();
-    }
 }
 
 void ExportTextFile::discard() {
-    m_buffer.clear();
-    m_file.cancelWriting();
-    m_file.commit();  // drops the temporary file; the old file stays as it was
+    m_file.discard();
+}
+
+bool ExportTextFile::checkLines() {
+    if (m_refusal.isEmpty())
+        return true;
+    discard();
+    return false;
 }
 
 bool ExportTextFile::commit() {
-    if (!m_refusal.isEmpty()) {
-        discard();
-        return false;
-    }
-    if (!m_buffer.isEmpty())
-        m_file.write(m_buffer);
-    m_buffer.clear();
-    return m_file.commit();
+    return checkLines() && m_file.commit();
+}
+
+QString ExportTextFile::errorString() const {
+    if (!m_refusal.isEmpty())
+        return m_path + QStringLiteral(": ") + m_refusal;
+    return m_file.errorString();
 }
 
 ExportResult writeExportFile(const QString& path, const QStringList& lines, const QStringList& summary,
                              ExportControl* control) {
+    QString leftover;
+    if (!fileio::OutputFile::removeLeftovers(path, &leftover))
+        return ExportResult::failure(kCreateErrorText, leftover);
     ExportTextFile file(path);
     if (!file.open())
-        return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
+        return ExportResult::failure(kCreateErrorText, file.errorString());
     for (const QString& line : lines)
         file.writeLine(line);
     if (control && !control->report({ExportProgress::Phase::Writing, {}, 0})) {
@@ -64,7 +61,7 @@ ExportResult writeExportFile(const QString& path, const QStringList& lines, cons
         return ExportResult::stoppedBeforeTheEnd();
     }
     if (!file.commit())
-        return ExportResult::failure(kCreateErrorText, path + QStringLiteral(": ") + file.errorString());
+        return ExportResult::failure(kCreateErrorText, file.errorString());
     ExportResult result;
     result.files.append(path);
     result.rows = file.lines();

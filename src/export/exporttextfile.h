@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
 #include "exportcontrol.h"
 #include "exportresult.h"
+#include "fileio/outputfile.h"
 
 namespace chronodex::exporting {
 
-// One payroll text file: lines in Windows-1252, each ended by CR LF. The file is written under
-// a temporary name and renamed over the old one only when complete, so a failed export never
-// leaves a half-written file where the payroll package looks. A line holding a line break or
+// One payroll text file: lines in Windows-1252, each ended by CR LF. The file is an OutputFile:
+// written under a temporary name and renamed over the old one only when complete and on the
+// disk, so a failed export (a full disk) never leaves a half-written file where the payroll
+// package looks. A line holding a line break or
 // another control character is refused, and the file is then not written at all: a value
 // carrying one (stored before the data engine refused them) would start a line of its own.
 class ExportTextFile {
@@ -25,14 +26,18 @@ public:
     bool commit();
     // Drops what was written; the old file stays as it was.
     void discard();
-    QString errorString() const { return m_refusal.isEmpty() ? m_file.errorString() : m_refusal; }
+    // False when a line was refused; the file is then dropped.
+    bool checkLines();
+    // The file itself, for a pair of files put in place together.
+    fileio::OutputFile& output() { return m_file; }
+    // The operation that failed, the file and the reason (or the refused line).
+    QString errorString() const;
     const QString& path() const { return m_path; }
     int lines() const { return m_lines; }
 
 private:
     QString m_path;
-    QSaveFile m_file;
-    QByteArray m_buffer;
+    fileio::OutputFile m_file;
     QString m_refusal;  // why a line was refused
     int m_lines = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "employeebands.h"
 #include "exporttextfile.h"
+#include "fileio/outputfilegroup.h"
 #include "leftpadstring.h"
 
 namespace chronodex::exporting {
@@ -29,7 +30,7 @@ QString padded(qint64 number, int width) {
 }
 
 QString creationFailure(const ExportTextFile& file) {
-    return file.path() + QStringLiteral(": ") + file.errorString();
+    return file.errorString();
 }
 
 }  // namespace
@@ -76,12 +77,20 @@ ExportResult PaieEvolutiveExport::run(const db::PeriodChoice& s, const QString& 
     const bool tax = variant == QLatin1String("T") || variant == QLatin1String("F");
     const bool twoWeeks = s.firstDate.daysTo(s.lastDate) == 13;
 
-    ExportTextFile hoursFile(*m_env.exportFolder + hoursFileName(s.branch));
+    // The hours file and the employee file change together; the journal beside them lets the next
+    // export finish a pair that a killed one left half placed.
+    const QString hoursPath = *m_env.exportFolder + hoursFileName(s.branch);
+    const QString employeePath = *m_env.exportFolder + employeeFileName(s.branch);
+    const fileio::OutputFileGroup pair(hoursPath + QStringLiteral(".journal"));
+    QString mendError;
+    if (!pair.mend({hoursPath, employeePath}, &mendError))
+        return ExportResult::failure(kCreateErrorText, mendError);
+    ExportTextFile hoursFile(hoursPath);
     if (!hoursFile.open())
         return ExportResult::failure(kCreateErrorText, creationFailure(hoursFile));
     std::unique_ptr<ExportTextFile> employeeFile;
     if (variant != QLatin1String("52") && twoWeeks) {
-        employeeFile = std::make_unique<ExportTextFile>(*m_env.exportFolder + employeeFileName(s.branch));
+        employeeFile = std::make_unique<ExportTextFile>(employeePath);
         if (!employeeFile->open())
             return ExportResult::failure(kCreateErrorText, creationFailure(*employeeFile));
     }
@@ -128,16 +137,26 @@ ExportResult PaieEvolutiveExport::run(const db::PeriodChoice& s, const QString& 
             employeeFile->discard();
         return ExportResult::stoppedBeforeTheEnd();
     }
-    ExportResult result;
-    if (!hoursFile.commit())
+    if (!hoursFile.checkLines()) {
+        if (employeeFile)
+            employeeFile->discard();
         return ExportResult::failure(kCreateErrorText, creationFailure(hoursFile));
+    }
+    if (employeeFile && !employeeFile->checkLines()) {
+        hoursFile.discard();
+        return ExportResult::failure(kCreateErrorText, creationFailure(*employeeFile));
+    }
+    QList<fileio::OutputFile*> outputs{&hoursFile.output()};
+    if (employeeFile)
+        outputs.append(&employeeFile->output());
+    QString placeError;
+    if (!pair.commit(outputs, &placeError))
+        return ExportResult::failure(kCreateErrorText, placeError);
+    ExportResult result;
     result.files.append(hoursFile.path());
     result.rows = hoursFile.lines();
-    if (employeeFile) {
-        if (!employeeFile->commit())
-            return ExportResult::failure(kCreateErrorText, creationFailure(*employeeFile));
+    if (employeeFile)
         result.files.append(employeeFile->path());
-    }
     result.summary = summary.lines(m_env.numbers);
     return result;
 }

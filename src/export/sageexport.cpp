@@ -7,6 +7,7 @@
 #include "db/enginemessages.h"
 #include "exportdata.h"
 #include "exportpunchdays.h"
+#include "fileio/outputfile.h"
 
 namespace chronodex::exporting {
 
@@ -40,9 +41,14 @@ public:
 
     db::DbError make() {
         QFile::remove(m_copy);  // left by a killed export
-        if (!QFile::exists(m_table) || !QFile::copy(m_table, m_copy))
+        QFile table(m_table);
+        if (!table.open(QIODevice::ReadOnly))
             return {db::DbError::Code::StoreFailure,
                     db::messages::dbaseFileError(db::messages::dbaseOpen(), m_table)};
+        // Every write of the copy is checked: a full disk is named as such, not as an opening.
+        fileio::OutputFile copy(m_copy);
+        if (!copy.open() || copy.write(table.readAll()) < 0 || !copy.commit())
+            return {db::DbError::Code::StoreFailure, copy.errorString()};
         return db::DbaseFile::empty(m_copy);
     }
     db::DbError place() {

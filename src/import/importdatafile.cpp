@@ -51,9 +51,9 @@ bool ImportDataFile::fail(const QString& message) {
     if (m_batch && !commitBatch())
         text += QStringLiteral(" (the last rows could not be kept either: %1)").arg(m_lastError);
     m_batch.reset();
+    if (!closeReject())
+        text += QStringLiteral(" (%1)").arg(m_rejectError);
     m_lastError = text;
-    if (m_reject.isOpen())
-        m_reject.close();
     emit countersChanged();
     return false;
 }
@@ -79,12 +79,29 @@ bool ImportDataFile::commitBatch() {
 }
 
 bool ImportDataFile::writeReject(const QByteArray& line) {
-    if (!m_reject.isOpen()) {
-        m_reject.setFileName(m_rejectPath);
-        if (!m_reject.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!m_reject) {
+        m_reject = std::make_unique<fileio::OutputFile>(m_rejectPath);
+        if (!m_reject->open()) {
+            m_rejectError = m_reject->errorString();
+            m_reject.reset();
             return false;
+        }
     }
-    return m_reject.write(line + "\r\n") == line.size() + 2;
+    if (m_reject->write(line + "\r\n") == line.size() + 2)
+        return true;
+    m_rejectError = m_reject->errorString();
+    m_reject.reset();  // dropped: the reject file from before stays as it was
+    return false;
+}
+
+bool ImportDataFile::closeReject() {
+    if (!m_reject)
+        return true;
+    const bool placed = m_reject->commit();
+    if (!placed)
+        m_rejectError = m_reject->errorString();
+    m_reject.reset();
+    return placed;
 }
 
 bool ImportDataFile::ImportData(const QString& path) {
@@ -155,8 +172,7 @@ bool ImportDataFile::ImportData(const QString& path) {
                 const db::DbError e = m_db.backend().insert(m_import.def(), stored);
                 if (e.code == db::DbError::Code::KeyViolation) {
                     if (!writeReject(DataFileLine::rejectLine(fields, m_dateSeparator)))
-                        return fail(
-                            QStringLiteral("Cannot write %1: %2").arg(m_rejectPath, m_reject.errorString()));
+                        return fail(m_rejectError);
                     ++m_refused;
                     break;
                 }
@@ -178,8 +194,8 @@ bool ImportDataFile::ImportData(const QString& path) {
         return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     if (!commitBatch())
         return fail(m_lastError);
-    if (m_reject.isOpen())
-        m_reject.close();
+    if (!closeReject())
+        return fail(m_rejectError);
     emit countersChanged();
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "db/database.h"
 #include "db/table.h"
+#include "fileio/outputfile.h"
 
 namespace chronodex::import {
 
@@ -24,7 +25,9 @@ struct DataFilePreview {
 // Reads punch data files into Import.DB (the work of the import window, without the window).
 // Each line becomes a row unless its key is already there: then it is refused and written to
 // the reject file, which is made anew at the first refused line of each file and so holds the
-// refused lines of the last file that had any. A line that is not 14 quoted fields, or whose key
+// refused lines of the last file that had any (written beside it and put in place when the file
+// has been read, so a full disk leaves the reject file from before and fails the import).
+// A line that is not 14 quoted fields, or whose key
 // cannot be read, stops the import with a message naming the file and the line (a file whose
 // first line is no punch data line is named as no punch data file); a line with another field
 // that cannot be read is skipped. The
@@ -88,6 +91,8 @@ private:
     bool fail(const QString& message);
     bool commitBatch();
     bool writeReject(const QByteArray& line);
+    // Puts the reject file in place once the file's lines are read; false with m_rejectError.
+    bool closeReject();
 
     db::Database& m_db;
     db::Table m_import;
@@ -98,7 +103,8 @@ private:
     QElapsedTimer m_batchAge;
     QChar m_dateSeparator = QLatin1Char('-');
     QString m_rejectPath;
-    QFile m_reject;
+    std::unique_ptr<fileio::OutputFile> m_reject;
+    QString m_rejectError;
     int m_imported = 0;
     int m_refused = 0;
     int m_skipped = 0;

@@ -1,8 +1,7 @@
 #include "keyviolfile.h"
 
-#include <QSaveFile>
-
 #include "core/tablecsv.h"
+#include "fileio/outputfile.h"
 
 namespace chronodex::maintenance {
 
@@ -18,9 +17,9 @@ QString writeKeyviolFile(const QString& file, const db::TableDef& table, const Q
             values << core::csvField(core::exchangeText(table.fields[i], row.values.value(i)));
         text += values.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(file, out.errorString());
+    fileio::OutputFile out(file);
+    if (!out.open() || out.write(text.toUtf8()) < 0 || !out.commit())
+        return out.errorString();
     return {};
 }
 

@@ -1,8 +1,7 @@
 #include "migrationreport.h"
 
-#include <QSaveFile>
-
 #include "core/tablecsv.h"
+#include "fileio/outputfile.h"
 
 namespace chronodex::migration {
 
@@ -17,8 +16,8 @@ QString MigrationReport::toCsv() const {
 }
 
 bool MigrationReport::write(const QString& file, QString* error) const {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(toCsv().toUtf8()) < 0 || !out.commit()) {
+    fileio::OutputFile out(file);
+    if (!out.open() || out.write(toCsv().toUtf8()) < 0 || !out.commit()) {
         *error = out.errorString();
         return false;
     }

@@ -4,7 +4,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -33,8 +32,8 @@ void PdfOutput::begin(const PageFormat& format) {
     static const bool heapForLargeBlocks = mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
     Q_UNUSED(heapForLargeBlocks);
 #endif
-    m_file = std::make_unique<QSaveFile>(m_fileName);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    m_file = std::make_unique<fileio::OutputFile>(m_fileName);
+    if (!m_file->open()) {
         fail(m_file->errorString());
         return;
     }
@@ -67,7 +66,7 @@ void PdfOutput::end() {
     if (m_failed)
         return;
     m_painter->end();
-    if (!m_file->commit())
+    if (m_file->failed() || !m_file->commit())
         fail(m_file->errorString());
 }
 

@@ -3,11 +3,11 @@
 #include <QString>
 #include <memory>
 
+#include "fileio/outputfile.h"
 #include "pagesink.h"
 
 class QPainter;
 class QPdfWriter;
-class QSaveFile;
 
 namespace chronodex::reports {
 
@@ -22,7 +22,7 @@ public:
     bool addPage(Page page) override;
     void end() override;
     bool failed() const { return m_failed; }
-    // Why the file could not be written (the system's reason), when it failed.
+    // Why the file could not be written (the operation, the file and the reason), when it failed.
     const QString& reason() const { return m_reason; }
     const QString& fileName() const { return m_fileName; }
 
@@ -32,7 +32,7 @@ private:
     QString m_fileName;
     bool m_failed = false;
     QString m_reason;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<fileio::OutputFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<class PagePainter> m_painterOfPages;

@@ -4,6 +4,7 @@
 #include "faultyfilesystem.h"
 
 #include "backup/tbackupfile.h"
+#include "fileio/systemerror.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -87,8 +88,9 @@ TEST_F(ArchiveCompleteness, ABackupThatRunsOutOfSpaceKeepsThePreviousArchive) {
     }
     EXPECT_FALSE(done);
     EXPECT_EQ(engine.ErrorCode(), TBackupFile::CannotWriteArchive);
-    EXPECT_TRUE(reported.startsWith("Cannot write to archive: " + QFileInfo(target).absolutePath()) &&
-                reported.endsWith(": " + systemMessage(disk.available() ? ENOSPC : EFBIG)))
+    EXPECT_TRUE(
+        reported.startsWith("Cannot write to archive: " + QFileInfo(target).absolutePath()) &&
+        reported.endsWith(" : " + chronodex::fileio::systemErrorText(disk.available() ? ENOSPC : EFBIG)))
         << qPrintable(reported);
     if (disk.available()) {
         ASSERT_TRUE(QFile::copy(disk.filePath("save.bck"), archive()));

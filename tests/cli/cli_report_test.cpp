@@ -208,7 +208,8 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
                "--periods needs a number from 1 to 520"},
           Case{QStringList{"report", "hours-by-department", "--text", "--kind", "yearly"} + kPeriod, 2,
                "--kind needs weekly, biweekly or monthly"},
-          Case{QStringList{"report", "daily", "--pdf", blocked} + kPeriod, 1, "cannot write"}}) {
+          Case{QStringList{"report", "daily", "--pdf", blocked} + kPeriod, 1,
+               "Impossible de créer le fichier"}}) {
         const CliRun r = cli(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
+#include "../backup/faultyfilesystem.h"
 #include "clock/punchdatafiles.h"
 
 using namespace chronodex::clock;
@@ -61,6 +64,27 @@ TEST_F(DataFilesFixture, CreatesArchiveFolderAndEmptiesCurrentFile) {
     EXPECT_TRUE(files.append("two\r\n"));
     EXPECT_EQ(contents(files.currentPath()), "one\r\ntwo\r\n");
     EXPECT_EQ(contents(files.archivePath()), "one\r\ntwo\r\n");
+}
+
+// A disk that fills in the middle of a line: the line is taken out again, so that the import of
+// the file does not stop at a cut line, and the error says why.
+TEST_F(DataFilesFixture, ALineThatDoesNotFitIsTakenOutAgain) {
+    ASSERT_EQ(initialize("clock12.dat"), PunchDataFiles::Result::Ready);
+    const QByteArray first(1000, 'a');
+    ASSERT_TRUE(files.append(first + "\r\n"));
+    bool appended = true;
+    {
+        ArchiveTest::FileSizeLimit limit(1500);
+        appended = files.append(QByteArray(1000, 'b') + "\r\n");
+    }
+    EXPECT_FALSE(appended);
+    EXPECT_TRUE(files.lastError().startsWith(files.currentPath() + " : ")) << files.lastError().toStdString();
+    EXPECT_TRUE(files.lastError().endsWith("le fichier dépasse la taille permise"))
+        << files.lastError().toStdString();
+    EXPECT_EQ(contents(files.currentPath()), first + "\r\n");
+    EXPECT_EQ(contents(files.archivePath()), first + "\r\n");
+    EXPECT_TRUE(files.append("next\r\n"));
+    EXPECT_EQ(contents(files.currentPath()), first + "\r\nnext\r\n");
 }
 
 TEST_F(DataFilesFixture, SecondServiceInTheSameMinuteKeepsTheFirstArchive) {

@@ -1,5 +1,6 @@
 // Runs one export of branch 1 and kills itself, as a power cut would stop it, when the file is
-// complete under its temporary name, just before it would replace the old one.
+// complete under its temporary name, just before it would replace the old one; with a sixth
+// argument "between-renames", once the first file of a pair has taken its place instead.
 #include <QCoreApplication>
 #include <QDate>
 #include <csignal>
@@ -7,6 +8,7 @@
 
 #include "db/database.h"
 #include "export/payrollexport.h"
+#include "fileio/outputfilegroup.h"
 
 using namespace chronodex;
 using namespace chronodex::exporting;
@@ -14,8 +16,11 @@ using namespace chronodex::exporting;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 6)
+    if (a.size() != 6 && !(a.size() == 7 && a[6] == QLatin1String("between-renames")))
         return 2;
+    const bool betweenRenames = a.size() == 7;
+    if (betweenRenames)
+        fileio::OutputFileGroup::setPlacedHook([](const QString&) { std::raise(SIGKILL); });
     const std::optional<PayrollFormat> format = payrollFormatFromName(a[3]);
     if (!format)
         return 2;
@@ -32,8 +37,8 @@ int main(int argc, char** argv) {
     s.branch = 1;
     s.firstDate = QDate::fromString(a[4], Qt::ISODate);
     s.lastDate = QDate::fromString(a[5], Qt::ISODate);
-    const ExportResult r = runPayrollExport(*format, db, s, env, [](const ExportProgress& p) {
-        if (p.phase == ExportProgress::Phase::Writing)
+    const ExportResult r = runPayrollExport(*format, db, s, env, [betweenRenames](const ExportProgress& p) {
+        if (p.phase == ExportProgress::Phase::Writing && !betweenRenames)
             std::raise(SIGKILL);
         return true;
     });

@@ -4,6 +4,7 @@
 
 #include "db/dbasefile.h"
 #include "export/acombaexport.h"
+#include "export/paieevolutiveexport.h"
 #include "export/payrollexport.h"
 #include "exportfixture.h"
 #include "testpaths.h"
@@ -166,9 +167,59 @@ TEST_P(KilledExport, LeavesTheOldFileWhole) {
     ASSERT_TRUE(again.ok()) << again.error.toStdString();
     const QString hours = QFileInfo(again.files.first()).fileName();
     EXPECT_NE(folderFiles(exportFolder()).value(hours), before.value(hours));
+    EXPECT_EQ(folderFiles(exportFolder()).keys(), before.keys())
+        << "the killed export's temporary file is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, KilledExport, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The formats that write a pair of files with rows in both (hours and employees) for two weeks.
+const FormatCase kPairFormats[] = {
+    {"PaieT", PayrollFormat::PaieT},
+    {"PaieF", PayrollFormat::PaieF},
+};
+
+class KilledBetweenThePairsRenames : public StoppedExportTest,
+                                     public ::testing::WithParamInterface<FormatCase> {};
+
+// Killed once the hours file has taken its place and before the employee file does: the journal
+// beside them names what is left to do, and the next export finishes it before writing its own
+// pair, so that no new hours file stays beside an old employee file and nothing is left over.
+TEST_P(KilledBetweenThePairsRenames, TheNextExportMendsThePair) {
+    const FormatCase c = GetParam();
+    const QMap<QString, QByteArray> before = exportedBefore(c.format);
+    // A fourth employee: both files of the new pair differ from the old ones.
+    addCard({.emp = 4, .prenom = "Quatre", .nom = "Nouveau"});
+    for (int d = 0; d < 14; ++d)
+        addDay({.date = kMonday.addDays(d), .emp = 4, .hours = 8.0});
+    db.close();
+    QProcess child;
+    child.start(
+        QStringLiteral(CHRONODEX_BINARY_DIR "/tests/export/export_kill_child"),
+        {m_dir.filePath("data"), exportFolder() + "/", payrollFormatName(c.format),
+         kMonday.toString(Qt::ISODate), kMonday.addDays(13).toString(Qt::ISODate), "between-renames"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+    const QMap<QString, QByteArray> killed = folderFiles(exportFolder());
+    const QString hours = PaieEvolutiveExport::hoursFileName(1);
+    const QString employees = PaieEvolutiveExport::employeeFileName(1);
+    ASSERT_TRUE(before.contains(hours) && before.contains(employees));
+    EXPECT_NE(killed.value(hours), before.value(hours)) << "the hours file was placed";
+    EXPECT_EQ(killed.value(employees), before.value(employees)) << "the employee file was not";
+    EXPECT_TRUE(killed.contains(hours + ".journal"));
+
+    ASSERT_FALSE(db.open(m_dir.filePath("data")));
+    const ExportResult again = runPayrollExport(c.format, db, selection(), env);
+    ASSERT_TRUE(again.ok()) << again.error.toStdString();
+    const QMap<QString, QByteArray> mended = folderFiles(exportFolder());
+    EXPECT_EQ(mended.keys(), before.keys()) << "no journal, kept or temporary file is left";
+    EXPECT_EQ(mended.value(hours), killed.value(hours));
+    EXPECT_NE(mended.value(employees), before.value(employees));
+    EXPECT_TRUE(mended.value(employees).contains("000004")) << mended.value(employees).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, KilledBetweenThePairsRenames, ::testing::ValuesIn(kPairFormats),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

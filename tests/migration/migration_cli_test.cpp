@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+
 #include "clirunner.h"
 #include "core/tablecsv.h"
 #include "paradoxfolders.h"
@@ -100,6 +101,35 @@ TEST_F(MigrationCli, DamagedFolderMigratesTheSoundTablesAndFails) {
     QFile report(dir.filePath("report.csv"));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     EXPECT_TRUE(report.readAll().contains("Card.DB,,,,"));
+}
+
+// The report named as what is not a regular file: a device is written into and stays a device
+// (/dev/null), a named pipe without a reader and a folder are refused with their name; none is
+// replaced by a regular file.
+TEST_F(MigrationCli, TheReportIsNeverPutInPlaceOfADevicePipeOrFolder) {
+    const QString paradox = dir.filePath("old");
+    ASSERT_EQ(chronodex::testing::writeSoundFolder(paradox).size(), 13);
+    const QString data = dir.filePath("data");
+    ASSERT_EQ(cli({"init", data}).status, 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    struct Case {
+        QString path;
+        mode_t kind;
+        int status;
+    };
+    for (const Case& c : {Case{QStringLiteral("/dev/null"), S_IFCHR, 0},
+                          Case{dir.filePath("fifo"), S_IFIFO, 1}, Case{dir.filePath("folder"), S_IFDIR, 1}}) {
+        const CliRun run = cli({"migrate", paradox, "--into", data, "--replace", "--report", c.path});
+        EXPECT_EQ(run.status, c.status) << c.path.toStdString() << run.err.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(run.err.contains(c.path)) << run.err.toStdString();
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << c.path.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QStringList{"fifo.*", "folder.*"}, QDir::AllEntries), QStringList());
 }
 
 TEST_F(MigrationCli, RefusesAFolderWithoutTables) {

@@ -215,8 +215,7 @@ void TDlgMigration::finish(const QString& openError) {
                         .arg(m_report.size())
                         .arg(QDir::toNativeSeparators(m_reportFile));
         else
-            text += QStringLiteral("Le rapport de migration ne peut être écrit dans %1 : %2")
-                        .arg(QDir::toNativeSeparators(m_reportFile), why);
+            text += QStringLiteral("Le rapport de migration ne peut être écrit. %1").arg(why);
     } else if (m_succeeded) {
         text += QStringLiteral("Toutes les tables ont été reprises sans remarque.");
     }
