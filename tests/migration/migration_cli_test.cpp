@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-
 #include "clirunner.h"
 #include "core/tablecsv.h"
 #include "paradoxfolders.h"
