@@ -99,6 +99,8 @@ int runBackupRestore(const QStringList& args) {
         serverTables =
             serverTables || skipped.storedName == QLatin1String(chronodex::db::Database::kStoreFileName);
     }
+    for (const QString& leftover : engine.LeftoversNotRemoved())
+        cliErr() << "chronodex-cli " << kCommand << ": " << leftover << "\n";
     cliOut() << engine.FilesProcessed() << " files restored\n";
     // A server store's tables have no path of their own to go back to.
     if (serverTables)

@@ -2,8 +2,12 @@
 
 #include "archiveformat.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtEndian>
+
+#include "db/leftoverfiles.h"
 
 #include <unistd.h>
 #include <cerrno>
@@ -13,6 +17,25 @@
 namespace chronodex::backup {
 
 ArchiveWriter::ArchiveWriter(const QString& archiveName) : m_archiveName(archiveName) {}
+
+bool ArchiveWriter::isTemporaryOf(const QString& archiveName, const QString& path) {
+    const QFileInfo archive(archiveName);
+    const QFileInfo file(path);
+    if (file.absolutePath() != archive.absolutePath())
+        return false;
+    const QString further = QFileInfo(ArchiveFormat::volumeFileName(archiveName, 2)).fileName().chopped(3);
+    const QRegularExpression pattern(QStringLiteral("^(%1|%2[0-9]{3})\\.[0-9a-f]{8}\\.part$")
+                                         .arg(QRegularExpression::escape(archive.fileName()),
+                                              QRegularExpression::escape(further)));
+    return pattern.match(file.fileName()).hasMatch();
+}
+
+QStringList ArchiveWriter::removeLeftovers(const QString& archiveName) {
+    const QString folder = QFileInfo(archiveName).absolutePath();
+    return chronodex::db::LeftoverFiles::removeUnused(folder, [&](const QString& name) {
+        return isTemporaryOf(archiveName, folder + QLatin1Char('/') + name);
+    });
+}
 
 ArchiveWriter::~ArchiveWriter() {
     discard();
@@ -36,8 +59,12 @@ bool ArchiveWriter::openVolume(int volume) {
             m_volumeName +
             QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         // Unbuffered: a failed write is seen at once, with the system's reason (a full disk).
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            break;
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            if (chronodex::db::LeftoverFiles::markInUse(m_file.handle()))
+                break;
+            m_file.close();  // taken for a leftover the moment it was made: another name
+            continue;
+        }
         if (m_file.error() != QFileDevice::OpenError || attempt == 10 || !m_file.exists()) {
             failWith(m_file.errorString());
             return false;

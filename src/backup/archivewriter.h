@@ -11,10 +11,18 @@ namespace chronodex::backup {
 // current volume, which decides when a volume is full. Any failed write leaves ok() false.
 // Every volume is written under a temporary name beside its own; commit() gives the volumes
 // their names once the whole archive is written, so that a failed or stopped backup leaves an
-// earlier archive of the same name as it was. Without commit() the volumes are removed.
+// earlier archive of the same name as it was. Without commit() the volumes are removed. A
+// temporary volume is marked in use while it is written (LeftoverFiles), so that the next backup
+// of the archive removes those a killed backup left.
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(const QString& archiveName);
+    // Whether `path` is a temporary volume file of the archive `archiveName` (its own or one of
+    // its further volumes, "Chronodex.bck.0a1b2c3d.part", "Chronodex.002.0a1b2c3d.part").
+    static bool isTemporaryOf(const QString& archiveName, const QString& path);
+    // Removes the temporary volumes that killed backups of that archive left beside it (never
+    // those of a backup still running); returns a message for each that stays.
+    static QStringList removeLeftovers(const QString& archiveName);
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;

@@ -100,6 +100,8 @@ QString TBackupFile::errorText(int code) {
             return QStringLiteral("The data store is open in another program");
         case IncompleteArchive:
             return QStringLiteral("The archive is incomplete");
+        case DamagedStore:
+            return QStringLiteral("La base de données de l'archive est inutilisable");
         default:
             return {};
     }
@@ -151,6 +153,8 @@ void TBackupFile::beginRun() {
     m_diskNumber = 1;
     m_blocksInVolume = 0;
     m_skipped.clear();
+    m_foldersCleaned.clear();
+    m_leftoversNotRemoved.clear();
 }
 
 void TBackupFile::endRun() {
@@ -211,6 +215,8 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
         return file->open() ? file : nullptr;
     };
 
+    // What killed backups of this archive left beside it goes before the files are listed.
+    m_leftoversNotRemoved = ArchiveWriter::removeLeftovers(archiveName);
     BackupFileList list(archiveName, m_backupMode == bmIncremental);
     for (const QString& mask : masks)
         list.addMask(mask);
@@ -221,6 +227,10 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
         if (!m_continue)
             break;
         if (m_storeSnapshot && Database::isStoreCompanion(entry.path))
+            continue;
+        // What a killed restore left behind is never archived.
+        if (RestoredFile::isTemporaryName(QFileInfo(entry.path).fileName()) ||
+            ArchiveWriter::isTemporaryOf(archiveName, entry.path))
             continue;
         const QFileInfo info(entry.path);
         if (!info.exists())
@@ -594,6 +604,11 @@ void TBackupFile::beginEntry(const QByteArray& name, qint32 date, const QString&
             fail(CannotReadFile, why);
             return;
     }
+    // What a killed restore left in that folder goes before anything else is written there.
+    if (!m_foldersCleaned.contains(entry.out.folderPath())) {
+        m_foldersCleaned.insert(entry.out.folderPath());
+        m_leftoversNotRemoved += entry.out.removeLeftoversBeside();
+    }
     // The restored store gets the usual permissions, not the private ones of a temporary file.
     if (entry.isStore && !exists)
         QFile::setPermissions(entry.out.temporaryPath(),
@@ -709,6 +724,8 @@ bool TBackupFile::replaceStore(RestoreEntry& entry) {
         entry.out.discard();
         if (e.code == DbError::Code::StoreInUse)
             fail(StoreInUse, inUseDetail(Database::storeFile(folder)));
+        else if (e.code == DbError::Code::DamagedStore)
+            fail(DamagedStore, e.message);
         else
             fail(CannotReadFile, e.message);
         return false;
