@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "db/database.h"
+#include "db/leftoverfiles.h"
 
 using namespace chronodex::backup;
 
@@ -71,7 +73,17 @@ int runBackupRestore(const QStringList& args) {
 
     // A server store comes back through a folder: the archive's store file is restored there, then
     // copied into the empty database.
+    // The folder is marked in use while it serves; those of killed restores go first.
+    const auto isRestoreFolder = [](const QString& name) {
+        static const QRegularExpression pattern(QStringLiteral("^chronodex-restore-[A-Za-z0-9]{6}$"));
+        return pattern.match(name).hasMatch();
+    };
+    if (!store.isEmpty())
+        for (const QString& leftover :
+             chronodex::db::LeftoverFiles::removeUnused(QDir::tempPath(), isRestoreFolder, true))
+            cliErr() << "chronodex-cli " << kCommand << ": " << leftover << "\n";
     QTemporaryDir serverCopy(QDir::temp().filePath(QStringLiteral("chronodex-restore-XXXXXX")));
+    const chronodex::db::LeftoverFiles::InUse serverCopyInUse(serverCopy.path());
     if (!store.isEmpty()) {
         if (!folder.isEmpty() || fullPath)
             return cliUsageError(kCommand, QStringLiteral("--store takes neither --to nor --full-path"));

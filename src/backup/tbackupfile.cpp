@@ -13,15 +13,18 @@
 #include "restoretarget.h"
 
 #include "db/database.h"
+#include "db/leftoverfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <limits>
+#include <optional>
 
 namespace chronodex::backup {
 
@@ -52,6 +55,13 @@ bool snapshotStore(const QString& storePath, const QString& copyPath, QString* w
     if (e)
         *why = e.message;
     return !e;
+}
+
+// The temporary copies of a backup in the system's temporary folder: a store's snapshot
+// ("chronodex-store-a1B2c3") and the folder of a server store's ("chronodex-server-a1B2c3").
+bool isBackupTemporary(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^chronodex-(store|server)-[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
 }
 
 QString inUseDetail(const QString& storePath) {
@@ -209,14 +219,26 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
     QList<Source> sources;
     // Keeps the temporary copies of the data store and the file-ID list until the run ends.
     std::vector<std::unique_ptr<QTemporaryFile>> temporaries;
-    const auto temporary = [&](const QString& prefix) {
-        temporaries.push_back(std::make_unique<QTemporaryFile>(QDir::temp().filePath(prefix + "XXXXXX")));
-        QTemporaryFile* file = temporaries.back().get();
-        return file->open() ? file : nullptr;
+    // Each is marked in use (LeftoverFiles); one taken for a leftover the moment it was made is
+    // made again.
+    const auto temporary = [&](const QString& prefix) -> QTemporaryFile* {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(prefix + "XXXXXX"));
+            // fileName() gives the file its name (Qt may make it unnamed first), before the mark.
+            if (!file->open() || file->fileName().isEmpty())
+                return nullptr;
+            if (chronodex::db::LeftoverFiles::markInUse(int(file->handle()))) {
+                temporaries.push_back(std::move(file));
+                return temporaries.back().get();
+            }
+        }
+        return nullptr;
     };
 
-    // What killed backups of this archive left beside it goes before the files are listed.
-    m_leftoversNotRemoved = ArchiveWriter::removeLeftovers(archiveName);
+    // What killed backups of this archive left beside it, and their copies in the temporary
+    // folder, go before the files are listed.
+    m_leftoversNotRemoved = ArchiveWriter::removeLeftovers(archiveName) +
+                            chronodex::db::LeftoverFiles::removeUnused(QDir::tempPath(), &isBackupTemporary, true);
     BackupFileList list(archiveName, m_backupMode == bmIncremental);
     for (const QString& mask : masks)
         list.addMask(mask);
@@ -259,12 +281,20 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
     }
     // The server store's snapshot, taken after the files: one read transaction sees every table
     // as of one moment.
-    QTemporaryDir serverCopy(QDir::temp().filePath(QStringLiteral("chronodex-server-XXXXXX")));
+    std::optional<QTemporaryDir> serverCopy;
+    std::optional<chronodex::db::LeftoverFiles::InUse> serverCopyInUse;
     if (m_continue && !m_serverStore.isEmpty()) {
-        const QString copy = serverCopy.filePath(QLatin1String(Database::kStoreFileName));
+        for (int attempt = 0; attempt < 10 && !(serverCopyInUse && serverCopyInUse->held()); ++attempt) {
+            serverCopyInUse.reset();
+            serverCopy.emplace(QDir::temp().filePath(QStringLiteral("chronodex-server-XXXXXX")));
+            if (!serverCopy->isValid())
+                break;
+            serverCopyInUse.emplace(serverCopy->path());
+        }
+        const QString copy = serverCopy->filePath(QLatin1String(Database::kStoreFileName));
         Database db;
-        DbError e = serverCopy.isValid() ? db.open(m_serverStore)
-                                         : DbError{DbError::Code::StoreFailure, serverCopy.errorString()};
+        DbError e = serverCopy->isValid() ? db.open(m_serverStore)
+                                          : DbError{DbError::Code::StoreFailure, serverCopy->errorString()};
         if (!e)
             e = db.snapshotStore(copy);
         db.close();

@@ -100,6 +100,16 @@ bool markInUse(int fd) {
     return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
 }
 
+InUse::InUse(const QString& path) {
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    m_held = m_fd >= 0 && markInUse(m_fd);
+}
+
+InUse::~InUse() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 QStringList removeUnused(const QString& folder, const NameTest& isOurs, bool folders) {
     QStringList notRemoved;
     Descriptor folderFd;

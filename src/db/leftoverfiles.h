@@ -20,6 +20,22 @@ namespace LeftoverFiles {
 // the instant before the mark): the caller makes a new one.
 bool markInUse(int fd);
 
+// Marks a temporary file or folder that already exists (made by QTemporaryDir) in use for as
+// long as this object lives.
+class InUse {
+public:
+    explicit InUse(const QString& path);
+    ~InUse();
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+    // False when it could not be marked, or was removed before it was: make another.
+    bool held() const { return m_held; }
+
+private:
+    bool m_held = false;
+    int m_fd = -1;
+};
+
 // Whether a name is one of our temporary names or a companion of one that the store keeps
 // beside it ("-journal", "-wal", "-shm", "-lock").
 using NameTest = std::function<bool(const QString& name)>;

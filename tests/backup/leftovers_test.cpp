@@ -215,4 +215,26 @@ TEST(Leftovers, ABackupRemovesOnlyTheTemporaryVolumesOfItsOwnArchive) {
     EXPECT_EQ(left, (QStringList{"Chronodex.bck", "Chronodex.bck.part", "Other.bck.0a1b2c3d.part", "notes.txt"}));
 }
 
+TEST(Leftovers, ABackupRemovesTheCopiesOfKilledBackupsFromTheTemporaryFolder) {
+    QTemporaryDir temp;
+    QTemporaryDir data;
+    writeFile(data.filePath("card.db"), "cards");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    writeFile(temp.filePath("chronodex-store-a1B2c3"), "killed backup's store copy");
+    writeFile(temp.filePath("chronodex-server-d4E5f6/chronodex.sqlite"), "killed backup's server copy");
+    writeFile(temp.filePath("chronodex-store-g7H8i9"), "running backup's store copy");
+    writeFile(temp.filePath("chronodex-export-a1B2c3"), "not a backup's");
+    const int held = ::open(QFile::encodeName(temp.filePath("chronodex-store-g7H8i9")).constData(), O_RDONLY);
+    ASSERT_TRUE(chronodex::db::LeftoverFiles::markInUse(held));
+    TBackupFile engine;
+    const bool ok = engine.Backup({data.filePath("*.*")}, data.filePath("../" + QFileInfo(data.path()).fileName() + ".bck"));
+    ::close(held);
+    QFile::remove(data.path() + ".bck");
+    qunsetenv("TMPDIR");
+    ASSERT_TRUE(ok);
+    QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"chronodex-export-a1B2c3", "chronodex-store-g7H8i9"}));
+}
+
 }  // namespace
