@@ -111,7 +111,7 @@ QString TBackupFile::errorText(int code) {
         case IncompleteArchive:
             return QStringLiteral("The archive is incomplete");
         case DamagedStore:
-            return QStringLiteral("La base de données de l'archive est inutilisable");
+            return QStringLiteral("Restauration refusée");
         default:
             return {};
     }
