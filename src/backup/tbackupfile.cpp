@@ -250,8 +250,8 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
             break;
         if (m_storeSnapshot && Database::isStoreCompanion(entry.path))
             continue;
-        // What a killed restore left behind is never archived.
-        if (RestoredFile::isTemporaryName(QFileInfo(entry.path).fileName()) ||
+        // What a killed restore left behind is never archived, nor the store's files beside it.
+        if (RestoredFile::isTemporaryName(QFileInfo(entry.path).fileName().section(QLatin1Char('-'), 0, 2)) ||
             ArchiveWriter::isTemporaryOf(archiveName, entry.path))
             continue;
         const QFileInfo info(entry.path);

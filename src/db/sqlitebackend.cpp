@@ -14,6 +14,8 @@
 #include <array>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -91,8 +93,15 @@ public:
         if (DbError e = SqliteBackend::checkReplacement(restoredFile, m_file))
             return e;
         if (QFileInfo::exists(m_file)) {
+            // The store keeps the restored file's date, as a file restored by a rename does.
+            struct stat restored {};
+            const bool dated = ::stat(QFile::encodeName(restoredFile).constData(), &restored) == 0;
             bool noStoreInPlace = false;
             DbError e = copyInto(restoredFile, &noStoreInPlace);
+            if (!e && dated) {
+                const struct timespec times[2] = {{0, UTIME_OMIT}, restored.st_mtim};
+                ::utimensat(AT_FDCWD, QFile::encodeName(m_file).constData(), times, 0);
+            }
             if (!noStoreInPlace)
                 return e;
         }

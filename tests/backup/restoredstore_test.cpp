@@ -189,6 +189,10 @@ class StoreInPlace : public ::testing::Test {
 protected:
     void SetUp() override {
         makeStore(m_data.path(), 1);
+        QFile archived(Database::storeFile(m_data.path()));
+        ASSERT_TRUE(archived.open(QIODevice::ReadWrite) &&
+                    archived.setFileTime(fixedDate(), QFileDevice::FileModificationTime));
+        archived.close();
         TBackupFile engine;
         ASSERT_TRUE(engine.Backup({m_data.filePath("*.*")}, archive()));
         // Rows written after the backup, which the restore takes back.
@@ -244,6 +248,8 @@ TEST_F(StoreInPlace, AConnectionOfAnotherKindSeesTheRestoredTablesAtItsNextRead)
     ASSERT_EQ(sqlite3_open(store().toUtf8().constData(), &other), SQLITE_OK);
     TBackupFile engine;
     EXPECT_TRUE(engine.Restore(archive(), m_restore.path()));
+    // The store takes the archived date, as any restored file.
+    EXPECT_EQ(DosDateTime::pack(QFileInfo(store()).lastModified()), DosDateTime::pack(fixedDate()));
     sqlite3_stmt* statement = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT count(*) FROM Sample", -1, &statement, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
