@@ -24,9 +24,9 @@ bool ArchiveWriter::isTemporaryOf(const QString& archiveName, const QString& pat
     if (file.absolutePath() != archive.absolutePath())
         return false;
     const QString further = QFileInfo(ArchiveFormat::volumeFileName(archiveName, 2)).fileName().chopped(3);
-    const QRegularExpression pattern(QStringLiteral("^(%1|%2[0-9]{3})\\.[0-9a-f]{8}\\.part$")
-                                         .arg(QRegularExpression::escape(archive.fileName()),
-                                              QRegularExpression::escape(further)));
+    const QRegularExpression pattern(
+        QStringLiteral("^(%1|%2[0-9]{3})\\.[0-9a-f]{8}\\.part$")
+            .arg(QRegularExpression::escape(archive.fileName()), QRegularExpression::escape(further)));
     return pattern.match(file.fileName()).hasMatch();
 }
 

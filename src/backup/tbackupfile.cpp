@@ -18,9 +18,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <limits>
@@ -237,8 +237,9 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
 
     // What killed backups of this archive left beside it, and their copies in the temporary
     // folder, go before the files are listed.
-    m_leftoversNotRemoved = ArchiveWriter::removeLeftovers(archiveName) +
-                            chronodex::db::LeftoverFiles::removeUnused(QDir::tempPath(), &isBackupTemporary, true);
+    m_leftoversNotRemoved =
+        ArchiveWriter::removeLeftovers(archiveName) +
+        chronodex::db::LeftoverFiles::removeUnused(QDir::tempPath(), &isBackupTemporary, true);
     BackupFileList list(archiveName, m_backupMode == bmIncremental);
     for (const QString& mask : masks)
         list.addMask(mask);

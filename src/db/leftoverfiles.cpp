@@ -75,8 +75,9 @@ Outcome removeEntry(int folderFd, const QString& folderPath, const QString& name
     if (isFolder) {
         // Our temporary folders hold our own files only; the folder was opened without a link.
         if (!QDir(path).removeRecursively()) {
-            *why = QStringLiteral("Le dossier temporaire %1, laissé par une opération interrompue, ne peut "
-                                  "pas être supprimé entièrement.")
+            *why = QStringLiteral(
+                       "Le dossier temporaire %1, laissé par une opération interrompue, ne peut "
+                       "pas être supprimé entièrement.")
                        .arg(path);
             return Outcome::Failed;
         }
@@ -146,8 +147,9 @@ QStringList removeUnused(const QString& folder, const NameTest& isOurs, bool fol
 }
 
 QString notRemovedMessage(const QString& path, const QString& why) {
-    return QStringLiteral("Le fichier temporaire %1, laissé par une opération interrompue, ne peut pas être "
-                          "supprimé : %2")
+    return QStringLiteral(
+               "Le fichier temporaire %1, laissé par une opération interrompue, ne peut pas être "
+               "supprimé : %2")
         .arg(path, why);
 }
 

@@ -74,7 +74,8 @@ bool sqliteConnectionsOpen(const QString& file) {
 int pragmaValue(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
     int value = 0;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
         value = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
     return value;
@@ -116,10 +117,9 @@ private:
     // until that transaction commits: no moment without a whole store, whenever the copy stops.
     DbError copyInto(const QString& restoredFile, bool* noStoreInPlace) {
         const auto failed = [&](sqlite3* db, int rc) {
-            return DbError{
-                DbError::Code::StoreFailure,
-                messages::cannotCopyIntoStore(m_file,
-                                              messages::storeReason(rc, QString::fromUtf8(sqlite3_errmsg(db))))};
+            return DbError{DbError::Code::StoreFailure,
+                           messages::cannotCopyIntoStore(
+                               m_file, messages::storeReason(rc, QString::fromUtf8(sqlite3_errmsg(db))))};
         };
         Probe live;
         Probe source;
@@ -142,8 +142,8 @@ private:
         // A store in WAL mode takes pages of its own size only.
         const int pageSize = pragmaValue(live.db, "PRAGMA page_size");
         if (pageSize > 0 && pragmaValue(source.db, "PRAGMA page_size") != pageSize) {
-            const QByteArray sql = "PRAGMA journal_mode=OFF; PRAGMA page_size=" + QByteArray::number(pageSize) +
-                                   "; VACUUM;";
+            const QByteArray sql =
+                "PRAGMA journal_mode=OFF; PRAGMA page_size=" + QByteArray::number(pageSize) + "; VACUUM;";
             if (int rc = sqlite3_exec(source.db, sql.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
                 return failed(source.db, rc);
         }
@@ -153,7 +153,8 @@ private:
         QElapsedTimer waited;
         waited.start();
         int rc = SQLITE_OK;
-        while (((rc = sqlite3_backup_step(backup, -1)) & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        while (((rc = sqlite3_backup_step(backup, -1)) & 0xff) == SQLITE_BUSY ||
+               (rc & 0xff) == SQLITE_LOCKED) {
             if (waited.hasExpired(kBusyTimeoutMs))
                 break;
             sqlite3_sleep(50);

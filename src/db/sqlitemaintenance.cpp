@@ -125,7 +125,8 @@ DbError SqliteBackend::checkReplacement(const QString& candidate, const QString&
     if (DbError e = copy.open(candidate, false, Sharing::Private))
         return refused(e.message);
     // A file that is not a database at all opens without complaint and fails at the first read.
-    if (const int rc = sqlite3_exec(copy.m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (const int rc =
+            sqlite3_exec(copy.m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         rc != SQLITE_OK)
         return refused(messages::storeReason(rc, QString::fromUtf8(sqlite3_errmsg(copy.m_db))));
     for (const TableDef& t : Catalogue::tables()) {

@@ -105,8 +105,8 @@ QString TableRepair::copyStore(db::Database& db, const QString& copy) {
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 10; ++attempt) {
         temporary = temporaryCopyName(copy);
-        fd = ::open(QFile::encodeName(temporary).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0644);
+        fd = ::open(QFile::encodeName(temporary).constData(),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 && !db::LeftoverFiles::markInUse(fd)) {
             ::close(fd);
             fd = -1;
@@ -120,7 +120,8 @@ QString TableRepair::copyStore(db::Database& db, const QString& copy) {
     if (db::DbError e = db.snapshotStore(temporary))
         error = e.message;
     else if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(copy).constData()) != 0)
-        error = db::messages::cannotCreateFile(copy) + QLatin1Char(' ') + QString::fromLocal8Bit(std::strerror(errno));
+        error = db::messages::cannotCreateFile(copy) + QLatin1Char(' ') +
+                QString::fromLocal8Bit(std::strerror(errno));
     if (!error.isEmpty()) {
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));

@@ -13,8 +13,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,7 +85,8 @@ TEST_P(KilledRun, LeavesNothingThatTheNextRunKeepsOrArchives) {
     const KillPoint p = GetParam();
     if (QByteArray(p.command) == "restore") {
         runKilled({"restore", archive(), m_data.path(), p.step});
-        ASSERT_EQ(hiddenLeftovers(m_data.path()).size(), 1) << "the kill left no copy: the test proves nothing";
+        ASSERT_EQ(hiddenLeftovers(m_data.path()).size(), 1)
+            << "the kill left no copy: the test proves nothing";
         // A backup taken meanwhile does not take the copy along.
         TBackupFile engine;
         engine.setSaveFileID(true);
@@ -114,7 +115,8 @@ TEST_P(KilledRun, LeavesNothingThatTheNextRunKeepsOrArchives) {
 
 INSTANTIATE_TEST_SUITE_P(Points, KilledRun,
                          ::testing::Values(KillPoint{"RestoreWhileTheStoreIsWritten", "restore", "block"},
-                                           KillPoint{"RestoreBeforeTheStoreTakesItsPlace", "restore", "written"},
+                                           KillPoint{"RestoreBeforeTheStoreTakesItsPlace", "restore",
+                                                     "written"},
                                            KillPoint{"BackupWhileTheVolumeIsWritten", "backup", "block"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -198,7 +200,8 @@ TEST(Leftovers, ThoseThatCannotBeRemovedAreNamed) {
         chronodex::db::LeftoverFiles::removeUnused(folder.path(), &RestoredFile::isTemporaryName);
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(kept[0].contains(leftover) && kept[0].contains("ne peut pas être supprimé")) << qPrintable(kept[0]);
+    EXPECT_TRUE(kept[0].contains(leftover) && kept[0].contains("ne peut pas être supprimé"))
+        << qPrintable(kept[0]);
 }
 
 TEST(Leftovers, ABackupRemovesOnlyTheTemporaryVolumesOfItsOwnArchive) {
@@ -212,7 +215,8 @@ TEST(Leftovers, ABackupRemovesOnlyTheTemporaryVolumesOfItsOwnArchive) {
     ASSERT_TRUE(engine.Backup({folder.filePath("data/*.*")}, archive));
     QStringList left = QDir(folder.path()).entryList(QDir::Files);
     left.sort();
-    EXPECT_EQ(left, (QStringList{"Chronodex.bck", "Chronodex.bck.part", "Other.bck.0a1b2c3d.part", "notes.txt"}));
+    EXPECT_EQ(left,
+              (QStringList{"Chronodex.bck", "Chronodex.bck.part", "Other.bck.0a1b2c3d.part", "notes.txt"}));
 }
 
 TEST(Leftovers, ABackupRemovesTheCopiesOfKilledBackupsFromTheTemporaryFolder) {
@@ -227,7 +231,8 @@ TEST(Leftovers, ABackupRemovesTheCopiesOfKilledBackupsFromTheTemporaryFolder) {
     const int held = ::open(QFile::encodeName(temp.filePath("chronodex-store-g7H8i9")).constData(), O_RDONLY);
     ASSERT_TRUE(chronodex::db::LeftoverFiles::markInUse(held));
     TBackupFile engine;
-    const bool ok = engine.Backup({data.filePath("*.*")}, data.filePath("../" + QFileInfo(data.path()).fileName() + ".bck"));
+    const bool ok = engine.Backup({data.filePath("*.*")},
+                                  data.filePath("../" + QFileInfo(data.path()).fileName() + ".bck"));
     ::close(held);
     QFile::remove(data.path() + ".bck");
     qunsetenv("TMPDIR");
@@ -235,6 +240,33 @@ TEST(Leftovers, ABackupRemovesTheCopiesOfKilledBackupsFromTheTemporaryFolder) {
     QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     left.sort();
     EXPECT_EQ(left, (QStringList{"chronodex-export-a1B2c3", "chronodex-store-g7H8i9"}));
+}
+
+TEST(Leftovers, ARestoreOntoAServerRemovesTheFoldersOfKilledOnes) {
+    QTemporaryDir temp;
+    QTemporaryDir data;
+    ASSERT_FALSE(Database::createDataFolder(data.path()));
+    const QString archive = temp.filePath("save.bck");
+    TBackupFile engine;
+    ASSERT_TRUE(engine.Backup({data.filePath("*.*")}, archive));
+    writeFile(temp.filePath("chronodex-restore-a1B2c3/chronodex.sqlite"), "killed restore's copy");
+    writeFile(temp.filePath("chronodex-restore-d4E5f6/chronodex.sqlite"), "running restore's copy");
+    const int held =
+        ::open(QFile::encodeName(temp.filePath("chronodex-restore-d4E5f6")).constData(), O_RDONLY);
+    ASSERT_TRUE(chronodex::db::LeftoverFiles::markInUse(held));
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temp.path());
+    cli.setProcessEnvironment(env);
+    // No server answers there: the restore fails after its folder has served.
+    cli.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"),
+              {"backup", "restore", archive, "--store", "postgresql://nobody@127.0.0.1:1/none"});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ::close(held);
+    EXPECT_EQ(cli.exitCode(), 1) << cli.readAllStandardError().toStdString();
+    QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"chronodex-restore-d4E5f6", "save.bck"}));
 }
 
 }  // namespace

@@ -207,7 +207,8 @@ TEST_P(KilledRepairCopy, IsRemovedByTheNextRun) {
     const QDir copies(copyFolder());
     const QString killed = copies.filePath("chronodex-20261214-235959.sqlite.0a1b2c3d.part");
     const QString running = copies.filePath("chronodex-20261215-000001.sqlite.4e5f6a7b.part");
-    for (const QString& file : {killed, killed + "-journal", running, copies.filePath("chronodex-20261214-235959.sqlite")}) {
+    for (const QString& file :
+         {killed, killed + "-journal", running, copies.filePath("chronodex-20261214-235959.sqlite")}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("half");
