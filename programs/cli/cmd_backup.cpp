@@ -123,7 +123,10 @@ int runCreate(const QStringList& args) {
     engine.setServerStore(server);
     const QStringList masks =
         folder.isEmpty() ? QStringList() : QStringList{QDir(folder).absolutePath() + QStringLiteral("/*.*")};
-    if (!engine.Backup(masks, archive))
+    const bool ok = engine.Backup(masks, archive);
+    for (const QString& leftover : engine.LeftoversNotRemoved())
+        cliErr() << "chronodex-cli " << kCommand << ": " << leftover << "\n";
+    if (!ok)
         return 1;
     cliOut() << engine.FilesProcessed() << " files, " << engine.TotalSize() << " bytes backed up into "
              << archive;

@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "db/database.h"
+#include "fileio/leftoverfiles.h"
 
 using namespace chronodex::backup;
 
@@ -71,7 +73,17 @@ int runBackupRestore(const QStringList& args) {
 
     // A server store comes back through a folder: the archive's store file is restored there, then
     // copied into the empty database.
+    // The folder is marked in use while it serves; those of killed restores go first.
+    const auto isRestoreFolder = [](const QString& name) {
+        static const QRegularExpression pattern(QStringLiteral("^chronodex-restore-[A-Za-z0-9]{6}$"));
+        return pattern.match(name).hasMatch();
+    };
+    if (!store.isEmpty())
+        for (const QString& leftover :
+             chronodex::fileio::LeftoverFiles::removeUnused(QDir::tempPath(), isRestoreFolder, true))
+            cliErr() << "chronodex-cli " << kCommand << ": " << leftover << "\n";
     QTemporaryDir serverCopy(QDir::temp().filePath(QStringLiteral("chronodex-restore-XXXXXX")));
+    const chronodex::fileio::LeftoverFiles::InUse serverCopyInUse(serverCopy.path());
     if (!store.isEmpty()) {
         if (!folder.isEmpty() || fullPath)
             return cliUsageError(kCommand, QStringLiteral("--store takes neither --to nor --full-path"));
@@ -99,6 +111,8 @@ int runBackupRestore(const QStringList& args) {
         serverTables =
             serverTables || skipped.storedName == QLatin1String(chronodex::db::Database::kStoreFileName);
     }
+    for (const QString& leftover : engine.LeftoversNotRemoved())
+        cliErr() << "chronodex-cli " << kCommand << ": " << leftover << "\n";
     cliOut() << engine.FilesProcessed() << " files restored\n";
     // A server store's tables have no path of their own to go back to.
     if (serverTables)

@@ -96,6 +96,8 @@ int runVerifyCommand(const QStringList& args) {
     };
     if (db::DbError e = repair.CheckAllTables())
         return cliFailure(kCommand, e.message);
+    for (const QString& leftover : repair.leftoversNotRemoved())
+        cliErr() << "chronodex-cli " << kCommand << ": " << leftover << "\n";
     log.finished();
     for (const QString& line : log.lines())
         cliOut() << line << "\n";

@@ -2,11 +2,34 @@
 
 #include "archiveformat.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
+
+#include "fileio/leftoverfiles.h"
 
 namespace chronodex::backup {
 
 ArchiveWriter::ArchiveWriter(const QString& archiveName) : m_archiveName(archiveName) {}
+
+bool ArchiveWriter::isTemporaryOf(const QString& archiveName, const QString& path) {
+    const QFileInfo archive(archiveName);
+    const QFileInfo file(path);
+    if (file.absolutePath() != archive.absolutePath())
+        return false;
+    const QString further = QFileInfo(ArchiveFormat::volumeFileName(archiveName, 2)).fileName().chopped(3);
+    const QRegularExpression pattern(
+        QStringLiteral("^(%1|%2[0-9]{3})\\.[0-9a-f]{8}\\.part$")
+            .arg(QRegularExpression::escape(archive.fileName()), QRegularExpression::escape(further)));
+    return pattern.match(file.fileName()).hasMatch();
+}
+
+QStringList ArchiveWriter::removeLeftovers(const QString& archiveName) {
+    const QString folder = QFileInfo(archiveName).absolutePath();
+    return fileio::LeftoverFiles::removeUnused(folder, [&](const QString& name) {
+        return isTemporaryOf(archiveName, folder + QLatin1Char('/') + name);
+    });
+}
 
 ArchiveWriter::~ArchiveWriter() {
     discard();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -16,10 +17,19 @@ namespace chronodex::backup {
 // the volumes their names once the whole archive is written, so that a failed or stopped backup
 // leaves an earlier archive of the same name as it was. Without commit() the volumes are removed.
 // An archive named as a device (/dev/null) is written into it; a folder or a pipe without a
-// reader there is refused and left as it is.
+// reader there is refused and left as it is. A temporary volume is marked in use while it is
+// written (LeftoverFiles), so that the next backup of the archive removes those a killed backup
+// left and never those of a backup still running.
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(const QString& archiveName);
+
+    // Whether `path` is a temporary volume file of the archive `archiveName` (its own or one of
+    // its further volumes, "Chronodex.bck.0a1b2c3d.part", "Chronodex.002.0a1b2c3d.part").
+    static bool isTemporaryOf(const QString& archiveName, const QString& path);
+    // Removes the temporary volumes that killed backups of that archive left beside it (never
+    // those of a backup still running); returns a message for each that stays.
+    static QStringList removeLeftovers(const QString& archiveName);
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;

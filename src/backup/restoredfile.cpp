@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include "fileio/leftoverfiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +104,15 @@ QDateTime modificationTime(const struct stat& info) {
 
 }  // namespace
 
+bool RestoredFile::isTemporaryName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\.chronodex-restore-[0-9a-f]{12}$"));
+    return pattern.match(name).hasMatch();
+}
+
+QStringList RestoredFile::removeLeftoversBeside() const {
+    return chronodex::fileio::LeftoverFiles::removeUnused(m_folderPath, &RestoredFile::isTemporaryName);
+}
+
 RestoredFile::~RestoredFile() {
     discard();
     if (m_folderFd >= 0)
@@ -158,6 +170,10 @@ RestoredFile::Status RestoredFile::create(const QString& base, const QString& ta
         if (m_fd < 0 && (errno != EEXIST || attempt == 10)) {
             *why = target + QStringLiteral(": cannot create a file beside it: ") + systemMessage(errno);
             return Status::Failed;
+        }
+        if (m_fd >= 0 && !chronodex::fileio::LeftoverFiles::markInUse(m_fd)) {
+            ::close(m_fd);  // taken for a leftover the moment it was made: another name
+            m_fd = -1;
         }
     }
     // The restored file keeps the permissions and owner of the file it replaces.

@@ -10,7 +10,8 @@ namespace chronodex::backup {
 // (the restore folder, or the root), never through a symbolic link, and the target must not be
 // one either; the bytes go to a temporary file in the target's folder, and the target is
 // replaced in one step only once the entry is complete, so that a damaged archive or a full
-// disk leaves the existing file as it was.
+// disk leaves the existing file as it was. The temporary file is marked in use while it is
+// written (LeftoverFiles), so that the next restore knows the one a killed restore left.
 class RestoredFile {
 public:
     enum class Status { Ok, Refused, NoFolder, Failed };
@@ -37,7 +38,14 @@ public:
     // Removes the temporary file; the target stays as it was.
     void discard();
 
+    // Whether a file name is one of the temporary names of a restore.
+    static bool isTemporaryName(const QString& name);
+    // Removes the temporary files that killed restores left in the target's folder (never one
+    // that a running restore is writing); returns a message for each that stays.
+    QStringList removeLeftoversBeside() const;
+
     QString target() const { return m_target; }
+    QString folderPath() const { return m_folderPath; }
     QString temporaryPath() const { return m_folderPath + QLatin1Char('/') + m_temporaryName; }
     int handle() const { return m_fd; }
 

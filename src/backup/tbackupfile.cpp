@@ -13,15 +13,18 @@
 #include "restoretarget.h"
 
 #include "db/database.h"
+#include "fileio/leftoverfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 
 #include <limits>
+#include <optional>
 
 namespace chronodex::backup {
 
@@ -52,6 +55,13 @@ bool snapshotStore(const QString& storePath, const QString& copyPath, QString* w
     if (e)
         *why = e.message;
     return !e;
+}
+
+// The temporary copies of a backup in the system's temporary folder: a store's snapshot
+// ("chronodex-store-a1B2c3") and the folder of a server store's ("chronodex-server-a1B2c3").
+bool isBackupTemporary(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^chronodex-(store|server)-[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
 }
 
 QString inUseDetail(const QString& storePath) {
@@ -100,6 +110,8 @@ QString TBackupFile::errorText(int code) {
             return QStringLiteral("The data store is open in another program");
         case IncompleteArchive:
             return QStringLiteral("The archive is incomplete");
+        case DamagedStore:
+            return QStringLiteral("Restauration refusée");
         default:
             return {};
     }
@@ -151,6 +163,8 @@ void TBackupFile::beginRun() {
     m_diskNumber = 1;
     m_blocksInVolume = 0;
     m_skipped.clear();
+    m_foldersCleaned.clear();
+    m_leftoversNotRemoved.clear();
 }
 
 void TBackupFile::endRun() {
@@ -205,12 +219,27 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
     QList<Source> sources;
     // Keeps the temporary copies of the data store and the file-ID list until the run ends.
     std::vector<std::unique_ptr<QTemporaryFile>> temporaries;
-    const auto temporary = [&](const QString& prefix) {
-        temporaries.push_back(std::make_unique<QTemporaryFile>(QDir::temp().filePath(prefix + "XXXXXX")));
-        QTemporaryFile* file = temporaries.back().get();
-        return file->open() ? file : nullptr;
+    // Each is marked in use (LeftoverFiles); one taken for a leftover the moment it was made is
+    // made again.
+    const auto temporary = [&](const QString& prefix) -> QTemporaryFile* {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(prefix + "XXXXXX"));
+            // fileName() gives the file its name (Qt may make it unnamed first), before the mark.
+            if (!file->open() || file->fileName().isEmpty())
+                return nullptr;
+            if (chronodex::fileio::LeftoverFiles::markInUse(int(file->handle()))) {
+                temporaries.push_back(std::move(file));
+                return temporaries.back().get();
+            }
+        }
+        return nullptr;
     };
 
+    // What killed backups of this archive left beside it, and their copies in the temporary
+    // folder, go before the files are listed.
+    m_leftoversNotRemoved =
+        ArchiveWriter::removeLeftovers(archiveName) +
+        chronodex::fileio::LeftoverFiles::removeUnused(QDir::tempPath(), &isBackupTemporary, true);
     BackupFileList list(archiveName, m_backupMode == bmIncremental);
     for (const QString& mask : masks)
         list.addMask(mask);
@@ -221,6 +250,10 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
         if (!m_continue)
             break;
         if (m_storeSnapshot && Database::isStoreCompanion(entry.path))
+            continue;
+        // What a killed restore left behind is never archived, nor the store's files beside it.
+        if (RestoredFile::isTemporaryName(QFileInfo(entry.path).fileName().section(QLatin1Char('-'), 0, 2)) ||
+            ArchiveWriter::isTemporaryOf(archiveName, entry.path))
             continue;
         const QFileInfo info(entry.path);
         if (!info.exists())
@@ -249,12 +282,20 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
     }
     // The server store's snapshot, taken after the files: one read transaction sees every table
     // as of one moment.
-    QTemporaryDir serverCopy(QDir::temp().filePath(QStringLiteral("chronodex-server-XXXXXX")));
+    std::optional<QTemporaryDir> serverCopy;
+    std::optional<chronodex::fileio::LeftoverFiles::InUse> serverCopyInUse;
     if (m_continue && !m_serverStore.isEmpty()) {
-        const QString copy = serverCopy.filePath(QLatin1String(Database::kStoreFileName));
+        for (int attempt = 0; attempt < 10 && !(serverCopyInUse && serverCopyInUse->held()); ++attempt) {
+            serverCopyInUse.reset();
+            serverCopy.emplace(QDir::temp().filePath(QStringLiteral("chronodex-server-XXXXXX")));
+            if (!serverCopy->isValid())
+                break;
+            serverCopyInUse.emplace(serverCopy->path());
+        }
+        const QString copy = serverCopy->filePath(QLatin1String(Database::kStoreFileName));
         Database db;
-        DbError e = serverCopy.isValid() ? db.open(m_serverStore)
-                                         : DbError{DbError::Code::StoreFailure, serverCopy.errorString()};
+        DbError e = serverCopy->isValid() ? db.open(m_serverStore)
+                                          : DbError{DbError::Code::StoreFailure, serverCopy->errorString()};
         if (!e)
             e = db.snapshotStore(copy);
         db.close();
@@ -594,6 +635,11 @@ void TBackupFile::beginEntry(const QByteArray& name, qint32 date, const QString&
             fail(CannotReadFile, why);
             return;
     }
+    // What a killed restore left in that folder goes before anything else is written there.
+    if (!m_foldersCleaned.contains(entry.out.folderPath())) {
+        m_foldersCleaned.insert(entry.out.folderPath());
+        m_leftoversNotRemoved += entry.out.removeLeftoversBeside();
+    }
     // The restored store gets the usual permissions, not the private ones of a temporary file.
     if (entry.isStore && !exists)
         QFile::setPermissions(entry.out.temporaryPath(),
@@ -709,6 +755,8 @@ bool TBackupFile::replaceStore(RestoreEntry& entry) {
         entry.out.discard();
         if (e.code == DbError::Code::StoreInUse)
             fail(StoreInUse, inUseDetail(Database::storeFile(folder)));
+        else if (e.code == DbError::Code::DamagedStore)
+            fail(DamagedStore, e.message);
         else
             fail(CannotReadFile, e.message);
         return false;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,7 @@ public:
         CannotCreateTempFile = 7,
         StoreInUse = 8,
         IncompleteArchive = 9,
+        DamagedStore = 10,
     };
     static QString errorText(int code);
     // The built-in prompt for the next volume, for a host that shows one.
@@ -137,6 +139,9 @@ public:
     };
     QList<SkippedEntry> SkippedEntries() const { return m_skipped; }
     QStringList UnsafeNamesSkipped() const;
+    // Temporary files of an earlier run that was killed, found in the folders of this run and
+    // not removed: one message each, naming the file and why.
+    QStringList LeftoversNotRemoved() const { return m_leftoversNotRemoved; }
 
 private:
     struct Source;
@@ -192,6 +197,8 @@ private:
     int m_diskNumber = 1;
     int m_blocksInVolume = 0;
     QList<SkippedEntry> m_skipped;
+    QSet<QString> m_foldersCleaned;
+    QStringList m_leftoversNotRemoved;
 };
 
 }  // namespace chronodex::backup

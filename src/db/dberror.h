@@ -23,6 +23,7 @@ struct [[nodiscard]] DbError {
         ReadOnly,
         StoreInUse,
         PartialRecord,  // a record read with only some of its fields was to be written
+        DamagedStore,   // a store file that fails its checks was to replace a store
     };
     Code code = Code::None;
     QString message;

@@ -213,6 +213,21 @@ QString cannotReplaceStore(const QString& file, const QString& restored, const Q
     return QStringLiteral("Impossible de remplacer la base de données %1 par %2 : %3")
         .arg(file, restored, why);
 }
+QString restoredStoreUnsound(const QString& file, const QString& why) {
+    return QStringLiteral(
+               "La base de données de l'archive n'est pas utilisable (%1) : la base de données %2 est "
+               "conservée telle quelle.")
+        .arg(why, file);
+}
+QString tableDamaged(const QString& table, const QString& finding) {
+    return QStringLiteral("la table %1 est endommagée : %2").arg(table, finding);
+}
+QString cannotCopyIntoStore(const QString& file, const QString& why) {
+    return QStringLiteral(
+               "Impossible de recopier la base de données restaurée dans %1 : %2. La base de données est "
+               "restée telle qu'elle était.")
+        .arg(file, why);
+}
 
 QString storeReason(int sqliteResult, const QString& detail) {
     switch (sqliteResult & 0xff) {

@@ -76,6 +76,11 @@ QString cannotLockStore(const QString& file, const QString& why);
 QString storeReadOnly(const QString& file, const QString& doing);
 QString cannotRemoveFile(const QString& file);
 QString cannotReplaceStore(const QString& file, const QString& restored, const QString& why);
+// A restored store that fails its checks and does not take the place of `file`.
+QString restoredStoreUnsound(const QString& file, const QString& why);
+QString tableDamaged(const QString& table, const QString& finding);
+// The online copy of a restored store into the store in place failed.
+QString cannotCopyIntoStore(const QString& file, const QString& why);
 // The reason of an SQLite result code in words; `detail` (SQLite's own text) for the rest.
 QString storeReason(int sqliteResult, const QString& detail);
 

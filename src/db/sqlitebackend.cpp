@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -13,6 +14,8 @@
 #include <array>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -68,12 +71,106 @@ bool sqliteConnectionsOpen(const QString& file) {
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
+int pragmaValue(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    int value = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+bool notADatabase(int rc) {
+    return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+}
+
 class SqliteStoreClaim : public StoreClaim {
 public:
     explicit SqliteStoreClaim(const QString& file) : m_file(file) {}
     StoreLock& lock() { return m_lock; }
 
     DbError replaceWith(const QString& restoredFile) override {
+        if (DbError e = SqliteBackend::checkReplacement(restoredFile, m_file))
+            return e;
+        if (QFileInfo::exists(m_file)) {
+            // The store keeps the restored file's date, as a file restored by a rename does.
+            struct stat restored {};
+            const bool dated = ::stat(QFile::encodeName(restoredFile).constData(), &restored) == 0;
+            bool noStoreInPlace = false;
+            DbError e = copyInto(restoredFile, &noStoreInPlace);
+            if (!e && dated) {
+                const struct timespec times[2] = {{0, UTIME_OMIT}, restored.st_mtim};
+                ::utimensat(AT_FDCWD, QFile::encodeName(m_file).constData(), times, 0);
+            }
+            if (!noStoreInPlace)
+                return e;
+        }
+        return renameOver(restoredFile);
+    }
+
+private:
+    // A program that is not ours may have the store open without holding any lock yet (a shell
+    // that has not read): the file cannot be replaced under it. The restored pages are copied
+    // into the store in place instead, in one write transaction under the store's own locks, so
+    // that every connection sees the restored tables at its next read, and the old pages stay
+    // until that transaction commits: no moment without a whole store, whenever the copy stops.
+    DbError copyInto(const QString& restoredFile, bool* noStoreInPlace) {
+        const auto failed = [&](sqlite3* db, int rc) {
+            return DbError{DbError::Code::StoreFailure,
+                           messages::cannotCopyIntoStore(
+                               m_file, messages::storeReason(rc, QString::fromUtf8(sqlite3_errmsg(db))))};
+        };
+        Probe live;
+        Probe source;
+        if (int rc = sqlite3_open_v2(m_file.toUtf8().constData(), &live.db, SQLITE_OPEN_READWRITE, nullptr);
+            rc != SQLITE_OK)
+            return failed(live.db, rc);
+        sqlite3_busy_timeout(live.db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(live.db, 1);
+        if (int rc = sqlite3_exec(live.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            rc != SQLITE_OK) {
+            // The file in place is no store at all (a damaged one being restored over): nobody can
+            // read from it, and it is replaced as a file.
+            *noStoreInPlace = notADatabase(rc);
+            return failed(live.db, rc);
+        }
+        if (int rc = sqlite3_open_v2(restoredFile.toUtf8().constData(), &source.db, SQLITE_OPEN_READWRITE,
+                                     nullptr);
+            rc != SQLITE_OK)
+            return failed(source.db, rc);
+        // A store in WAL mode takes pages of its own size only.
+        const int pageSize = pragmaValue(live.db, "PRAGMA page_size");
+        if (pageSize > 0 && pragmaValue(source.db, "PRAGMA page_size") != pageSize) {
+            const QByteArray sql =
+                "PRAGMA journal_mode=OFF; PRAGMA page_size=" + QByteArray::number(pageSize) + "; VACUUM;";
+            if (int rc = sqlite3_exec(source.db, sql.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+                return failed(source.db, rc);
+        }
+        sqlite3_backup* backup = sqlite3_backup_init(live.db, "main", source.db, "main");
+        if (!backup)
+            return failed(live.db, sqlite3_errcode(live.db));
+        QElapsedTimer waited;
+        waited.start();
+        int rc = SQLITE_OK;
+        while (((rc = sqlite3_backup_step(backup, -1)) & 0xff) == SQLITE_BUSY ||
+               (rc & 0xff) == SQLITE_LOCKED) {
+            if (waited.hasExpired(kBusyTimeoutMs))
+                break;
+            sqlite3_sleep(50);
+        }
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            return failed(live.db, rc);
+        sqlite3_close_v2(source.db);
+        source.db = nullptr;
+        QFile::remove(restoredFile);
+        return {};
+    }
+
+    DbError renameOver(const QString& restoredFile) {
+        // The old store's companion files go first, so that nothing of the old state is replayed
+        // onto the restored one.
         for (const QString& suffix : kCompanionSuffixes) {
             const QString companion = m_file + suffix;
             if (QFileInfo::exists(companion) && !QFile::remove(companion))
@@ -88,7 +185,6 @@ public:
         return {};
     }
 
-private:
     QString m_file;
     StoreLock m_lock;
 };
@@ -520,7 +616,7 @@ SqliteBackend::~SqliteBackend() {
     close();
 }
 
-DbError SqliteBackend::open(const QString& file, bool create) {
+DbError SqliteBackend::open(const QString& file, bool create, Sharing sharing) {
     // The store's own memory statistics take a lock on every allocation and nothing reads them.
     // This must come before the library's first use, so it only works the first time.
     static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -528,8 +624,9 @@ DbError SqliteBackend::open(const QString& file, bool create) {
     close();
     m_file = file;
     // The lock comes first: a restore that holds it is replacing the file about to be opened.
-    if (DbError e = m_lock.acquire(file, StoreLock::Mode::Shared, kBusyTimeoutMs))
-        return e;
+    if (sharing == Sharing::Shared)
+        if (DbError e = m_lock.acquire(file, StoreLock::Mode::Shared, kBusyTimeoutMs))
+            return e;
     m_readOnly =
         !create && QFileInfo::exists(file) && (!writable(QFileInfo(file).absolutePath()) || !writable(file));
     int flags = SQLITE_OPEN_NOMUTEX;
@@ -554,7 +651,7 @@ DbError SqliteBackend::open(const QString& file, bool create) {
     m_idleRelease.setInterval(0);
     QObject::connect(&m_idleRelease, &QTimer::timeout, [this] { releaseReadSnapshot(); });
     sqlite3_extended_result_codes(m_db, 1);
-    if (!m_readOnly)
+    if (!m_readOnly && sharing == Sharing::Shared)
         if (DbError e = exec("PRAGMA journal_mode=WAL")) {
             close();
             return e;

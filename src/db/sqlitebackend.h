@@ -53,7 +53,10 @@ public:
     SqliteBackend(const SqliteBackend&) = delete;
     SqliteBackend& operator=(const SqliteBackend&) = delete;
 
-    DbError open(const QString& file, bool create);
+    // Private: a store file that no other program knows of yet (a restored copy before it takes
+    // a store's place), opened as it stands: no lock, no switch to WAL.
+    enum class Sharing { Shared, Private };
+    DbError open(const QString& file, bool create, Sharing sharing = Sharing::Shared);
     void close();
     // Makes again every index whose fields differ from the catalogue's (a store of an older
     // version), in one transaction; nothing to do costs a few reads.
@@ -70,6 +73,10 @@ public:
     static bool inUse(const QString& storeFile);
     // Sole use of the store, for replacing it; StoreInUse while anybody has it open.
     static DbError claim(const QString& storeFile, std::unique_ptr<StoreClaim>* out);
+    // Whether the store file `candidate` may take the place of `storeFile`: it opens, passes the
+    // store's own integrity check and holds every table of the catalogue with its fields (the
+    // checks of the verification). The error says why not, in the user's words.
+    static DbError checkReplacement(const QString& candidate, const QString& storeFile);
 
     DbError createTable(const TableDef& table) override;
     bool hasTable(const TableDef& table) override;

@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include "enginemessages.h"
 #include "sqlitebackend.h"
 #include "sqltext.h"
 
@@ -115,6 +116,34 @@ void bindBlank(sqlite3_stmt* s, int index, FieldType type) {
 }
 
 }  // namespace
+
+DbError SqliteBackend::checkReplacement(const QString& candidate, const QString& storeFile) {
+    const auto refused = [&](const QString& why) {
+        return DbError{DbError::Code::DamagedStore, messages::restoredStoreUnsound(storeFile, why)};
+    };
+    SqliteBackend copy;
+    if (DbError e = copy.open(candidate, false, Sharing::Private))
+        return refused(e.message);
+    // A file that is not a database at all opens without complaint and fails at the first read.
+    if (const int rc =
+            sqlite3_exec(copy.m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK)
+        return refused(messages::storeReason(rc, QString::fromUtf8(sqlite3_errmsg(copy.m_db))));
+    for (const TableDef& t : Catalogue::tables()) {
+        if (t.dbase)
+            continue;
+        if (!copy.hasTable(t))
+            return refused(messages::unknownTable(t.fileName));
+        TableCheck check;
+        if (DbError e = copy.checkTable(t, kBusyTimeoutMs, &check))
+            return refused(e.message);
+        if (check.storageDamaged)
+            return refused(messages::tableDamaged(t.fileName, check.findings.value(0)));
+        if (DbError e = copy.checkFields(t))
+            return refused(e.message);
+    }
+    return {};
+}
 
 DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out) {
     *out = {};

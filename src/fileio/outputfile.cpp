@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "leftoverfiles.h"
 #include "systemerror.h"
 
 namespace chronodex::fileio {
@@ -108,6 +109,13 @@ bool OutputFile::open(OpenMode mode) {
                 m_temporary.clear();
                 fail(QStringLiteral("Impossible de créer le fichier %1"), error);
                 return false;
+            }
+            // Marked in use while it is written, so that another program writing the same file
+            // does not take it for the leftover of a killed one; one removed in the instant
+            // before the mark is made again under another name.
+            if (m_fd >= 0 && !LeftoverFiles::markInUse(m_fd)) {
+                ::close(m_fd);
+                m_fd = -1;
             }
         }
         // The new file keeps the rights of the one it replaces.
@@ -258,17 +266,12 @@ bool OutputFile::isTemporaryNameOf(const QString& name, const QString& fileName)
 
 bool OutputFile::removeLeftovers(const QString& path, QString* error) {
     const QFileInfo file(endOfLinks(path));
-    const QDir folder = file.dir();
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
-        if (isTemporaryNameOf(name, file.fileName()) && !QFile::remove(folder.filePath(name))) {
-            *error = QStringLiteral(
-                         "Impossible de supprimer le fichier temporaire %1 laissé par une écriture "
-                         "interrompue.")
-                         .arg(folder.filePath(name));
-            return false;
-        }
-    }
-    return true;
+    const QStringList notRemoved = LeftoverFiles::removeUnused(
+        file.path(), [&](const QString& name) { return isTemporaryNameOf(name, file.fileName()); });
+    if (notRemoved.isEmpty())
+        return true;
+    *error = notRemoved.join(QLatin1Char('\n'));
+    return false;
 }
 
 }  // namespace chronodex::fileio

@@ -4,13 +4,40 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "db/aliasstore.h"
 #include "db/catalogue.h"
 #include "db/database.h"
+#include "db/enginemessages.h"
 #include "db/installationsettings.h"
+#include "fileio/leftoverfiles.h"
 #include "keyviolfile.h"
 
 namespace chronodex::maintenance {
+
+namespace {
+
+// The name a copy of the store has while it is written: "chronodex-20270103-004500.sqlite.0a1b2c3d.part".
+QString temporaryCopyName(const QString& copy) {
+    return copy +
+           QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+bool isTemporaryCopy(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^chronodex-[0-9]{8}-[0-9]{6}\\.sqlite\\.[0-9a-f]{8}\\.part$"));
+    return pattern.match(name).hasMatch();
+}
+
+}  // namespace
 
 db::DbError TableRepair::setDatabaseName(const db::AliasStore& aliases, const QString& alias) {
     if (!aliases.exists(alias))
@@ -30,6 +57,8 @@ QString TableRepair::copyFolder() const {
 db::DbError TableRepair::CheckAllTables() {
     m_storeCopy.clear();
     m_stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    // What a killed repair left half-written goes first.
+    m_leftoversNotRemoved = fileio::LeftoverFiles::removeUnused(copyFolder(), &isTemporaryCopy);
     db::Database db;
     if (db::DbError e = db.openForMaintenance(m_folder))
         return e;
@@ -69,6 +98,40 @@ db::DbError TableRepair::CheckAllTables() {
     return {};
 }
 
+// The copy is written under a temporary name, marked in use, and takes its own name only once
+// it is whole: a killed run leaves no copy that looks complete, and the next run removes it.
+QString TableRepair::copyStore(db::Database& db, const QString& copy) {
+    QString temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 10; ++attempt) {
+        temporary = temporaryCopyName(copy);
+        fd = ::open(QFile::encodeName(temporary).constData(),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 && !fileio::LeftoverFiles::markInUse(fd)) {
+            ::close(fd);
+            fd = -1;
+        } else if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0)
+        return db::messages::cannotCreateFile(copy);
+    QString error;
+    if (db::DbError e = db.snapshotStore(temporary))
+        error = e.message;
+    else if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(copy).constData()) != 0)
+        error = db::messages::cannotCreateFile(copy) + QLatin1Char(' ') +
+                QString::fromLocal8Bit(std::strerror(errno));
+    if (!error.isEmpty()) {
+        QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-journal"));
+    }
+    // A copy of a server store is written through a connection of ours, which leaves its lock file.
+    QFile::remove(temporary + QStringLiteral("-lock"));
+    ::close(fd);
+    return error;
+}
+
 RepairOutcome TableRepair::rebuild(db::Database& db, const db::TableDef& table, const db::TableCheck& check) {
     RepairOutcome outcome;
     const QDir backupFolder(copyFolder());
@@ -79,8 +142,8 @@ RepairOutcome TableRepair::rebuild(db::Database& db, const db::TableDef& table, 
             return outcome;
         }
         const QString copy = backupFolder.filePath(QStringLiteral("chronodex-%1.sqlite").arg(m_stamp));
-        if (db::DbError e = db.snapshotStore(copy)) {
-            outcome.error = e.message;
+        if (QString error = copyStore(db, copy); !error.isEmpty()) {
+            outcome.error = error;
             return outcome;
         }
         m_storeCopy = copy;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "db/dberror.h"
@@ -63,9 +64,13 @@ public:
     const db::TableCheck& lastCheck() const { return m_lastCheck; }
     // The copy of the store taken before the first rebuild of the run; empty when none.
     QString storeCopy() const { return m_storeCopy; }
+    // Half-written copies that killed runs left in the copy folder and that this run could not
+    // remove, one message each.
+    QStringList leftoversNotRemoved() const { return m_leftoversNotRemoved; }
 
 private:
     RepairOutcome rebuild(db::Database& db, const db::TableDef& table, const db::TableCheck& check);
+    QString copyStore(db::Database& db, const QString& copy);
 
     QString m_folder;
     QString m_copyFolder;
@@ -73,6 +78,7 @@ private:
     db::TableCheck m_lastCheck;
     QString m_storeCopy;
     QString m_stamp;
+    QStringList m_leftoversNotRemoved;
 };
 
 }  // namespace chronodex::maintenance

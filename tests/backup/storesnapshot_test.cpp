@@ -3,6 +3,7 @@
 #include "archivetestsupport.h"
 
 #include "backup/tbackupfile.h"
+#include "db/database.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -16,14 +17,16 @@ using namespace ArchiveTest;
 
 namespace {
 
-// An open connection to a store in WAL mode, as a running program holds it.
+// An open connection to a data folder's store in WAL mode, as a running program holds it, with
+// a table of its own beside the catalogue's (a restore takes only a whole store of ours).
 class OpenStore {
 public:
     explicit OpenStore(const QString& path) {
+        EXPECT_FALSE(chronodex::db::Database::createDataFolder(QFileInfo(path).absolutePath()));
         EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &m_db), SQLITE_OK);
         exec(
             "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-            "CREATE TABLE IF NOT EXISTS Card(Num_emp INTEGER PRIMARY KEY, Nom TEXT);");
+            "CREATE TABLE IF NOT EXISTS Sample(Num_emp INTEGER PRIMARY KEY, Nom TEXT);");
     }
     ~OpenStore() { sqlite3_close(m_db); }
     void exec(const char* sql) {
@@ -31,7 +34,7 @@ public:
     }
     int cards() {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(m_db, "SELECT count(*) FROM Card", -1, &statement, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT count(*) FROM Sample", -1, &statement, nullptr);
         sqlite3_step(statement);
         const int count = sqlite3_column_int(statement, 0);
         sqlite3_finalize(statement);
@@ -55,7 +58,7 @@ protected:
 TEST_F(StoreBackup, OpenStoreWithUncheckpointedChangesIsArchivedWhole) {
     OpenStore store(data("chronodex.sqlite"));
     store.exec(
-        "BEGIN; INSERT INTO Card VALUES (1, 'Tremblay'); INSERT INTO Card VALUES (2, 'Gagnon'); COMMIT;");
+        "BEGIN; INSERT INTO Sample VALUES (1, 'Tremblay'); INSERT INTO Sample VALUES (2, 'Gagnon'); COMMIT;");
     ASSERT_TRUE(QFileInfo(data("chronodex.sqlite-wal")).size() > 0);
     writeFile(data("punch.dat"), "\"1\",\"2\"\r\n");
 
@@ -78,13 +81,13 @@ TEST_F(StoreBackup, OpenStoreWithUncheckpointedChangesIsArchivedWhole) {
 TEST_F(StoreBackup, RestoreRefusesAStoreThatIsOpenAndLeavesItIntact) {
     {
         OpenStore store(data("chronodex.sqlite"));
-        store.exec("INSERT INTO Card VALUES (1, 'Tremblay');");
+        store.exec("INSERT INTO Sample VALUES (1, 'Tremblay');");
     }
     TBackupFile engine;
     ASSERT_TRUE(engine.Backup({data("*.*")}, archive()));
 
     OpenStore running(m_restore.filePath("chronodex.sqlite"));
-    running.exec("INSERT INTO Card VALUES (7, 'Roy'); INSERT INTO Card VALUES (8, 'Côté');");
+    running.exec("INSERT INTO Sample VALUES (7, 'Roy'); INSERT INTO Sample VALUES (8, 'Côté');");
     QString reported;
     engine.setOnError([&](TBackupFile* sender, int, const QString& text) {
         reported = text + ": " + sender->ErrorDetail();
@@ -103,7 +106,7 @@ TEST_F(StoreBackup, RestoreRefusesAStoreThatAnotherProcessHoldsOpen) {
         GTEST_SKIP() << "the sqlite3 shell is not installed";
     {
         OpenStore store(data("chronodex.sqlite"));
-        store.exec("INSERT INTO Card VALUES (1, 'Tremblay');");
+        store.exec("INSERT INTO Sample VALUES (1, 'Tremblay');");
     }
     TBackupFile engine;
     ASSERT_TRUE(engine.Backup({data("*.*")}, archive()));
@@ -124,13 +127,13 @@ TEST_F(StoreBackup, RestoreRefusesAStoreThatAnotherProcessHoldsOpen) {
 TEST_F(StoreBackup, RestoredStoreDropsTheOldWriteAheadLog) {
     {
         OpenStore store(data("chronodex.sqlite"));
-        store.exec("INSERT INTO Card VALUES (1, 'Tremblay');");
+        store.exec("INSERT INTO Sample VALUES (1, 'Tremblay');");
     }
     TBackupFile engine;
     ASSERT_TRUE(engine.Backup({data("*.*")}, archive()));
     {
         OpenStore old(m_restore.filePath("chronodex.sqlite"));
-        old.exec("INSERT INTO Card VALUES (5, 'Old'); INSERT INTO Card VALUES (6, 'Older');");
+        old.exec("INSERT INTO Sample VALUES (5, 'Old'); INSERT INTO Sample VALUES (6, 'Older');");
     }
     ASSERT_TRUE(engine.Restore(archive(), m_restore.path()));
     EXPECT_FALSE(QFileInfo::exists(m_restore.filePath("chronodex.sqlite-wal")));

@@ -214,6 +214,20 @@ TEST_F(OutputFileTest, LeftoversOfAKilledWriterAreRecognisedAndRemoved) {
     EXPECT_EQ(names(), (QStringList{"autre.txt.0123abcd.part", "out.txt", "out.txt.part"}));
 }
 
+// Another program writing the same file clears the leftovers first: the file being written now
+// is not one of them.
+TEST_F(OutputFileTest, AnOutputBeingWrittenIsNoLeftover) {
+    writeFile(path("out.txt"), "ancien");
+    OutputFile out(path("out.txt"));
+    ASSERT_TRUE(out.open());
+    ASSERT_EQ(out.write("nouveau"), 7);
+    QString error;
+    ASSERT_TRUE(OutputFile::removeLeftovers(path("out.txt"), &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out.temporaryPath()));
+    ASSERT_TRUE(out.commit()) << out.errorString().toStdString();
+    EXPECT_EQ(contents(path("out.txt")), "nouveau");
+}
+
 // Two files that change together.
 class OutputFileGroupTest : public OutputFileTest {
 protected:

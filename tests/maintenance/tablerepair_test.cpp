@@ -7,10 +7,14 @@
 #include <memory>
 #include <tuple>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/installationsetup.h"
 #include "damagedstore.h"
 #include "db/aliasstore.h"
 #include "db/catalogue.h"
+#include "fileio/leftoverfiles.h"
 #include "maintenance/repairlog.h"
 #include "maintenance/tablerepair.h"
 #include "testpaths.h"
@@ -128,6 +132,8 @@ TEST_P(DamagedTable, IsFoundRepairedAndSoundAfterwards) {
     EXPECT_EQ(m_outcome.rowsRefused, d.refused);
     EXPECT_EQ(store::countRows(folder(), d.countSql), d.rowsAfter);
     EXPECT_TRUE(QFile::exists(m_storeCopy)) << "the store is copied before anything is rebuilt";
+    EXPECT_EQ(QDir(copyFolder()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList())
+        << "the copy is written under a temporary name that goes once it is whole";
     EXPECT_TRUE(m_storeCopy.startsWith(copyFolder() + '/')) << qPrintable(m_storeCopy);
     if (d.refused) {
         // The refused rows are named in the log and kept in a file that `load` reads back.
@@ -185,6 +191,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<Damage, StoreKind>>& info) {
         return std::string(std::get<0>(info.param).name) + storeKindName(std::get<1>(info.param));
     });
+
+// A run killed while it copied the store leaves the copy's temporary file and its journal: the
+// next run removes them, but not the copy that a run still going is writing.
+class KilledRepairCopy : public TableRepairTest, public ::testing::WithParamInterface<StoreKind> {
+protected:
+    void SetUp() override {
+        m_kind = GetParam();
+        TableRepairTest::SetUp();
+    }
+};
+
+TEST_P(KilledRepairCopy, IsRemovedByTheNextRun) {
+    ASSERT_TRUE(QDir().mkpath(copyFolder()));
+    const QDir copies(copyFolder());
+    const QString killed = copies.filePath("chronodex-20261214-235959.sqlite.0a1b2c3d.part");
+    const QString running = copies.filePath("chronodex-20261215-000001.sqlite.4e5f6a7b.part");
+    for (const QString& file :
+         {killed, killed + "-journal", running, copies.filePath("chronodex-20261214-235959.sqlite")}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+    }
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_TRUE(fileio::LeftoverFiles::markInUse(held));
+    ASSERT_TRUE(store::onStore(folder(), "DROP TABLE \"Budget\";"));
+    run();
+    ::close(held);
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_FALSE(QFile::exists(killed + "-journal"));
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_TRUE(QFile::exists(copies.filePath("chronodex-20261214-235959.sqlite"))) << "a whole copy stays";
+    EXPECT_TRUE(QFile::exists(m_storeCopy));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KilledRepairCopy, ::testing::Values(StoreKind::Embedded, StoreKind::Server),
+                         [](const auto& info) { return storeKindName(info.param); });
 
 // A column of another type cannot be rebuilt in place on the server without guessing at its
 // values: the clerk is told that the table is still damaged, and nothing is changed.

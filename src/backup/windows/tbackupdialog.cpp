@@ -339,6 +339,7 @@ void TBackupDialog::BackupBitBtnClick() {
                     busyCursor(false);
                     for (const QString& e : std::as_const(m_errors))
                         ui::showError(this, e);
+                    showLeftoversNotRemoved();
                     ui::prompts().information(this, windowTitle(),
                                               ok ? QStringLiteral("La sauvegarde est un succès")
                                                  : QStringLiteral("Erreur de sauvegarde"));
@@ -367,6 +368,12 @@ void TBackupDialog::FileListBox1Click() {
         m_errors.clear();
     }
     RefreshControls();
+}
+
+// Files that killed runs left and that this run could not remove are named, whatever the outcome.
+void TBackupDialog::showLeftoversNotRemoved() {
+    if (const QStringList kept = m_engine->LeftoversNotRemoved(); !kept.isEmpty())
+        ui::showError(this, kept.join(QLatin1Char('\n')));
 }
 
 bool TBackupDialog::otherWindowsOpen() const {
@@ -419,6 +426,7 @@ void TBackupDialog::endRestore(bool ran, bool ok) {
             ui::showError(this, left);
             ok = false;
         }
+        showLeftoversNotRemoved();
         ui::prompts().information(
             this, windowTitle(),
             ok ? QStringLiteral("La restauration est un succès") : QStringLiteral("Erreur de restauration"));

@@ -116,6 +116,7 @@ private:
     void endRestore(bool ran, bool ok);
     QString selectedArchive() const;
     bool otherWindowsOpen() const;
+    void showLeftoversNotRemoved();
 
     QString m_dataFolder;
     Options m_options;
