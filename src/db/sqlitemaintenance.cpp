@@ -185,7 +185,9 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
         // The layout the catalogue gives, made in a store of its own for comparison.
         SqliteBackend reference;
         // Ending a read snapshot writes nothing; the reference's error is the one to report.
-        if (DbError e = reference.open(QStringLiteral(":memory:"), true)) {
+        // A store in memory has no file to lock: shared, it would leave a lock file named
+        // ":memory:-lock" in the current folder.
+        if (DbError e = reference.open(QStringLiteral(":memory:"), true, SqliteBackend::Sharing::Private)) {
             static_cast<void>(exec("COMMIT"));
             return e;
         }

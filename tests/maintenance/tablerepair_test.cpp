@@ -279,10 +279,16 @@ struct CliRun {
     QString out;
 };
 
+// Runs verify in a folder of its own, which must stay empty: verify writes nowhere but the store
+// and its Backup folder.
 CliRun verifyCli(const QStringList& args) {
+    QTemporaryDir workingFolder;
     QProcess p;
+    p.setWorkingDirectory(workingFolder.path());
     p.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"), QStringList{"verify"} + args);
     EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(QDir(workingFolder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
 }
 
