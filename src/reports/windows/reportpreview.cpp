@@ -37,6 +37,7 @@ ReportPreview::ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<R
                              QWidget* parent)
     : QWidget(parent), m_store(std::move(store)), m_job(std::move(job)) {
     auto* bar = new QHBoxLayout;
+    m_bar = bar;
     m_first = navButton(this, QStringLiteral("|<"), QStringLiteral("Première page (Début)"));
     m_prior = navButton(this, QStringLiteral("<"), QStringLiteral("Page précédente (Page préc.)"));
     m_next = navButton(this, QStringLiteral(">"), QStringLiteral("Page suivante (Page suiv.)"));
@@ -210,6 +211,8 @@ void ReportPreview::updateControls() {
     m_pageLabel->setText(pageText());
     m_print->setEnabled(m_store->complete());
     m_pdf->setEnabled(m_store->complete());
+    for (QPushButton* output : std::as_const(m_outputs))
+        output->setEnabled(m_store->complete());
     m_progress->setVisible(running);
     m_stop->setVisible(running);
 }
@@ -258,6 +261,16 @@ bool ReportPreview::saveAsPdf(const QString& fileName, QString* reason) {
     if (pdf.failed() && reason)
         *reason = pdf.reason();
     return !pdf.failed();
+}
+
+QPushButton* ReportPreview::addOutput(const QString& text, const QString& tip, std::function<void()> write) {
+    auto* button = new QPushButton(text, this);
+    button->setToolTip(tip);
+    m_bar->insertWidget(m_bar->indexOf(m_pdf) + 1, button);
+    connect(button, &QPushButton::clicked, this, [write = std::move(write)] { write(); });
+    m_outputs.append(button);
+    updateControls();
+    return button;
 }
 
 void ReportPreview::printClicked() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "reports/pagestore.h"
 #include "reports/reportjob.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -45,6 +47,9 @@ public:
     void stopLayout();
     // Writes every page into a PDF file; false (and why) when it cannot be written.
     bool saveAsPdf(const QString& fileName, QString* reason);
+    // A further output beside printing and PDF, offered once every page is laid out: the
+    // Acomba export prints its report to its text file this way. Returns the button.
+    QPushButton* addOutput(const QString& text, const QString& tip, std::function<void()> write);
 
 signals:
     void layoutEnded();
@@ -76,6 +81,8 @@ private:
     QComboBox* m_zoomBox;
     QPushButton* m_print;
     QPushButton* m_pdf;
+    QList<QPushButton*> m_outputs;
+    QHBoxLayout* m_bar;
     QProgressBar* m_progress;
     QPushButton* m_stop;
     QLabel* m_notice;
