@@ -76,8 +76,9 @@ ReportPreview* TReptExportAcomba::open(core::TMasterData& md, QMdiArea* frame) {
     if (!preview)
         return nullptr;
     preview->addOutput(
-        QStringLiteral("Imprimer dans un fichier &texte..."),
-        QStringLiteral("Écrire le fichier %1 de la paie Acomba dans le dossier d'exportation")
+        preview->text("Imprimer dans un fichier &texte...", "Print to a &text file..."),
+        preview->text("Écrire le fichier %1 de la paie Acomba dans le dossier d'exportation",
+                      "Write the Acomba payroll file %1 into the export folder")
             .arg(QLatin1String(exporting::AcombaExport::kFileName)),
         [&md, frame, preview, selection] {
             const exporting::ExportEnvironment env =

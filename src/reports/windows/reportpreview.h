@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/languagerecords.h"
 #include "reports/pagestore.h"
 #include "reports/reportjob.h"
 
@@ -27,9 +28,13 @@ class ReportPreview : public QWidget {
 public:
     enum class Zoom { PageWidth, WholePage, Percent50, Percent75, Percent100, Percent150, Percent200 };
 
-    // Takes the page store and the job that fills it; starts the job.
-    ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job,
-                  QWidget* parent = nullptr);
+    // Takes the page store and the job that fills it; starts the job. Its buttons, tips and the
+    // dialogs it opens speak `language`.
+    ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job, QWidget* parent = nullptr,
+                  core::ReportLanguage language = core::ReportLanguage::French);
+    core::ReportLanguage language() const { return m_language; }
+    // A text of the preview in its language.
+    QString text(const char* french, const char* english) const { return core::engineText(m_language, french, english); }
     ~ReportPreview() override;
 
     int currentPage() const { return m_current; }  // 0-based
@@ -69,6 +74,7 @@ private:
 
     std::unique_ptr<PageStore> m_store;
     std::unique_ptr<ReportJob> m_job;
+    core::ReportLanguage m_language;
     int m_current = -1;
     bool m_done = false;
     Zoom m_zoom = Zoom::PageWidth;
