@@ -13,13 +13,7 @@ db::Condition acombaRows(const ReportSelection& s) {
 
 ReportDefinition acombaReport(const ReportSelection& s) {
     ReportDefinition r;
-    r.name = QStringLiteral("acomba");
-    r.data.table = QStringLiteral("punch.DB");
-    r.data.index = QStringLiteral("ixPunchNumEmp");
-    r.data.where = acombaRows(s);
-    r.data.chunkFields = {QStringLiteral("Num_succ"), QStringLiteral("Num_emp")};
-    const int card =
-        r.addLookup(QStringLiteral("Card.DB"), QStringLiteral("ixCardNumEmp"), {"Num_succ", "Num_emp"});
+    const int card = readPayrollPunchDays(r, QStringLiteral("acomba"), acombaRows(s));
 
     // The report's own paper: 87 employees a page, as the file's header lines count them.
     r.page.paperHeight = 1270.003;
@@ -32,20 +26,8 @@ ReportDefinition acombaReport(const ReportSelection& s) {
     h.text(42, 0, 6, QStringLiteral(" à "), Align::Center);
     h.value(48, 0, 14, ReportDefinition::timeNow(), "hh:mm");
     h.text(62, 0, 20, QStringLiteral("Succursale"), Align::Center);
-    // The branch of the page's first punch day; the selection's on a page without rows.
-    const ValueFn branch = r.fieldValue("Num_succ");
-    const int selected = s.branch;
-    h.value(82, 0, 14,
-            [branch, selected](const PrintContext& c) { return c.row ? branch(c) : db::Value(selected); });
-    const QDate first = s.firstDate;
-    const QDate last = s.lastDate;
-    h.value(
-        width - 60, 0, 60,
-        [first, last](const PrintContext& c) {
-            return db::Value(c.env->dates.formatDate(first) + QStringLiteral("-") +
-                             c.env->dates.formatDate(last));
-        },
-        {}, Align::Right);
+    h.value(82, 0, 14, pageBranch(r, s.branch));
+    h.value(width - 60, 0, 60, periodText(s), {}, Align::Right);
     h.rule(6);
 
     GroupDef employee;
