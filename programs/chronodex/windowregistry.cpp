@@ -133,9 +133,19 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     main.registerStepWindow(QStringLiteral("TFormAuthorisation"), [&main](core::StepDone done) {
         punch::TFormAuthorisation::open(main.masterData(), main.frame(), std::move(done));
     });
+    // With the preview flag the Acomba export only shows its report; the file is written when the
+    // clerk prints it to the text file from the preview.
+    main.registerStepWindow(QStringLiteral("TFormExportAcomba"), [&main](core::StepDone done) {
+        if (!main.masterData().selection.preview) {
+            exporting::TFormExport::open(main.masterData(), main.frame(), exporting::PayrollFormat::Acomba,
+                                         std::move(done));
+            return;
+        }
+        reports::TReptExportAcomba::open(main.masterData(), main.frame());
+        done({});
+    });
     const std::pair<const char*, exporting::PayrollFormat> exports[] = {
         {"TFormExportSages", exporting::PayrollFormat::Sage},
-        {"TFormExportAcomba", exporting::PayrollFormat::Acomba},
         {"TFormExportPayAtWork", exporting::PayrollFormat::PayAtWork},
         {"TFormExportCeridian", exporting::PayrollFormat::Insync}};
     for (const auto& [name, format] : exports)

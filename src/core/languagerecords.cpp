@@ -246,4 +246,8 @@ const QList<LanguageText>& languageTexts() {
     return texts;
 }
 
+ReportLanguage reportLanguageFor(const QString& langId) {
+    return langId == QLatin1String("FR") ? ReportLanguage::French : ReportLanguage::English;
+}
+
 }  // namespace chronodex::core

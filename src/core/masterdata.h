@@ -10,6 +10,7 @@
 #include "db/dateformat.h"
 #include "db/periodchoice.h"
 #include "db/table.h"
+#include "languagerecords.h"
 
 namespace chronodex::core {
 
@@ -30,6 +31,9 @@ public:
     db::PeriodChoice selection;
 
     QString ExportKind;  // "PC", "52", "T" or "F"
+    // Set by the main window from System.db Lang_id at start and after a language change; the
+    // report engine's windows speak it.
+    ReportLanguage reportLanguage = ReportLanguage::French;
     QString DateFormatText;
     QString DataFolder;
     QStringList WeekdayNames;  // Sunday first

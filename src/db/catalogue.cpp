@@ -45,6 +45,11 @@ TableDef makeTable(const char* fileName, std::initializer_list<const char*> fiel
         t.primary.fields.append(i);
     t.primary.unique = uniqueKey;
     t.primary.order = t.primary.fields;
+    // A key that does not refuse a second record (two departments of one date) orders such
+    // records by their other fields, so that they come alike whatever order they were stored in.
+    if (!uniqueKey && keyFields > 0)
+        for (int f = keyFields; f < t.fields.size(); ++f)
+            t.primary.order.append(f);
     for (const IndexSpec& spec : indexes) {
         IndexDef ix{QString::fromLatin1(spec.name), {}, {}, spec.unique};
         for (const QString& f : spec.fields)

@@ -19,7 +19,8 @@ struct IndexDef {
     QList<int> fields;  // positions in the record
     // The fields that order the index's records: its own fields, then those of the primary key
     // that it lacks, so that records with equal values come in key order whatever order they
-    // were stored in. The store's index holds them all.
+    // were stored in; a primary key that is not unique goes on with the table's other fields.
+    // The store's index holds them all.
     QList<int> order;
     bool unique = false;
     // The leading fields of a unique primary key: the primary index serves it, in the primary

@@ -51,7 +51,12 @@ RoundedDecimal roundDecimal(double value, int decimals, int significant) {
     mantissa += QByteArray(buffer + 2, kExactDigits - 1);
     int exponent = std::atoi(buffer + kExactDigits + 2);
 
-    if (significant > 0)
+    // Settled to nine decimals first, so that the noise that binary arithmetic leaves far below
+    // the hundredth (2.675 held as 2.67499999999999982, a sum of days that lands a hair on
+    // either side of 57.895 depending on the order it was added in) never decides a tie.
+    if (decimals < kSettledDecimals)
+        roundMantissa(mantissa, exponent, exponent + 1 + kSettledDecimals);
+    if (significant > 0 && !mantissa.isEmpty())
         roundMantissa(mantissa, exponent, significant);
     // The digit at 10^-decimals is the (exponent + 1 + decimals)-th.
     roundMantissa(mantissa, exponent, exponent + 1 + decimals);
@@ -79,6 +84,10 @@ QByteArray decimalText(const RoundedDecimal& r, int decimals) {
     if (decimals > 0)
         out += '.' + all.right(decimals);
     return out;
+}
+
+QString decimalString(double value, int decimals) {
+    return QString::fromLatin1(decimalText(roundDecimal(value, decimals), decimals));
 }
 
 }  // namespace chronodex::db

@@ -312,7 +312,7 @@ QByteArray createIndexSql(const TableDef& t, const StoredIndex& ix) {
 class PgPlan : public CursorPlan {
 public:
     PgPlan(PostgresBackend& store, const Selection& sel, const QByteArray& where, QList<Param> params)
-        : m_store(store), m_table(*sel.table), m_order(sel.order), m_params(std::move(params)) {
+        : m_store(store), m_table(*sel.table), m_order(sel.walkOrder()), m_params(std::move(params)) {
         const QByteArray base =
             "SELECT " + columnList(m_table) + " FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
         const QByteArray asc = " ORDER BY " + orderList(m_table, m_order, "ASC");

@@ -352,7 +352,7 @@ QList<int> readFields(const Selection& sel) {
     QList<bool> wanted(sel.table->fields.size(), false);
     for (int f : sel.fields)
         wanted[f] = true;
-    for (int f : sel.order)
+    for (int f : sel.walkOrder())
         wanted[f] = true;
     QList<int> out;
     for (int f = 0; f < wanted.size(); ++f)
@@ -402,7 +402,7 @@ public:
     SqlitePlan(SqliteBackend& store, const Selection& sel, QByteArray where, QList<Param> params)
         : m_store(store),
           m_table(*sel.table),
-          m_order(sel.order),
+          m_order(sel.walkOrder()),
           m_params(std::move(params)),
           m_fields(readFields(sel)) {
         // Moves walk the cursor's own index: left to choose, the planner may take the filter's

@@ -23,6 +23,15 @@ struct Selection {
     // reads every field. A backend may read just these and the order fields: the other values
     // come back blank and the rows marked partial, which no write accepts.
     QList<int> fields;
+
+    // The order the backends walk: an order that is the beginning of its index's order goes on
+    // with the rest of it, so that equal values come in key order rather than in the order they
+    // were stored, whoever asked for the selection. The store's index holds all these fields.
+    QList<int> walkOrder() const {
+        if (index && order.size() < index->order.size() && index->order.mid(0, order.size()) == order)
+            return index->order;
+        return order;
+    }
 };
 
 enum class Seek { First, Last, After, Before };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db/database.h"
+#include "db/decimalrounding.h"
 
 namespace chronodex::punch {
 
@@ -169,7 +170,7 @@ QString PunchEditor::stateText(PunchDayState state) {
 
 QString PunchEditor::hoursText(double hours) {
     // "##.00": two decimals, and no digit before the point for a value under 1.
-    QString text = QString::number(hours, 'f', 2);
+    QString text = db::decimalString(hours, 2);
     if (text.startsWith(QLatin1String("0.")))
         text.remove(0, 1);
     else if (text.startsWith(QLatin1String("-0.")))

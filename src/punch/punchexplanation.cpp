@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "db/dateformat.h"
+#include "db/decimalrounding.h"
 #include "ruletextfr.h"
 
 namespace chronodex::punch {
@@ -245,7 +246,7 @@ PunchExplanation explainPunchValue(const calc::PunchDayEngine& engine, const cal
 
         case PunchWhy::WorkedHours: {
             x.title =
-                w.tr("Hres travaillées", "Worked hours") + w.sep() + QString::number(res.workedHours, 'f', 2);
+                w.tr("Hres travaillées", "Worked hours") + w.sep() + db::decimalString(res.workedHours, 2);
             decided(calc::CalcValue::WorkedHours, 0);
             // The day from the rounded start to the rounded end, less what each absence leaves
             // unpaid, plus the extra minutes: the same total as the engine's segments.
@@ -266,7 +267,7 @@ PunchExplanation explainPunchValue(const calc::PunchDayEngine& engine, const cal
             x.used << w.used("Min. extra", "Extra minutes", "Min_extra", w.minutes(day.Min_extra));
             total = ((total % 1440) + 1440) % 1440;
             x.used << w.tr("Total du jour", "Day total") + w.sep() + hoursMinutes(total) +
-                          QStringLiteral(" = ") + QString::number(res.workedHours, 'f', 2) + w.tr(" h", " h");
+                          QStringLiteral(" = ") + db::decimalString(res.workedHours, 2) + w.tr(" h", " h");
             x.steps << w.step("Début arrondi", "Rounded start", calc::CalcValue::RoundedStart, 0,
                               w.time(work.roundedStart))
                     << w.step("Fin arrondie", "Rounded end", calc::CalcValue::RoundedEnd, 0,
@@ -281,7 +282,7 @@ PunchExplanation explainPunchValue(const calc::PunchDayEngine& engine, const cal
 
         case PunchWhy::PremiumHours: {
             x.title =
-                w.tr("Hres prime", "Premium hours") + w.sep() + QString::number(res.premiumHours, 'f', 2);
+                w.tr("Hres prime", "Premium hours") + w.sep() + db::decimalString(res.premiumHours, 2);
             decided(calc::CalcValue::PremiumHours, 0);
             const int weekday = day.Date_trav.isValid() ? day.Date_trav.dayOfWeek() % 7 : 0;
             const double starts[7] = {m.Dim_deb, m.Lun_deb, m.Mar_deb, m.Mer_deb,

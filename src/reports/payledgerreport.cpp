@@ -10,13 +10,7 @@ db::Condition payLedgerRows(const ReportSelection& s) {
 
 ReportDefinition payLedgerReport(const ReportSelection& s) {
     ReportDefinition r;
-    r.name = QStringLiteral("pay-ledger");
-    r.data.table = QStringLiteral("punch.DB");
-    r.data.index = QStringLiteral("ixPunchNumEmp");
-    r.data.where = payLedgerRows(s);
-    r.data.chunkFields = {QStringLiteral("Num_succ"), QStringLiteral("Num_emp")};
-    const int card =
-        r.addLookup(QStringLiteral("Card.DB"), QStringLiteral("ixCardNumEmp"), {"Num_succ", "Num_emp"});
+    const int card = readPayrollPunchDays(r, QStringLiteral("pay-ledger"), payLedgerRows(s));
 
     const double width = r.page.printableWidth();
     Band& h = r.pageHeader;
@@ -27,24 +21,12 @@ ReportDefinition payLedgerReport(const ReportSelection& s) {
     h.text(46, 0, 5, QStringLiteral(" à "), Align::Center);
     h.value(51, 0, 12, ReportDefinition::timeNow(), "hh:mm");
     h.text(0, 5, 20, QStringLiteral("Succursale"));
-    // The branch of the page's first punch day; the selection's on a page without rows.
-    const ValueFn branch = r.fieldValue("Num_succ");
-    const int selected = s.branch;
-    h.value(24, 5, 20,
-            [branch, selected](const PrintContext& c) { return c.row ? branch(c) : db::Value(selected); });
+    h.value(24, 5, 20, pageBranch(r, s.branch));
     h.value(60, 0, width - 120, ReportDefinition::constant(QStringLiteral("Pay Ledger")), {}, Align::Center)
         .bold()
         .pointSize(14)
         .height(7);
-    const QDate first = s.firstDate;
-    const QDate last = s.lastDate;
-    h.value(
-        60, 7, width - 120,
-        [first, last](const PrintContext& c) {
-            return db::Value(c.env->dates.formatDate(first) + QStringLiteral("-") +
-                             c.env->dates.formatDate(last));
-        },
-        {}, Align::Center);
+    h.value(60, 7, width - 120, periodText(s), {}, Align::Center);
     h.text(width - 40, 0, 20, QStringLiteral("Page :"), Align::Right);
     h.value(width - 18, 0, 18, ReportDefinition::pageNumber(), "0", Align::Right);
     h.rule(13);

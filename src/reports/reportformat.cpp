@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cmath>
 
+#include "db/decimalrounding.h"
+
 namespace chronodex::reports {
 
 NumberStyle NumberStyle::workstation() {
@@ -65,10 +67,11 @@ struct NumberSection {
     }
 
     QString format(double magnitude, const NumberStyle& numbers) const {
-        const double scale = std::pow(10.0, decimalsMax);
-        // Half away from zero, after taking off the binary noise of values such as 2.675.
-        const double scaled = std::round(magnitude * scale * (1 + 1e-12));
-        QString digits = QString::number(scaled, 'f', 0);
+        // The rounding of every number the suite shows (half away from zero on the decimal
+        // digits, 2.675 is 2.68), so that a report and a payroll file never disagree.
+        QString digits = QString::fromLatin1(db::roundDecimal(magnitude, decimalsMax).digits);
+        if (digits.isEmpty())
+            digits = QStringLiteral("0");
         if (digits.size() <= decimalsMax)
             digits = QString(decimalsMax + 1 - digits.size(), QLatin1Char('0')) + digits;
         QString integer = digits.left(digits.size() - decimalsMax);
@@ -106,8 +109,7 @@ QString formatNumber(double value, const QString& pattern, const NumberStyle& nu
     const QString text = positive.format(magnitude, numbers);
     // A value that rounds to zero shows no sign.
     const NumberSection probe(sections.first());
-    const double scale = std::pow(10.0, probe.decimalsMax);
-    return std::round(magnitude * scale) == 0 ? text : QLatin1Char('-') + text;
+    return db::roundDecimal(magnitude, probe.decimalsMax).digits.isEmpty() ? text : QLatin1Char('-') + text;
 }
 
 ValueFormat::ValueFormat(const QString& pattern) : m_pattern(pattern) {}

@@ -77,4 +77,26 @@ ValueFn greaterThanZero(ValueFn value) {
     return [value = std::move(value)](const PrintContext& c) { return db::Value(value(c).toDouble() > 0); };
 }
 
+int readPayrollPunchDays(ReportDefinition& r, const QString& name, const db::Condition& where) {
+    r.name = name;
+    r.data.table = QStringLiteral("punch.DB");
+    r.data.index = QStringLiteral("ixPunchNumEmp");
+    r.data.where = where;
+    r.data.chunkFields = {QStringLiteral("Num_succ"), QStringLiteral("Num_emp")};
+    return r.addLookup(QStringLiteral("Card.DB"), QStringLiteral("ixCardNumEmp"), {"Num_succ", "Num_emp"});
+}
+
+ValueFn pageBranch(const ReportDefinition& r, int selected) {
+    const ValueFn branch = r.fieldValue("Num_succ");
+    return [branch, selected](const PrintContext& c) { return c.row ? branch(c) : db::Value(selected); };
+}
+
+ValueFn periodText(const ReportSelection& s) {
+    const QDate first = s.firstDate;
+    const QDate last = s.lastDate;
+    return [first, last](const PrintContext& c) {
+        return db::Value(c.env->dates.formatDate(first) + QStringLiteral("-") + c.env->dates.formatDate(last));
+    };
+}
+
 }  // namespace chronodex::reports

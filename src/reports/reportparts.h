@@ -20,6 +20,14 @@ void addStandardHeader(ReportDefinition& report, const HeaderSpec& spec, const R
 constexpr double kCaptionsTop = 15;
 void addStandardFooter(ReportDefinition& report);
 
+// The payroll reports (pay ledger, Acomba): the selected punch days `where` by branch and
+// employee (ixPunchNumEmp), read in parts; returns the lookup of each day's card.
+int readPayrollPunchDays(ReportDefinition& report, const QString& name, const db::Condition& where);
+// The branch of the page's first punch day; the selection's on a page without rows.
+ValueFn pageBranch(const ReportDefinition& report, int selectedBranch);
+// The period as first date, "-", last date.
+ValueFn periodText(const ReportSelection& selection);
+
 FontSpec captionFont();
 FontSpec detailFont();
 

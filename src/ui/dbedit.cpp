@@ -3,6 +3,7 @@
 #include <QRegularExpressionValidator>
 
 #include "db/dateformat.h"
+#include "db/decimalrounding.h"
 #include "db/table.h"
 #include "prompts.h"
 
@@ -37,7 +38,7 @@ QString TDBEdit::format(const db::Value& v) const {
         case Kind::Time:
             return db::DateFormat::formatTimeShort(v.toDouble());
         case Kind::Number:
-            return QString::number(v.toDouble(), 'f', 2);
+            return db::decimalString(v.toDouble(), 2);
         default:
             return v.toText().isEmpty() && v.isInteger() ? QString::number(v.toInt()) : v.toText();
     }

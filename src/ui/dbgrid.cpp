@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "db/dateformat.h"
+#include "db/decimalrounding.h"
 #include "db/table.h"
 #include "prompts.h"
 
@@ -14,7 +15,7 @@ namespace chronodex::ui {
 QString formatNumber(double value, const QString& format) {
     const qsizetype point = format.indexOf(QLatin1Char('.'));
     const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
-    QString text = QString::number(value, 'f', decimals);
+    QString text = db::decimalString(value, decimals);
     const QString whole = point < 0 ? format : format.left(point);
     // Digits before the point that the format does not require are left out when they are zero.
     if (!whole.contains(QLatin1Char('0'))) {

@@ -48,7 +48,8 @@ TEST_F(DbaseFileTest, HoursRoundLikeTheTextFiles) {
     const struct {
         double hours;
         const char* field;  // NBHRS01 as the file holds it
-    } cases[] = {{0.125, "  0.13"},   {7.625, "  7.63"},  {-0.125, " -0.13"}, {1.005, "  1.00"},
+    } cases[] = {{0.125, "  0.13"},   {7.625, "  7.63"},  {-0.125, " -0.13"}, {1.005, "  1.01"},
+                 {2.675, "  2.68"},   {7.245 + 8.25 + 9.1 + 10.3 + 11.5 + 11.5, " 57.90"},
                  {999.994, "999.99"}, {-99.99, "-99.99"}, {40, " 40.00"}};
     QList<PayrollHandoverRow> rows;
     for (const auto& c : cases)

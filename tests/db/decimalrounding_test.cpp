@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "db/decimalrounding.h"
 
 using namespace chronodex::db;
@@ -37,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalRounding,
                              // Two decimals only.
                              RoundingCase{"ExactTieAwayFromZero", 0.125, 2, kAllDigits, "0.13"},
                              RoundingCase{"ExactTieAwayFromZeroNegative", -0.125, 2, kAllDigits, "-0.13"},
-                             RoundingCase{"BinaryJustBelowTheTie", 1.005, 2, kAllDigits, "1.00"},
+                             RoundingCase{"BinaryJustBelowTheTieIsATieInDecimal", 1.005, 2, kAllDigits, "1.01"},
+                             RoundingCase{"BinaryNoiseBelowTheNinthDecimalIsDropped", 100.04999999999999716, 1, 4, "100.1"},
+                             RoundingCase{"ADifferenceAtTheNinthDecimalStays", 2.674999999, 2, kAllDigits, "2.67"},
                              RoundingCase{"CarryIntoTheIntegerPart", 999.995, 2, kAllDigits, "1000.00"},
                              RoundingCase{"NegativeRoundingToZeroHasNoSign", -0.001, 2, kAllDigits, "0.00"},
                              RoundingCase{"Zero", 0.0, 2, kAllDigits, "0.00"},
@@ -46,5 +51,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalRounding,
                          [](const ::testing::TestParamInfo<RoundingCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A sum of hours that is a tie in decimal rounds alike whatever order its days were added in,
+// though the binary sums of the different orders land on either side of the tie.
+struct SumCase {
+    const char* name;
+    std::vector<double> days;
+    const char* hours;        // four significant digits, then two decimals
+    const char* twoDecimals;  // two decimals only
+};
+
+class SumOfTies : public ::testing::TestWithParam<SumCase> {};
+
+TEST_P(SumOfTies, RoundsAlikeInEveryOrderOfSummation) {
+    std::vector<double> days = GetParam().days;
+    std::sort(days.begin(), days.end());
+    do {
+        double sum = 0;
+        for (double d : days)
+            sum += d;
+        EXPECT_EQ(decimalText(roundDecimal(sum, 2, 4), 2), QByteArray(GetParam().hours)) << sum;
+        EXPECT_EQ(decimalText(roundDecimal(sum, 2), 2), QByteArray(GetParam().twoDecimals)) << sum;
+        EXPECT_EQ(decimalString(sum, 2), QString::fromLatin1(GetParam().twoDecimals)) << sum;
+    } while (std::next_permutation(days.begin(), days.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ties, SumOfTies,
+                         ::testing::Values(SumCase{"OneDayOf2_675", {2.675}, "2.68", "2.68"},
+                                           SumCase{"TwoDaysTo2_675", {1.1, 1.575}, "2.68", "2.68"},
+                                           SumCase{"ThreeDaysTo9_995", {3.335, 3.33, 3.33}, "10.00", "10.00"},
+                                           SumCase{"AWeekTo57_895", {7.245, 8.25, 9.1, 10.3, 11.5, 11.5}, "57.90",
+                                                   "57.90"},
+                                           SumCase{"ThreeDaysTo100_05", {40.01, 30.02, 30.02}, "100.10", "100.05"},
+                                           SumCase{"TwoDaysTo123_45", {100.2, 23.25}, "123.50", "123.45"},
+                                           SumCase{"TwoDaysTo0_125", {0.1, 0.025}, "0.13", "0.13"},
+                                           SumCase{"ThreeDaysTo1_005", {0.335, 0.335, 0.335}, "1.01", "1.01"}),
+                         [](const ::testing::TestParamInfo<SumCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

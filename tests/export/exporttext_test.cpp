@@ -40,7 +40,27 @@ INSTANTIATE_TEST_SUITE_P(Export, HoursText,
                                            // Four significant digits first, then two decimals.
                                            HoursCase{4.5646666, "4.57"}, HoursCase{-4.5646666, "-4.57"},
                                            HoursCase{7.625, "7.63"}, HoursCase{1.005, "1.01"},
-                                           HoursCase{2.675, "2.68"}));
+                                           HoursCase{2.675, "2.68"},
+                                           // Sums that are decimal ties, whatever their binary noise.
+                                           HoursCase{40.01 + 30.02 + 30.02, "100.10"},
+                                           HoursCase{7.245 + 8.25 + 9.1 + 10.3 + 11.5 + 11.5, "57.90"},
+                                           HoursCase{11.5 + 11.5 + 10.3 + 9.1 + 8.25 + 7.245, "57.90"},
+                                           HoursCase{100.2 + 23.25, "123.50"},
+                                           HoursCase{3.335 + 3.33 + 3.33, "10.00"},
+                                           HoursCase{0.1 + 0.025, "0.13"}));
+
+// The result lines, the Acomba amounts and the ledger round the same sums the same way.
+TEST(NumberTextTest, SumsThatAreDecimalTiesRoundAwayFromZeroInEveryForm) {
+    const NumberText n(QLatin1Char('.'), QLatin1Char(','));
+    const double week = 7.245 + 8.25 + 9.1 + 10.3 + 11.5 + 11.5;
+    EXPECT_EQ(n.twoDecimals(week), "57.90");
+    EXPECT_EQ(n.zeroPadded(week, 5), "00057.90");
+    EXPECT_EQ(n.grouped(week + 1000), "1,057.90");
+    EXPECT_EQ(n.twoDecimals(2.675), "2.68");
+    EXPECT_EQ(n.twoDecimals(1.1 + 1.575), "2.68");
+    EXPECT_EQ(n.zeroPadded(0.335 + 0.335 + 0.335, 5), "00001.01");
+    EXPECT_EQ(n.grouped(-(40.01 + 30.02 + 30.02)), "-100.05");
+}
 
 TEST(NumberTextTest, SeparatorsComeFromTheWorkstationOrTheCaller) {
     const NumberText comma(QLatin1Char(','), QChar(0xA0));

@@ -34,6 +34,26 @@ TEST_F(PayAtWorkTest, OneLinePerBandOvertimeFirst) {
                      "# employés en heures supplémentaires 2 traités = 1 pour un total de 5.00 heures"}));
 }
 
+// Hours that add up to a decimal tie round half away from zero, though their binary sum lies a
+// hair below it: a week of 57.895 hours, a period of 100.05 (four significant digits: 100.1), a
+// day of 2.675.
+TEST_F(PayAtWorkTest, SumsThatAreDecimalTiesRoundAwayFromZero) {
+    addCard({.emp = 10, .ot1 = 150, .ot2 = 200});
+    addCard({.emp = 11, .ot1 = 150, .ot2 = 200});
+    addCard({.emp = 12, .ot1 = 150, .ot2 = 200});
+    const double week[] = {7.245, 8.25, 9.1, 10.3, 11.5, 11.5};
+    for (int d = 0; d < 6; ++d)
+        addDay({.date = kMonday.addDays(d), .emp = 10, .hours = week[d]});
+    const double period[] = {40.01, 30.02, 30.02};
+    for (int d = 0; d < 3; ++d)
+        addDay({.date = kMonday.addDays(d), .emp = 11, .hours = period[d]});
+    addDay({.date = kMonday, .emp = 12, .hours = 2.675});
+    const ExportResult r = PayAtWorkExport(db, env).run(selection());
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(file(), crlf({"000000010,01,00057.90", "000000011,01,00100.10", "000000012,01,00002.68"}));
+    EXPECT_EQ(r.summary.value(0), "# employés en heures régulières traités = 3 pour un total de 160.62 heures");
+}
+
 TEST_F(PayAtWorkTest, WorkstationSeparatorAndLongValuesWrittenWhole) {
     addCard({.emp = 1234567890, .ot1 = 0, .ot2 = 100000});
     addDay({.date = kMonday, .emp = 1234567890, .hours = 12345.6});

@@ -1,4 +1,9 @@
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -9,6 +14,7 @@
 #include "reports/windows/pageview.h"
 #include "reports/windows/reportpreview.h"
 #include "reports/windows/reportwindows.h"
+#include "ui/frenchtranslations.h"
 
 using namespace chronodex;
 
@@ -18,6 +24,7 @@ private:
     testing::DemoFolder m_demo;
     std::unique_ptr<core::TMasterData> m_md;
     std::unique_ptr<QMdiArea> m_frame;
+    bool m_frenchQtTexts = false;
 
     static bool waitForLayout(reports::ReportPreview* preview) {
         if (!preview)
@@ -35,8 +42,98 @@ private slots:
         m_frame = std::make_unique<QMdiArea>();
         m_frame->resize(1200, 800);
         m_frame->show();
+        m_frenchQtTexts = ui::installFrenchTranslations(*QCoreApplication::instance());
     }
-    void cleanup() { m_frame->closeAllSubWindows(); }
+    void cleanup() {
+        m_frame->closeAllSubWindows();
+        m_md->reportLanguage = core::ReportLanguage::French;
+    }
+
+    // The report engine's own texts follow the language: French for "FR", English otherwise.
+    void thePreviewSpeaksTheReportLanguage_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("firstTip");
+        QTest::addColumn<QString>("zoom");
+        QTest::addColumn<QString>("pageText");
+        QTest::addColumn<QString>("dialogTitle");
+        QTest::newRow("FR") << "FR"
+                            << QStringList{"&Imprimer...", "&Enregistrer en PDF...", "&Fermer"}
+                            << "Première page (Début)" << "Largeur de page" << "Page 1 de 1"
+                            << "Enregistrer le rapport en PDF";
+        QTest::newRow("EN") << "EN" << QStringList{"&Print...", "&Save as PDF...", "&Close"}
+                            << "First page (Home)" << "Page width" << "Page 1 of 1" << "Save the report as PDF";
+        QTest::newRow("ES") << "ES" << QStringList{"&Print...", "&Save as PDF...", "&Close"}
+                            << "First page (Home)" << "Page width" << "Page 1 of 1" << "Save the report as PDF";
+    }
+    void thePreviewSpeaksTheReportLanguage() {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, buttons);
+        m_md->reportLanguage = core::reportLanguageFor(lang);
+        reports::ReportPreview* preview = reports::TReptCode::open(*m_md, m_frame.get());
+        QVERIFY(waitForLayout(preview));
+        QStringList texts;
+        for (QPushButton* b : preview->findChildren<QPushButton*>())
+            texts << b->text();
+        for (const QString& b : buttons)
+            QVERIFY2(texts.contains(b), qPrintable(b + " in " + texts.join(", ")));
+        QStringList tips;
+        for (QToolButton* b : preview->findChildren<QToolButton*>())
+            tips << b->toolTip();
+        QFETCH(QString, firstTip);
+        QVERIFY2(tips.contains(firstTip), qPrintable(tips.join(", ")));
+        QFETCH(QString, zoom);
+        QCOMPARE(preview->findChild<QComboBox*>()->itemText(0), zoom);
+        QFETCH(QString, pageText);
+        QCOMPARE(preview->pageText(), pageText);
+
+        // The save dialog it opens: its title, and Qt's own buttons in the same language.
+        QFETCH(QString, dialogTitle);
+        QString seenTitle;
+        QStringList seenButtons;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            seenTitle = modal->windowTitle();
+            for (QDialogButtonBox* box : modal->findChildren<QDialogButtonBox*>())
+                for (QAbstractButton* b : box->buttons())
+                    seenButtons << b->text();
+            poll.stop();
+            modal->close();
+        });
+        poll.start(20);
+        QPushButton* pdf = nullptr;
+        for (QPushButton* b : preview->findChildren<QPushButton*>())
+            if (b->text() == buttons[1])
+                pdf = b;
+        QVERIFY(pdf);
+        pdf->click();
+        QCOMPARE(seenTitle, dialogTitle);
+        if (!m_frenchQtTexts)
+            QSKIP("Qt's French texts (qt6-translations-l10n) are not installed: its buttons stay English");
+        const QString cancel = lang == "FR" ? QStringLiteral("Annuler") : QStringLiteral("Cancel");
+        QVERIFY2(seenButtons.filter(cancel).size() == 1, qPrintable(seenButtons.join(", ")));
+    }
+
+    // Qt's own texts are English while the guard lives, French again afterwards.
+    void qtTextsInEnglishSetsTheFrenchTextsAsideForAWhile() {
+        if (!m_frenchQtTexts)
+            QSKIP("Qt's French texts (qt6-translations-l10n) are not installed");
+        const auto cancelText = [] {
+            QDialogButtonBox box(QDialogButtonBox::Cancel);
+            return box.button(QDialogButtonBox::Cancel)->text();
+        };
+        QCOMPARE(cancelText(), QStringLiteral("Annuler"));
+        {
+            const ui::QtTextsInEnglish english(true);
+            QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+        }
+        QCOMPARE(cancelText(), QStringLiteral("Annuler"));
+        const ui::QtTextsInEnglish french(false);
+        QCOMPARE(cancelText(), QStringLiteral("Annuler"));
+    }
 
     void codeListOpensMaximisedOnTheScreenEvenWithoutPreview() {
         m_md->selection.preview = false;

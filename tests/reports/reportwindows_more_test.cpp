@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 
 #include "core/masterdata.h"
 #include "db/table.h"
+#include "export/exportenvironment.h"
 #include "reports/tablerows.h"
 #include "reports/windows/labelwindows.h"
 #include "reports/windows/pageview.h"
@@ -217,6 +219,66 @@ private slots:
         reports::ReportPreview* preview = reports::TReptPayLedger::open(*m_md, m_frame);
         QVERIFY(waitForLayout(preview));
         QCOMPARE(m_frame->subWindowList().value(0)->windowTitle(), QStringLiteral("Pay Ledger"));
+    }
+
+    void acombaWithPreviewShowsTheReportAndWritesTheFileOnlyWhenPrintedToIt() {
+        const auto folder = exporting::exportFolderOfAlias(m_demo.aliases);
+        QVERIFY(folder);
+        const QString file = *folder + QStringLiteral("PIMPORT.001");
+        QFile::remove(file);
+        db::PeriodChoice& s = m_md->selection;
+        s.branch = 1;
+        s.firstDate = QDate(2031, 3, 3);
+        s.lastDate = QDate(2031, 3, 9);
+        s.firstEmployee = 0;
+        s.lastEmployee = 999999;
+        s.firstDepartment = 0;
+        s.lastDepartment = 9999;
+        s.preview = true;
+        for (const auto& [employee, hours] : {std::pair{9001, 7.5}, {9002, 40.5}}) {
+            db::Table punch(m_md->database(), QStringLiteral("punch.DB"));
+            QVERIFY(!punch.open());
+            QVERIFY(!punch.append());
+            for (const auto& [field, value] : QList<std::pair<QString, db::Value>>{
+                     {"Num_succ", 1}, {"Date_trav", s.firstDate}, {"Succ_rsp", 1}, {"Num_emp", employee},
+                     {"Num_dep", 10}, {"Modele", "JOUR"}, {"CExclure", false}, {"Hrs_trav", hours}})
+                QVERIFY(!punch.setValue(field, value));
+            QVERIFY(!punch.post());
+        }
+        reports::ReportPreview* preview = reports::TReptExportAcomba::open(*m_md, m_frame);
+        QVERIFY(waitForLayout(preview));
+        QCOMPARE(m_frame->subWindowList().value(0)->windowTitle(),
+                 QStringLiteral("Exporter données au système Acomba"));
+        QVERIFY(!QFile::exists(file));
+
+        // The preview shows the file's lines: per employee "P" with the number and department,
+        // then "M" with the hours.
+        QStringList employees, amounts;
+        for (int i = 0; i < preview->pageCount(); ++i) {
+            const QStringList lines = preview->store().page(i).readingLines();
+            employees << lines.filter(QRegularExpression(QStringLiteral("^P\t")));
+            amounts << lines.filter(QRegularExpression(QStringLiteral("^M\t")));
+        }
+        QCOMPARE(employees, QStringList({"P\t9001\t10", "P\t9002\t10"}));
+        QCOMPARE(amounts.size(), employees.size());
+        QVERIFY(amounts.last().startsWith(QStringLiteral("M\t00040.50\t00000.00")));
+
+        QPushButton* toFile = nullptr;
+        for (QPushButton* b : preview->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Imprimer dans un fichier &texte..."))
+                toFile = b;
+        QVERIFY(toFile);
+        QVERIFY(toFile->isEnabled());
+        toFile->click();
+        QVERIFY(QFile::exists(file));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList fileLines = QString::fromLatin1(written.readAll()).split(QStringLiteral("\r\n"));
+        const QStringList fileAmounts = fileLines.filter(QRegularExpression(QStringLiteral("^M")));
+        QCOMPARE(fileAmounts.size(), amounts.size());
+        // The same hours: "M\t00040.50\t00000.00..." on the screen, "M00040.5000000.00..." in the file.
+        QCOMPARE(fileAmounts.first().mid(1, 8), amounts.first().section(QLatin1Char('\t'), 1, 1));
+        QVERIFY(m_main->statusBar()->currentMessage().contains(file));
     }
 };
 

@@ -202,7 +202,11 @@ void TFormMain::UpdateLanguage() {
     ui::assignMnemonics(menuBar());
     const QString lang =
         m_md.TblSystem().isOpen() ? m_md.TblSystem().value(QStringLiteral("Lang_id")).toText() : QString();
-    m_reportLanguage = lang == QLatin1String("FR") ? ReportLanguage::French : ReportLanguage::English;
+    m_md.reportLanguage = reportLanguageFor(lang);
+}
+
+TFormMain::ReportLanguage TFormMain::reportLanguage() const {
+    return m_md.reportLanguage;
 }
 
 void TFormMain::registerWindow(const QString& windowClass, std::function<void()> open) {

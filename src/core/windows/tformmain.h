@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/commandsequences.h"
+#include "core/languagerecords.h"
 
 class QLabel;
 class QMdiArea;
@@ -33,7 +34,7 @@ public:
 class TFormMain : public QMainWindow, private CommandHost {
     Q_OBJECT
 public:
-    enum class ReportLanguage { French, English };
+    using ReportLanguage = core::ReportLanguage;
 
     explicit TFormMain(TMasterData& md, QWidget* parent = nullptr);
     ~TFormMain() override;
@@ -44,7 +45,7 @@ public:
 
     // Menu captions from the current language record, then the report language.
     void UpdateLanguage();
-    ReportLanguage reportLanguage() const { return m_reportLanguage; }
+    ReportLanguage reportLanguage() const;
 
     // Makes a window class available to the commands (the program registers the windows it has).
     void registerWindow(const QString& windowClass, std::function<void()> open);
@@ -113,7 +114,6 @@ private:
     QHash<QString, Binding> m_bindings;
     QHash<QString, std::function<void()>> m_windows;
     QHash<QString, std::function<void(StepDone)>> m_stepWindows;
-    ReportLanguage m_reportLanguage = ReportLanguage::French;
     TBrDateForm* m_datePicker = nullptr;
     QString m_unreadableSettings;
 };

@@ -1,11 +1,9 @@
 #include "tformexport.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -81,13 +79,6 @@ TFormExport::TFormExport(core::TMasterData& md, PayrollFormat format, QWidget* p
         m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
         m_grid->hide();
         layout->addWidget(m_grid, 1);
-    }
-    if (format == PayrollFormat::Acomba) {
-        m_fileView = new QPlainTextEdit(this);
-        m_fileView->setReadOnly(true);
-        m_fileView->setFont(QFont(QStringLiteral("Liberation Mono")));
-        m_fileView->hide();
-        layout->addWidget(m_fileView, 1);
     }
     if (format == PayrollFormat::Insync) {
         m_print = new QPushButton(QStringLiteral("&Imprimer"), this);
@@ -226,13 +217,6 @@ void TFormExport::finish(const QString& openError) {
     m_summary->setText(summary.join(QLatin1Char('\n')));
     if (m_view)
         m_view->setVisible(r.rows > 0);
-    if (m_fileView && m_md.selection.preview && !r.files.isEmpty()) {
-        QFile file(r.files.first());
-        if (file.open(QIODevice::ReadOnly)) {
-            m_fileView->setPlainText(QString::fromLatin1(file.readAll()));
-            m_fileView->show();
-        }
-    }
     endStep(r.ok() ? QString() : r.error);
 }
 

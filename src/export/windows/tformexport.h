@@ -11,7 +11,6 @@
 
 class QLabel;
 class QMdiArea;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -46,7 +45,6 @@ public:
     QPushButton* viewButton() const { return m_view; }
     QPushButton* printButton() const { return m_print; }
     QTableWidget* grid() const { return m_grid; }
-    QPlainTextEdit* fileView() const { return m_fileView; }
     QPushButton* button() const { return m_button; }
     QLabel* dateLabel() const { return m_date; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -82,7 +80,6 @@ private:
     QPushButton* m_view = nullptr;
     QPushButton* m_print = nullptr;
     QTableWidget* m_grid = nullptr;
-    QPlainTextEdit* m_fileView = nullptr;
     QDate m_firstDate;  // of the period under way
     std::atomic_bool m_stop{false};
     std::function<void(const ExportProgress&)> m_hook;

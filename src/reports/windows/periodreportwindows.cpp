@@ -5,8 +5,11 @@
 #include <QStatusBar>
 
 #include "core/masterdata.h"
+#include "export/acombaexport.h"
 #include "export/payledgerexport.h"
+#include "reportpreview.h"
 #include "reportrun.h"
+#include "reports/acombareport.h"
 #include "reports/reportcatalog.h"
 #include "ui/prompts.h"
 
@@ -63,6 +66,35 @@ ReportPreview* TReptPayLedger::open(core::TMasterData& md, QMdiArea* frame) {
     }
     showReportNotice(frame, QStringLiteral("Registre de paie écrit dans %1").arg(result.files.join(", ")));
     return nullptr;
+}
+
+ReportPreview* TReptExportAcomba::open(core::TMasterData& md, QMdiArea* frame) {
+    // The file holds what the preview showed: the selection of the moment the report was asked for.
+    const db::PeriodChoice selection = md.selection;
+    ReportPreview* preview = runReport(md, frame, acombaReport(ReportSelection::fromMasterData(md)), true,
+                                       QStringLiteral("Exporter données au système Acomba"));
+    if (!preview)
+        return nullptr;
+    preview->addOutput(
+        preview->text("Imprimer dans un fichier &texte...", "Print to a &text file..."),
+        preview->text("Écrire le fichier %1 de la paie Acomba dans le dossier d'exportation",
+                      "Write the Acomba payroll file %1 into the export folder")
+            .arg(QLatin1String(exporting::AcombaExport::kFileName)),
+        [&md, frame, preview, selection] {
+            const exporting::ExportEnvironment env =
+                exporting::installationExportEnvironment(md.aliases(), md.dateFormat());
+            exporting::AcombaExport acomba(md.database(), env);
+            const exporting::ExportResult result = acomba.run(selection);
+            if (!result.ok()) {
+                ui::showError(preview,
+                              result.detail.isEmpty() ? result.error : result.error + "\n" + result.detail);
+                return;
+            }
+            showReportNotice(frame, QStringLiteral("Fichier Acomba écrit : %1 (%2 lignes)")
+                                        .arg(result.files.join(", "))
+                                        .arg(result.rows));
+        });
+    return preview;
 }
 
 }  // namespace chronodex::reports

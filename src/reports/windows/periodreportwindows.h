@@ -32,6 +32,12 @@ struct TReptPayLedger {
     static ReportPreview* open(core::TMasterData& md, QMdiArea* frame);
 };
 
+// "Exporter données au système Acomba" with the preview flag: the report of the Acomba file on
+// the screen only; PIMPORT.001 is written when the clerk prints it to the text file from there.
+struct TReptExportAcomba {
+    static ReportPreview* open(core::TMasterData& md, QMdiArea* frame);
+};
+
 // A line in the main window's status bar (a report that printed nothing, a file written).
 void showReportNotice(QMdiArea* frame, const QString& text);
 

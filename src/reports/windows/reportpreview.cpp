@@ -17,6 +17,7 @@
 #include "pageview.h"
 #include "reportprinting.h"
 #include "reports/pdfoutput.h"
+#include "ui/frenchtranslations.h"
 #include "ui/prompts.h"
 
 namespace chronodex::reports {
@@ -33,35 +34,36 @@ QToolButton* navButton(QWidget* parent, const QString& text, const QString& tip)
 
 }  // namespace
 
-ReportPreview::ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job,
-                             QWidget* parent)
-    : QWidget(parent), m_store(std::move(store)), m_job(std::move(job)) {
+ReportPreview::ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job, QWidget* parent,
+                             core::ReportLanguage language)
+    : QWidget(parent), m_store(std::move(store)), m_job(std::move(job)), m_language(language) {
     auto* bar = new QHBoxLayout;
-    m_first = navButton(this, QStringLiteral("|<"), QStringLiteral("Première page (Début)"));
-    m_prior = navButton(this, QStringLiteral("<"), QStringLiteral("Page précédente (Page préc.)"));
-    m_next = navButton(this, QStringLiteral(">"), QStringLiteral("Page suivante (Page suiv.)"));
-    m_last = navButton(this, QStringLiteral(">|"), QStringLiteral("Dernière page (Fin)"));
+    m_bar = bar;
+    m_first = navButton(this, QStringLiteral("|<"), text("Première page (Début)", "First page (Home)"));
+    m_prior = navButton(this, QStringLiteral("<"), text("Page précédente (Page préc.)", "Previous page (Page Up)"));
+    m_next = navButton(this, QStringLiteral(">"), text("Page suivante (Page suiv.)", "Next page (Page Down)"));
+    m_last = navButton(this, QStringLiteral(">|"), text("Dernière page (Fin)", "Last page (End)"));
     m_pageLabel = new QLabel(this);
     m_zoomBox = new QComboBox(this);
-    m_zoomBox->addItems({QStringLiteral("Largeur de page"), QStringLiteral("Page entière"),
-                         QStringLiteral("50 %"), QStringLiteral("75 %"), QStringLiteral("100 %"),
-                         QStringLiteral("150 %"), QStringLiteral("200 %")});
-    m_print = new QPushButton(QStringLiteral("&Imprimer..."), this);
-    m_pdf = new QPushButton(QStringLiteral("&Enregistrer en PDF..."), this);
-    auto* close = new QPushButton(QStringLiteral("&Fermer"), this);
+    m_zoomBox->addItems({text("Largeur de page", "Page width"), text("Page entière", "Whole page"),
+                         text("50 %", "50%"), text("75 %", "75%"), text("100 %", "100%"), text("150 %", "150%"),
+                         text("200 %", "200%")});
+    m_print = new QPushButton(text("&Imprimer...", "&Print..."), this);
+    m_pdf = new QPushButton(text("&Enregistrer en PDF...", "&Save as PDF..."), this);
+    auto* close = new QPushButton(text("&Fermer", "&Close"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_prior, m_pageLabel, m_next, m_last})
         bar->addWidget(w);
     bar->addSpacing(16);
-    bar->addWidget(new QLabel(QStringLiteral("Zoom :"), this));
+    bar->addWidget(new QLabel(text("Zoom :", "Zoom:"), this));
     bar->addWidget(m_zoomBox);
     bar->addSpacing(16);
     bar->addWidget(m_print);
     bar->addWidget(m_pdf);
     bar->addStretch();
     m_progress = new QProgressBar(this);
-    m_progress->setFormat(QStringLiteral("Mise en page : %v / %m lignes"));
+    m_progress->setFormat(text("Mise en page : %v / %m lignes", "Layout: %v / %m rows"));
     m_progress->setMaximumWidth(320);
-    m_stop = new QPushButton(QStringLiteral("&Arrêter"), this);
+    m_stop = new QPushButton(text("&Arrêter", "&Stop"), this);
     m_notice = new QLabel(this);
     bar->addWidget(m_notice);
     bar->addWidget(m_progress);
@@ -112,8 +114,8 @@ bool ReportPreview::layoutRunning() const {
 QString ReportPreview::pageText() const {
     const int count = pageCount();
     if (count == 0)
-        return QStringLiteral("Mise en page...");
-    return QStringLiteral("Page %1 de %2%3")
+        return text("Mise en page...", "Laying out...");
+    return text("Page %1 de %2%3", "Page %1 of %2%3")
         .arg(m_current + 1)
         .arg(count)
         .arg(m_store->complete() ? QString() : QStringLiteral("+"));
@@ -192,7 +194,9 @@ void ReportPreview::onFinished() {
     if (r.error)
         ui::showError(this, r.error.message);
     else if (r.cancelled && !m_store->complete())
-        m_notice->setText(QStringLiteral("Rapport arrêté : les pages suivantes n'ont pas été préparées."));
+        m_notice->setText(
+            text("Rapport arrêté : les pages suivantes n'ont pas été préparées.",
+                 "Report stopped: the pages after this one were not prepared."));
     if (m_current < 0)
         showPage(0);
     m_done = true;
@@ -210,6 +214,8 @@ void ReportPreview::updateControls() {
     m_pageLabel->setText(pageText());
     m_print->setEnabled(m_store->complete());
     m_pdf->setEnabled(m_store->complete());
+    for (QPushButton* output : std::as_const(m_outputs))
+        output->setEnabled(m_store->complete());
     m_progress->setVisible(running);
     m_stop->setVisible(running);
 }
@@ -260,18 +266,33 @@ bool ReportPreview::saveAsPdf(const QString& fileName, QString* reason) {
     return !pdf.failed();
 }
 
+QPushButton* ReportPreview::addOutput(const QString& text, const QString& tip, std::function<void()> write) {
+    auto* button = new QPushButton(text, this);
+    button->setToolTip(tip);
+    m_bar->insertWidget(m_bar->indexOf(m_pdf) + 1, button);
+    connect(button, &QPushButton::clicked, this, [write = std::move(write)] { write(); });
+    m_outputs.append(button);
+    updateControls();
+    return button;
+}
+
 void ReportPreview::printClicked() {
-    printStoredPages(*m_store, this);
+    printStoredPages(*m_store, this, m_language);
 }
 
 void ReportPreview::pdfClicked() {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer le rapport en PDF"),
-                                                      QString(), QStringLiteral("Documents PDF (*.pdf)"));
+    QString file;
+    {
+        const ui::QtTextsInEnglish english(m_language == core::ReportLanguage::English);
+        file = QFileDialog::getSaveFileName(this, text("Enregistrer le rapport en PDF", "Save the report as PDF"),
+                                            QString(), text("Documents PDF (*.pdf)", "PDF documents (*.pdf)"));
+    }
     if (file.isEmpty())
         return;
     QString reason;
     if (!saveAsPdf(file, &reason))
-        ui::showError(this, QStringLiteral("Le fichier %1 ne peut être écrit : %2").arg(file, reason));
+        ui::showError(this, text("Le fichier %1 ne peut être écrit : %2", "The file %1 cannot be written: %2")
+                                .arg(file, reason));
 }
 
 }  // namespace chronodex::reports

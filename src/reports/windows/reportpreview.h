@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+#include "core/languagerecords.h"
 #include "reports/pagestore.h"
 #include "reports/reportjob.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -25,9 +28,13 @@ class ReportPreview : public QWidget {
 public:
     enum class Zoom { PageWidth, WholePage, Percent50, Percent75, Percent100, Percent150, Percent200 };
 
-    // Takes the page store and the job that fills it; starts the job.
-    ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job,
-                  QWidget* parent = nullptr);
+    // Takes the page store and the job that fills it; starts the job. Its buttons, tips and the
+    // dialogs it opens speak `language`.
+    ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job, QWidget* parent = nullptr,
+                  core::ReportLanguage language = core::ReportLanguage::French);
+    core::ReportLanguage language() const { return m_language; }
+    // A text of the preview in its language.
+    QString text(const char* french, const char* english) const { return core::engineText(m_language, french, english); }
     ~ReportPreview() override;
 
     int currentPage() const { return m_current; }  // 0-based
@@ -45,6 +52,9 @@ public:
     void stopLayout();
     // Writes every page into a PDF file; false (and why) when it cannot be written.
     bool saveAsPdf(const QString& fileName, QString* reason);
+    // A further output beside printing and PDF, offered once every page is laid out: the
+    // Acomba export prints its report to its text file this way. Returns the button.
+    QPushButton* addOutput(const QString& text, const QString& tip, std::function<void()> write);
 
 signals:
     void layoutEnded();
@@ -64,6 +74,7 @@ private:
 
     std::unique_ptr<PageStore> m_store;
     std::unique_ptr<ReportJob> m_job;
+    core::ReportLanguage m_language;
     int m_current = -1;
     bool m_done = false;
     Zoom m_zoom = Zoom::PageWidth;
@@ -76,6 +87,8 @@ private:
     QComboBox* m_zoomBox;
     QPushButton* m_print;
     QPushButton* m_pdf;
+    QList<QPushButton*> m_outputs;
+    QHBoxLayout* m_bar;
     QProgressBar* m_progress;
     QPushButton* m_stop;
     QLabel* m_notice;

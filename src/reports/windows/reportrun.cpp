@@ -21,13 +21,17 @@ namespace {
 class DirectPrint : public QObject {
 public:
     DirectPrint(core::TMasterData& md, ReportDefinition report, QWidget* parent)
-        : m_printer(QPrinter::HighResolution), m_store(std::make_unique<PageStore>()) {
+        : m_printer(QPrinter::HighResolution),
+          m_store(std::make_unique<PageStore>()),
+          m_language(md.reportLanguage) {
         setParent(parent);
         m_job = std::make_unique<ReportJob>(md.database().folder(), std::move(report),
                                             installationReportEnvironment(md), *m_store);
-        m_progress = new QProgressDialog(QStringLiteral("Préparation du rapport pour l'imprimante..."),
-                                         QStringLiteral("Arrêter"), 0, 0, parent);
-        m_progress->setWindowTitle(QStringLiteral("Impression"));
+        m_progress = new QProgressDialog(
+            core::engineText(m_language, "Préparation du rapport pour l'imprimante...",
+                             "Preparing the report for the printer..."),
+            core::engineText(m_language, "Arrêter", "Stop"), 0, 0, parent);
+        m_progress->setWindowTitle(core::engineText(m_language, "Impression", "Printing"));
         m_progress->setWindowModality(Qt::WindowModal);
         m_progress->setMinimumDuration(300);
         connect(m_progress, &QProgressDialog::canceled, this, [this] {
@@ -44,17 +48,19 @@ public:
             if (r.error)
                 ui::showError(parent, r.error.message);
             else if (m_store->complete())
-                printPages(m_printer, *m_store);
+                printPages(m_printer, *m_store, m_language);
             m_progress->deleteLater();
             deleteLater();
         });
     }
     QPrinter& printer() { return m_printer; }
+    core::ReportLanguage language() const { return m_language; }
     void start() { m_job->start(); }
 
 private:
     QPrinter m_printer;
     std::unique_ptr<PageStore> m_store;
+    core::ReportLanguage m_language;
     std::unique_ptr<ReportJob> m_job;
     QProgressDialog* m_progress = nullptr;
 };
@@ -71,7 +77,7 @@ ReportPreview* runReport(core::TMasterData& md, QMdiArea* frame, ReportDefinitio
                          const QString& caption) {
     if (!preview) {
         auto* print = new DirectPrint(md, report, frame);
-        if (!askPrinter(print->printer(), report.page, frame)) {
+        if (!askPrinter(print->printer(), report.page, frame, print->language())) {
             delete print;
             return nullptr;
         }
@@ -81,7 +87,7 @@ ReportPreview* runReport(core::TMasterData& md, QMdiArea* frame, ReportDefinitio
     auto store = std::make_unique<PageStore>();
     auto job = std::make_unique<ReportJob>(md.database().folder(), std::move(report),
                                            installationReportEnvironment(md), *store);
-    auto* view = new ReportPreview(std::move(store), std::move(job));
+    auto* view = new ReportPreview(std::move(store), std::move(job), nullptr, md.reportLanguage);
     QMdiSubWindow* sub = frame->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(caption);
