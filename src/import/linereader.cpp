@@ -50,8 +50,8 @@ bool LineReader::next(QByteArrayView* line) {
                 return refuseLine();
             if (after == size && !m_atEnd) {
                 // The run of CRs reaches the end of what is read: an LF may follow.
-                if (after - m_pos > m_maxLine)
-                    return refuseLine();
+                if (after - crAt > m_maxLine)
+                    return refuseLine();  // CRs without end hold no line either
                 if (!fill())
                     return false;
                 continue;

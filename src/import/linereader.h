@@ -10,8 +10,8 @@ namespace chronodex::import {
 // that stays valid until the next call: a line costs no allocation. A line ends with LF, with
 // CR LF (any CRs before an LF belong to the line end) or with a CR alone, as files saved by
 // older systems end their lines. A line is at most `maxLine` bytes: a longer one (a file that
-// holds no lines, such as /dev/zero or a binary file) ends the reading at once, before more than
-// `maxLine` plus a block is held in memory.
+// holds no lines, such as /dev/zero or a binary file) ends the reading at once, holding no more
+// than a block and twice the limit.
 class LineReader {
 public:
     static constexpr qsizetype kDefaultMaxLine = 64 * 1024;
