@@ -45,7 +45,6 @@ DbError openInputFile(const QString& path, QFile* file) {
     }
     // A regular file never blocks; the flag goes so that reads behave as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file->setFileName(path);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return {DbError::Code::StoreFailure, messages::cannotReadInput(path, file->errorString())};
