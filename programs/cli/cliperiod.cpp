@@ -31,10 +31,12 @@ bool parsePeriodOptions(const char* command, const QStringList& args, bool withE
             int number = 0;
             const bool isDate = a == "--from" || a == "--to";
             if (isDate && !QDate::fromString(value, Qt::ISODate).isValid()) {
-                *status = cliUsageError(command, QStringLiteral("%1 '%2' is not a date YYYY-MM-DD").arg(a, value));
+                *status =
+                    cliUsageError(command, QStringLiteral("%1 '%2' is not a date YYYY-MM-DD").arg(a, value));
                 return false;
             }
-            if (const QString wrong = isDate ? QString() : cliNumberProblem(a, value, &number); !wrong.isEmpty()) {
+            if (const QString wrong = isDate ? QString() : cliNumberProblem(a, value, &number);
+                !wrong.isEmpty()) {
                 *status = cliUsageError(command, wrong);
                 return false;
             }

@@ -22,7 +22,8 @@ int checkSetArguments(const QStringList& args) {
         return cliUsageError("alias", problem + QStringLiteral(" : rien n'est changé"));
     if (cliLooksLikeOption(args[2]))
         return cliOptionLikeValue("alias", QStringLiteral("le dossier de l'alias %1").arg(args[1]), args[2]);
-    if (const QString problem = db::AliasStore::valueProblem(QStringLiteral("le dossier « %1 »").arg(args[2]), args[2]);
+    if (const QString problem =
+            db::AliasStore::valueProblem(QStringLiteral("le dossier « %1 »").arg(args[2]), args[2]);
         !problem.isEmpty())
         return cliUsageError("alias", problem + QStringLiteral(" : rien n'est changé"));
     if (args.size() == 5 && args[3] == "--driver") {
@@ -32,12 +33,13 @@ int checkSetArguments(const QStringList& args) {
             !problem.isEmpty())
             return cliUsageError("alias", problem + QStringLiteral(" : rien n'est changé"));
     } else if (args.size() == 4 && args[3] == "--driver") {
-        return cliUsageError("alias", QStringLiteral("--driver demande le nom d'un pilote : rien n'est changé"));
+        return cliUsageError("alias",
+                             QStringLiteral("--driver demande le nom d'un pilote : rien n'est changé"));
     }
     const QFileInfo settings(db::installationSettingsPath());
     if (settings.isSymLink() && !settings.exists())
-        return cliUsageError("alias",
-                             db::messages::settingsLinkDangling(settings.filePath(), settings.symLinkTarget()));
+        return cliUsageError(
+            "alias", db::messages::settingsLinkDangling(settings.filePath(), settings.symLinkTarget()));
     return 0;
 }
 

@@ -115,11 +115,13 @@ db::DbError parseCsv(const QString& text, QList<CsvRecord>* records) {
     return parser.finish(records);
 }
 
-CsvParser::CsvParser(QString source, qsizetype maxRecord) : m_source(std::move(source)), m_maxRecord(maxRecord) {}
+CsvParser::CsvParser(QString source, qsizetype maxRecord)
+    : m_source(std::move(source)), m_maxRecord(maxRecord) {}
 
 void CsvParser::endRecord(QList<CsvRecord>* records) {
     m_current.fields.append(m_field);
-    const bool blankLine = m_current.fields.size() == 1 && m_current.fields.first().isEmpty() && !m_fieldStarted;
+    const bool blankLine =
+        m_current.fields.size() == 1 && m_current.fields.first().isEmpty() && !m_fieldStarted;
     if (!blankLine)
         records->append(m_current);
     m_field.clear();

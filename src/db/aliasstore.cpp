@@ -38,9 +38,12 @@ QString AliasStore::nameProblem(const QString& name) {
     if (name.isEmpty())
         return QStringLiteral("le nom d'un alias ne peut pas être vide");
     if (const std::optional<char32_t> c = unkeptCharacter(name))
-        return QStringLiteral("le nom d'alias « %1 » contient le caractère de code %2 (un saut de ligne ou un "
-                              "autre caractère de contrôle) que le fichier de configuration ne peut garder")
-            .arg(QString(name).replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r")))
+        return QStringLiteral(
+                   "le nom d'alias « %1 » contient le caractère de code %2 (un saut de ligne ou un "
+                   "autre caractère de contrôle) que le fichier de configuration ne peut garder")
+            .arg(QString(name)
+                     .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+                     .replace(QLatin1Char('\r'), QLatin1String("\\r")))
             .arg(QStringLiteral("U+%1").arg(uint(*c), 4, 16, QLatin1Char('0')).toUpper());
     return {};
 }
@@ -49,8 +52,9 @@ QString AliasStore::valueProblem(const QString& what, const QString& value) {
     if (value.isEmpty())
         return QStringLiteral("%1 ne peut pas être vide").arg(what);
     if (const std::optional<char32_t> c = unkeptCharacter(value))
-        return QStringLiteral("%1 contient le caractère de code %2 (un saut de ligne ou un autre caractère de "
-                              "contrôle) que le fichier de configuration ne peut garder")
+        return QStringLiteral(
+                   "%1 contient le caractère de code %2 (un saut de ligne ou un autre caractère de "
+                   "contrôle) que le fichier de configuration ne peut garder")
             .arg(what, QStringLiteral("U+%1").arg(uint(*c), 4, 16, QLatin1Char('0')).toUpper());
     return {};
 }

@@ -248,8 +248,9 @@ QString notRegularInput(const QString& file, const QString& kind) {
     return QStringLiteral("%1 n'est pas un fichier ordinaire mais %2 : il n'est pas lu.").arg(file, kind);
 }
 QString lineTooLong(const QString& file, qint64 line, qint64 limit) {
-    return QStringLiteral("%1, ligne %2 : la ligne dépasse %3 caractères ; ce n'est pas une ligne de ce fichier, "
-                          "rien n'est lu au-delà.")
+    return QStringLiteral(
+               "%1, ligne %2 : la ligne dépasse %3 caractères ; ce n'est pas une ligne de ce fichier, "
+               "rien n'est lu au-delà.")
         .arg(file)
         .arg(line)
         .arg(limit);

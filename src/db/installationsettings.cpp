@@ -10,8 +10,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "enginemessages.h"
 #include "inputfile.h"
@@ -45,7 +45,8 @@ DbError readSettingsBytes(const QString& settingsFile, QByteArray* bytes, QFile:
     bytes->clear();
     QString why;
     if (!isMissingOrRegularFile(settingsFile, &why))
-        return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile) + QLatin1Char(' ') + why};
+        return {DbError::Code::StoreFailure,
+                messages::cannotReadSettings(settingsFile) + QLatin1Char(' ') + why};
     if (!QFileInfo::exists(settingsFile))
         return {};
     QFile current;
@@ -125,7 +126,8 @@ DbError changeSettingsFile(const QString& settingsFile, const std::function<void
         return e;
     QString why;
     if (!isMissingOrRegularFile(target, &why))
-        return {DbError::Code::StoreFailure, messages::cannotWriteSettings(settingsFile) + QLatin1Char(' ') + why};
+        return {DbError::Code::StoreFailure,
+                messages::cannotWriteSettings(settingsFile) + QLatin1Char(' ') + why};
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return {DbError::Code::StoreFailure, messages::cannotCreateSettingsFolder(settingsFile)};
     SettingsFileLock lock(target);
@@ -153,7 +155,8 @@ DbError changeSettingsFile(const QString& settingsFile, const std::function<void
             return cannotWrite;
     }
     if (!QFile::setPermissions(copy.fileName(), permissions) || !syncToDisk(copy.fileName()) ||
-        std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) !=
+            0)
         return cannotWrite;
     copy.setAutoRemove(false);
     return {};

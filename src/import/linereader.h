@@ -16,7 +16,8 @@ class LineReader {
 public:
     static constexpr qsizetype kDefaultMaxLine = 64 * 1024;
 
-    explicit LineReader(QIODevice& device, qsizetype blockSize = 1 << 20, qsizetype maxLine = kDefaultMaxLine);
+    explicit LineReader(QIODevice& device, qsizetype blockSize = 1 << 20,
+                        qsizetype maxLine = kDefaultMaxLine);
 
     // The next line; false at the end of the device, when it cannot be read (see failed()) or
     // when the next line is longer than allowed (see tooLong()).

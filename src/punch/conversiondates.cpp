@@ -41,7 +41,8 @@ db::DbError ConversionDates::open(const db::PeriodChoice& period, const QDate& l
         return e;
     if (!period.firstDate.isValid() || !last.isValid() || last < period.firstDate)
         return {};
-    const Condition tardiness = Condition::eq(QStringLiteral("Num_succ"), period.branch) && employeesOf(period) &&
+    const Condition tardiness = Condition::eq(QStringLiteral("Num_succ"), period.branch) &&
+                                employeesOf(period) &&
                                 Condition::between(QStringLiteral("Date_ret"), period.firstDate, last);
     if (db::DbError e = m_retard.setFilter(tardiness))
         return e;
@@ -90,12 +91,12 @@ db::DbError ConversionDates::next(const QDate& from, std::optional<QDate>* out) 
     if (found)
         take(std::max(from, found->addDays(-1)));
     const QDate to = *out ? **out : m_last;
-    if (db::DbError e =
-            firstDate(m_punch, QStringLiteral("Date_trav"), branch && employeesOf(m_period), from, to, &found))
+    if (db::DbError e = firstDate(m_punch, QStringLiteral("Date_trav"), branch && employeesOf(m_period), from,
+                                  to, &found))
         return e;
     take(found);
-    if (db::DbError e = firstDate(m_hrsdept, QStringLiteral("Date_per"), branch && employeesOf(m_period), from,
-                                  *out ? **out : m_last, &found))
+    if (db::DbError e = firstDate(m_hrsdept, QStringLiteral("Date_per"), branch && employeesOf(m_period),
+                                  from, *out ? **out : m_last, &found))
         return e;
     take(found);
     if (const auto t = m_tardinessDates.lower_bound(from); t != m_tardinessDates.end() && *t <= m_last)

@@ -61,10 +61,10 @@ TEST_P(RestoreFolderNotMade, FailsTheEntryWithTheReason) {
     EXPECT_TRUE(why.contains(path(c.blockedFolder))) << qPrintable(why);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, RestoreFolderNotMade,
-    ::testing::Values(FolderCase{"RestoreFolderBelowAFile", "plain/restore", false, "plain", "plain/restore"},
-                      FolderCase{"StoredFolderIsAFile", "", true, "data", "data"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, RestoreFolderNotMade,
+                         ::testing::Values(FolderCase{"RestoreFolderBelowAFile", "plain/restore", false,
+                                                      "plain", "plain/restore"},
+                                           FolderCase{"StoredFolderIsAFile", "", true, "data", "data"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

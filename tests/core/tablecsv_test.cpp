@@ -80,7 +80,8 @@ TEST(CsvParser, RecordLongerThanTheLimitIsRefusedNamingTheLineWhereItStarts) {
     ASSERT_FALSE(parser.feed(u"a,b\nc,d\n\"0123", &records));
     const db::DbError e = parser.feed(u"45678\n9\"\n", &records);
     ASSERT_TRUE(e);
-    EXPECT_TRUE(e.message.contains("cards.csv, ligne 3 : la ligne dépasse 10 caractères")) << e.message.toStdString();
+    EXPECT_TRUE(e.message.contains("cards.csv, ligne 3 : la ligne dépasse 10 caractères"))
+        << e.message.toStdString();
     EXPECT_EQ(records.size(), 2);
 }
 

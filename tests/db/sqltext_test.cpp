@@ -30,21 +30,24 @@ TEST_P(QuotedName, IsOneIdentifierWhateverItHolds) {
     sqlite3_stmt* s = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master", -1, &s, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))), GetParam().identifier);
+    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))),
+              GetParam().identifier);
     EXPECT_EQ(sqlite3_step(s), SQLITE_DONE) << "one table, nothing else";
     sqlite3_finalize(s);
     sqlite3_close(db);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, QuotedName,
-    ::testing::Values(QuoteCase{"Plain", "Card", "\"Card\""},
-                      QuoteCase{"Dollar", "Card$primary", "\"Card$primary\""},
-                      QuoteCase{"InnerQuote", "a\"b", "\"a\"\"b\""},
-                      QuoteCase{"BreakOut", "x\"; DROP TABLE \"Card\"; --", "\"x\"\"; DROP TABLE \"\"Card\"\"; --\""},
-                      QuoteCase{"CommentMarks", "x /* y */ -- z", "\"x /* y */ -- z\""},
-                      QuoteCase{"Accented", "Départ", "\"D\xC3\xA9part\""},
-                      QuoteCase{"Nul", QString("a") + QChar(0) + "b", QByteArray()}),
-    [](const ::testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, QuotedName,
+                         ::testing::Values(QuoteCase{"Plain", "Card", "\"Card\""},
+                                           QuoteCase{"Dollar", "Card$primary", "\"Card$primary\""},
+                                           QuoteCase{"InnerQuote", "a\"b", "\"a\"\"b\""},
+                                           QuoteCase{"BreakOut", "x\"; DROP TABLE \"Card\"; --",
+                                                     "\"x\"\"; DROP TABLE \"\"Card\"\"; --\""},
+                                           QuoteCase{"CommentMarks", "x /* y */ -- z", "\"x /* y */ -- z\""},
+                                           QuoteCase{"Accented", "Départ", "\"D\xC3\xA9part\""},
+                                           QuoteCase{"Nul", QString("a") + QChar(0) + "b", QByteArray()}),
+                         [](const ::testing::TestParamInfo<QuoteCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

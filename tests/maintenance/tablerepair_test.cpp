@@ -276,15 +276,17 @@ TEST_P(CraftedIndexNames, AreNamedAsTheyAreAndTheRepairTouchesNothingElse) {
     if (server) {
         // The server's check looks at the catalogue's indexes only: others are its owner's.
         EXPECT_EQ(lines, soundLog());
-        EXPECT_EQ(store::countRows(folder(), "SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'Departement'"),
-                  2 + 2);
+        EXPECT_EQ(
+            store::countRows(folder(), "SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'Departement'"),
+            2 + 2);
     } else {
         EXPECT_TRUE(lines.contains(
             "Table : Departement.db ...  est endommagée. Réparation en cours ... Table reparée !"))
             << qPrintable(lines.join('\n'));
         EXPECT_EQ(m_outcome.status, maintenance::RepairStatus::Repaired) << qPrintable(m_outcome.error);
-        EXPECT_EQ(store::countRows(folder(), "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = 'Departement' "
-                                             "AND type = 'index' AND name <> 'Departement$primary'"),
+        EXPECT_EQ(store::countRows(folder(),
+                                   "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = 'Departement' "
+                                   "AND type = 'index' AND name <> 'Departement$primary'"),
                   0)
             << "the indexes the catalogue does not name are gone";
         EXPECT_EQ(run(), soundLog());

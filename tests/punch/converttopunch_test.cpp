@@ -228,7 +228,11 @@ TEST_F(ConversionTest, CancelledRunLeavesTheDateUnderWayAsItWas) {
                             {"Hrs_trav", 1.5},
                             {"Hrs_adj", 1}});
     punch::ConvertToPunch conversion(db);
-    conversion.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = kMonday.addDays(2), .firstEmployee = 0, .lastEmployee = 999999});
+    conversion.setPeriod({.branch = 1,
+                          .firstDate = kMonday,
+                          .lastDate = kMonday.addDays(2),
+                          .firstEmployee = 0,
+                          .lastEmployee = 999999});
     conversion.setToday(kMonday.addDays(9));
     conversion.setProgress(
         [](const QDate& date, int days) { return !(date == kMonday.addDays(1) && days == 1); });
@@ -274,20 +278,36 @@ protected:
         addPunch(1, 9999, kMonday.addDays(4), at(7, 0));
         addPunch(2, 5001, kMonday.addDays(2), at(8, 0));
         addPunch(1, 5001, kMonday.addDays(2), at(8, 0), "A");
-        append("punch.DB", {{"Num_succ", 1}, {"Date_trav", QDate(2026, 2, 2)}, {"Succ_rsp", 1}, {"Num_emp", 101},
-                            {"Num_dep", 10}, {"Hrs_trav", 8.0}});
-        append("punch.DB", {{"Num_succ", 1}, {"Date_trav", QDate(2026, 2, 3)}, {"Succ_rsp", 1}, {"Num_emp", 500},
-                            {"Num_dep", 10}, {"Hrs_trav", 7.0}});
-        append("punch.DB", {{"Num_succ", 2}, {"Date_trav", QDate(2026, 2, 4)}, {"Succ_rsp", 2}, {"Num_emp", 101},
-                            {"Num_dep", 10}, {"Hrs_trav", 6.0}});
-        append("Retard.DB", {{"Num_succ", 1}, {"Num_emp", 102}, {"Date_ret", QDate(2026, 2, 10)}, {"Min_retard", 5}});
-        append("Hrsdept.DB", {{"Num_succ", 1}, {"Date_per", QDate(2026, 2, 15)}, {"Num_dept", 10}, {"Num_emp", 101},
+        append("punch.DB", {{"Num_succ", 1},
+                            {"Date_trav", QDate(2026, 2, 2)},
+                            {"Succ_rsp", 1},
+                            {"Num_emp", 101},
+                            {"Num_dep", 10},
+                            {"Hrs_trav", 8.0}});
+        append("punch.DB", {{"Num_succ", 1},
+                            {"Date_trav", QDate(2026, 2, 3)},
+                            {"Succ_rsp", 1},
+                            {"Num_emp", 500},
+                            {"Num_dep", 10},
+                            {"Hrs_trav", 7.0}});
+        append("punch.DB", {{"Num_succ", 2},
+                            {"Date_trav", QDate(2026, 2, 4)},
+                            {"Succ_rsp", 2},
+                            {"Num_emp", 101},
+                            {"Num_dep", 10},
+                            {"Hrs_trav", 6.0}});
+        append("Retard.DB",
+               {{"Num_succ", 1}, {"Num_emp", 102}, {"Date_ret", QDate(2026, 2, 10)}, {"Min_retard", 5}});
+        append("Hrsdept.DB", {{"Num_succ", 1},
+                              {"Date_per", QDate(2026, 2, 15)},
+                              {"Num_dept", 10},
+                              {"Num_emp", 101},
                               {"Num_hrs", 8.0}});
     }
     RunCounts run(QDate from, QDate to) {
         punch::ConvertToPunch conversion(db);
-        conversion.setPeriod({.branch = 1, .firstDate = from, .lastDate = to, .firstEmployee = 100,
-                              .lastEmployee = 199});
+        conversion.setPeriod(
+            {.branch = 1, .firstDate = from, .lastDate = to, .firstEmployee = 100, .lastEmployee = 199});
         conversion.setToday(QDate(2026, 3, 20));
         EXPECT_TRUE(conversion.Convert()) << conversion.lastError().toStdString();
         return {conversion.groupsStarted(), conversion.rejected(), conversion.punchDaysWritten(),
@@ -316,7 +336,8 @@ TEST_P(ConversionOverAHugePeriod, GivesWhatTheExactPeriodGives) {
     EXPECT_TRUE(rows("punch.DB", Condition::eq("Date_trav", QDate(2026, 2, 2))).isEmpty());
     EXPECT_TRUE(rows("Retard.DB", Condition::eq("Date_ret", QDate(2026, 2, 10))).isEmpty());
     EXPECT_TRUE(rows("Hrsdept.DB", Condition::eq("Date_per", QDate(2026, 2, 15))).isEmpty());
-    EXPECT_EQ(rows("punch.DB", Condition::eq("Date_trav", QDate(2026, 2, 3))).size(), 1) << "outside the range";
+    EXPECT_EQ(rows("punch.DB", Condition::eq("Date_trav", QDate(2026, 2, 3))).size(), 1)
+        << "outside the range";
     EXPECT_EQ(rows("punch.DB", Condition::eq("Date_trav", QDate(2026, 2, 4))).size(), 1) << "another branch";
 
     fill();
@@ -327,7 +348,8 @@ TEST_P(ConversionOverAHugePeriod, GivesWhatTheExactPeriodGives) {
     EXPECT_EQ(huge.dates, QDate(1, 1, 1).daysTo(QDate(2026, 3, 19)) + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, ConversionOverAHugePeriod, testing::Values(StoreKind::Embedded, StoreKind::Server),
+INSTANTIATE_TEST_SUITE_P(Stores, ConversionOverAHugePeriod,
+                         testing::Values(StoreKind::Embedded, StoreKind::Server),
                          [](const testing::TestParamInfo<StoreKind>& info) {
                              return std::string(storeKindName(info.param));
                          });

@@ -18,9 +18,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "db/inputfile.h"
 #include "core/masterdata.h"
 #include "db/database.h"
+#include "db/inputfile.h"
 #include "import/importdatafile.h"
 #include "ui/prompts.h"
 

@@ -76,7 +76,7 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_button;
     QDate m_first;
-    QDate m_end;  // the first date not converted: the last date's next day, or today
+    QDate m_end;      // the first date not converted: the last date's next day, or today
     QDate m_through;  // the last date converted whole; invalid before the first
     std::atomic<bool> m_stop{false};
     std::function<void(const QDate&)> m_afterDate;
