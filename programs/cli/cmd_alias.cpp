@@ -23,7 +23,7 @@ int checkSetArguments(const QStringList& args) {
     if (cliLooksLikeOption(args[2]))
         return cliOptionLikeValue("alias", QStringLiteral("le dossier de l'alias %1").arg(args[1]), args[2]);
     if (const QString problem =
-            db::AliasStore::valueProblem(QStringLiteral("le dossier « %1 »").arg(args[2]), args[2]);
+            db::AliasStore::valueProblem(QStringLiteral("le dossier de l'alias %1").arg(args[1]), args[2]);
         !problem.isEmpty())
         return cliUsageError("alias", problem + QStringLiteral(" : rien n'est changé"));
     if (args.size() == 5 && args[3] == "--driver") {

@@ -37,15 +37,10 @@ std::optional<char32_t> unkeptCharacter(const QString& text) {
 QString AliasStore::nameProblem(const QString& name) {
     if (name.isEmpty())
         return QStringLiteral("le nom d'un alias ne peut pas être vide");
-    if (const std::optional<char32_t> c = unkeptCharacter(name))
-        return QStringLiteral(
-                   "le nom d'alias « %1 » contient le caractère de code %2 (un saut de ligne ou un "
-                   "autre caractère de contrôle) que le fichier de configuration ne peut garder")
-            .arg(QString(name)
-                     .replace(QLatin1Char('\n'), QLatin1String("\\n"))
-                     .replace(QLatin1Char('\r'), QLatin1String("\\r")))
-            .arg(QStringLiteral("U+%1").arg(uint(*c), 4, 16, QLatin1Char('0')).toUpper());
-    return {};
+    // The message stays on one line: the name's line breaks are shown as \n and \r.
+    QString shown = name;
+    shown.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return valueProblem(QStringLiteral("le nom d'alias « %1 »").arg(shown), name);
 }
 
 QString AliasStore::valueProblem(const QString& what, const QString& value) {
