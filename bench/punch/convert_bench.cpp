@@ -1,7 +1,8 @@
 // Conversion of a 14-day period of 5,000 employees: four imported punches a working day each
 // (about 280,000 punches in all), into punch days with their tardiness and department-hours
 // records. Each run rebuilds the same period, as a recalculation does. The second case has four
-// weeks of earlier punches in Import.DB as well, which a conversion must not have to read.
+// weeks of earlier punches in Import.DB as well, which a conversion must not have to read. A
+// third asks for the same days as a period from year 1 to 9999.
 //
 // Beside each conversion runs its raw counterpart on the same store and connection: for each
 // date, the same deletions, a read of the same imported punches and inserts of as many punch-day,
@@ -379,6 +380,40 @@ BENCHMARK(BM_ConvertOnServer)
     ->Args({0, 300})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
+    ->UseRealTime();
+
+// The same 14 days asked as a period from year 1 to 9999: the conversion passes over the dates
+// that hold nothing, so the period costs what its data costs. Beside it in the same run, the
+// exact period; centuries_vs_exact is the ratio of their wall times (1 when the walk is bounded
+// by the data, tens of seconds more when every calendar date is walked).
+void BM_ConvertCenturies(benchmark::State& state) {
+    Fixture& f = fixture(0, int(state.range(0)));
+    double centuries = 0, exact = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        for (const bool huge : {true, false}) {
+            punch::ConvertToPunch conversion(f.db);
+            conversion.setPeriod({.branch = 1,
+                                  .firstDate = huge ? QDate(1, 1, 1) : kFirst,
+                                  .lastDate = huge ? QDate(9999, 12, 31) : kFirst.addDays(kDays - 1),
+                                  .firstEmployee = 0,
+                                  .lastEmployee = 999999});
+            conversion.setToday(kFirst.addDays(kDays));
+            clock.start();
+            if (!conversion.Convert())
+                state.SkipWithError(qPrintable(conversion.lastError()));
+            (huge ? centuries : exact) += clock.nsecsElapsed() / 1e9;
+        }
+    }
+    state.counters["centuries_s"] = centuries / double(state.iterations());
+    state.counters["exact_s"] = exact / double(state.iterations());
+    state.counters["centuries_vs_exact"] = centuries / exact;
+}
+BENCHMARK(BM_ConvertCenturies)
+    ->ArgNames({"employees"})
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->UseRealTime();
 
 }  // namespace

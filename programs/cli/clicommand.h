@@ -22,3 +22,14 @@ QTextStream& cliErr();
 int cliUsageError(const char* command, const QString& message);
 // Prints an error of the work itself and returns the exit status 1.
 int cliFailure(const char* command, const QString& message);
+
+// Whether an argument found where a value is expected looks like an option ("--driver", "-h"):
+// then the option before it was given without its value, and the argument is not taken as one.
+// A negative number ("-1") is not option-like: the number's own check refuses it if it must.
+bool cliLooksLikeOption(const QString& arg);
+// Prints that `value`, given for `what` (an option, or the kind of argument expected), looks like
+// an option, and returns the exit status 2.
+int cliOptionLikeValue(const char* command, const QString& what, const QString& value);
+// Reads the number of an option that names a branch, an employee or a department: a whole number
+// from 0 to 2147483647. Returns what is wrong with `text` (empty when it is such a number).
+QString cliNumberProblem(const QString& option, const QString& text, int* value);

@@ -6,16 +6,6 @@
 
 using namespace chronodex;
 
-namespace {
-
-bool readInt(const QString& text, int* value) {
-    bool ok = false;
-    *value = text.toInt(&ok);
-    return ok;
-}
-
-}  // namespace
-
 bool parsePeriodOptions(const char* command, const QStringList& args, bool withEmployees,
                         CliPeriodOptions* options, int* status) {
     QStringList known = {"--branch", "--from", "--to"};
@@ -34,13 +24,20 @@ bool parsePeriodOptions(const char* command, const QStringList& args, bool withE
                 return false;
             }
             const QString value = args[++i];
+            if (cliLooksLikeOption(value)) {
+                *status = cliOptionLikeValue(command, a, value);
+                return false;
+            }
             int number = 0;
             const bool isDate = a == "--from" || a == "--to";
-            if (isDate ? !QDate::fromString(value, Qt::ISODate).isValid() : !readInt(value, &number)) {
-                *status = cliUsageError(command, QStringLiteral("%1 '%2' is not %3")
-                                                     .arg(a, value,
-                                                          isDate ? QStringLiteral("a date YYYY-MM-DD")
-                                                                 : QStringLiteral("a whole number")));
+            if (isDate && !QDate::fromString(value, Qt::ISODate).isValid()) {
+                *status =
+                    cliUsageError(command, QStringLiteral("%1 '%2' is not a date YYYY-MM-DD").arg(a, value));
+                return false;
+            }
+            if (const QString wrong = isDate ? QString() : cliNumberProblem(a, value, &number);
+                !wrong.isEmpty()) {
+                *status = cliUsageError(command, wrong);
                 return false;
             }
             options->given << a << value;
@@ -98,13 +95,20 @@ bool takeRangeOption(const QString& option, const QString& value, CliRangeOption
                                  : option == "--dep-to"   ? &ranges->depTo
                                                           : nullptr;
     if (number) {
-        bool ok = false;
-        *number = value.toInt(&ok);
-        if (!ok)
-            *wrong = QStringLiteral("%1 needs a whole number, not \"%2\"").arg(option, value);
+        int n = 0;
+        *wrong = cliLooksLikeOption(value)
+                     ? QStringLiteral("« %1 » ressemble à une option et non à la valeur attendue pour %2")
+                           .arg(value, option)
+                     : cliNumberProblem(option, value, &n);
+        *number = n;
         return true;
     }
     if (option == "--from" || option == "--to") {
+        if (cliLooksLikeOption(value)) {
+            *wrong = QStringLiteral("« %1 » ressemble à une option et non à la valeur attendue pour %2")
+                         .arg(value, option);
+            return true;
+        }
         const QDate date = QDate::fromString(value, Qt::ISODate);
         if (!date.isValid())
             *wrong = QStringLiteral("%1 needs a date YYYY-MM-DD, not \"%2\"").arg(option, value);

@@ -71,6 +71,9 @@ int runCreate(const QStringList& args) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
+        if (QStringList{"--folder", "--title", "--max-size", "--level"}.contains(arg) && hasValue &&
+            cliLooksLikeOption(args.at(i + 1)))
+            return cliOptionLikeValue(kCommand, arg, args.at(i + 1));
         if (arg == "--folder" && hasValue) {
             folder = args.at(++i);
         } else if (arg == "--title" && hasValue) {

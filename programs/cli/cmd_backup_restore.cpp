@@ -45,6 +45,9 @@ int runBackupRestore(const QStringList& args) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
+        if (QStringList{"--to", "--store", "--mode"}.contains(arg) && hasValue &&
+            cliLooksLikeOption(args.at(i + 1)))
+            return cliOptionLikeValue(kCommand, arg, args.at(i + 1));
         if (arg == "--to" && hasValue) {
             folder = args.at(++i).trimmed();
             if (folder.isEmpty())

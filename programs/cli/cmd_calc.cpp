@@ -108,17 +108,30 @@ int runCalcCommand(const QStringList& args) {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return cliFailure(kName, QStringLiteral("cannot read standard input"));
+    // One more byte than allowed tells a longer input without reading it all.
+    QByteArray input;
+    while (input.size() <= PunchDayJson::kMaxInputBytes) {
+        const QByteArray part = in.read(PunchDayJson::kMaxInputBytes + 1 - input.size());
+        if (part.isEmpty())
+            break;  // the end of the input, or an error told below
+        input += part;
+    }
+    if (in.error() != QFileDevice::NoError)
+        return cliFailure(kName, QStringLiteral("cannot read standard input"));
+    if (input.size() > PunchDayJson::kMaxInputBytes)
+        return cliUsageError(kName, QStringLiteral("l'entrée standard dépasse %1 octets : ce n'est pas un "
+                                                   "jour de poinçons en JSON, rien n'est lu au-delà")
+                                        .arg(PunchDayJson::kMaxInputBytes));
     QString error;
-    const std::optional<CalcInput> input = PunchDayJson::readInput(in.readAll(), &error);
-    if (!input)
+    const std::optional<CalcInput> day = PunchDayJson::readInput(input, &error);
+    if (!day)
         return cliUsageError(kName, error);
 
-    PunchDayEngine engine(input->variant);
-    engine.evaluate(input->day, input->model ? &*input->model : nullptr,
-                    input->card ? &*input->card : nullptr);
+    PunchDayEngine engine(day->variant);
+    engine.evaluate(day->day, day->model ? &*day->model : nullptr, day->card ? &*day->card : nullptr);
     if (json)
         cliOut() << PunchDayJson::toJsonText(engine);
     else
-        printTable(engine, *input);
+        printTable(engine, *day);
     return 0;
 }

@@ -29,6 +29,8 @@ int runImportCommand(const QStringList& args) {
         } else if (args[i] == "--reject") {
             if (++i >= args.size())
                 return cliUsageError("import", "--reject needs a file name");
+            if (cliLooksLikeOption(args[i]))
+                return cliOptionLikeValue("import", "--reject", args[i]);
             rejectPath = args[i];
         } else if (args[i].startsWith("--")) {
             return cliUsageError("import", QStringLiteral("unknown option %1").arg(args[i]));

@@ -38,6 +38,8 @@ int runMigrateCommand(const QStringList& args) {
         } else if (arg == "--into" || arg == "--report") {
             if (i + 1 >= args.size())
                 return cliUsageError(kCommand, QStringLiteral("%1 needs a value").arg(arg));
+            if (cliLooksLikeOption(args.at(i + 1)))
+                return cliOptionLikeValue(kCommand, arg, args.at(i + 1));
             (arg == "--into" ? into : reportFile) = args.at(++i);
         } else if (arg == "--replace") {
             replace = true;

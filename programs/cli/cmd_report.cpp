@@ -71,6 +71,9 @@ QString parseReportOptions(const QStringList& args, ReportOptions* o) {
         if (i + 1 >= args.size())
             return QStringLiteral("%1 needs a value").arg(a);
         const QString value = args[++i];
+        if (cliLooksLikeOption(value))
+            return QStringLiteral("« %1 » ressemble à une option et non à la valeur attendue pour %2")
+                .arg(value, a);
         QString wrong;
         if (takeRangeOption(a, value, &o->ranges, &wrong)) {
             if (!wrong.isEmpty())

@@ -36,6 +36,9 @@ int runVerifyCommand(const QStringList& args) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
         const bool hasValue = i + 1 < args.size();
+        if (QStringList{"--folder", "--copy-to", "--wait"}.contains(arg) && hasValue &&
+            cliLooksLikeOption(args.at(i + 1)))
+            return cliOptionLikeValue(kCommand, arg, args.at(i + 1));
         if (arg == "--help" || arg == "-h") {
             printHelp();
             return 0;

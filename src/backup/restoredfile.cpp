@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace chronodex::backup {
 
@@ -151,8 +153,16 @@ RestoredFile::Status RestoredFile::create(const QString& base, const QString& ta
         *why = target + QStringLiteral(" is not a file name");
         return Status::Refused;
     }
-    if (!base.isEmpty() && start != QLatin1String("/"))
-        QDir().mkpath(start);  // the restore folder itself is the user's choice, links and all
+    if (!base.isEmpty() && start != QLatin1String("/")) {
+        // The restore folder itself is the user's choice, links and all; one that cannot be made
+        // fails the entry with the reason.
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(encoded(start).toStdString()), error);
+        if (error) {
+            *why = start + QStringLiteral(": ") + QString::fromLocal8Bit(error.message());
+            return Status::NoFolder;
+        }
+    }
     Walk walk;
     if (const Status folders = openFolders(start, parts, true, walk, why); folders != Status::Ok)
         return folders;

@@ -630,7 +630,9 @@ void TBackupFile::beginEntry(const QByteArray& name, qint32 date, const QString&
             m_skipped.append({stored, why});
             return;
         case RestoredFile::Status::NoFolder:
-            return;  // a folder that cannot be made: the file is skipped
+            // A folder that cannot be made: the file is skipped, and the restore says why.
+            m_skipped.append({stored, why});
+            return;
         case RestoredFile::Status::Failed:
             fail(CannotReadFile, why);
             return;

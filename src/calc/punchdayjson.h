@@ -31,6 +31,9 @@ public:
     // {"variant": "conversion" | "authorisation" | "editing", "day": {...}, "model": {...},
     //  "card": {...}}; times "hh:mm" or "hh:mm:ss", dates "YYYY-MM-DD", absent times read 00:00.
     static std::optional<CalcInput> readInput(const QByteArray& json, QString* error);
+    // The most that a punch day, its model and its card take as JSON, many times over: a longer
+    // input (a device such as /dev/zero on standard input) is refused without being read whole.
+    static constexpr qint64 kMaxInputBytes = 256 * 1024;
 
     // {"working": {...}, "results": {...}, "trail": [...]} of the engine's last evaluation.
     static QJsonObject toJson(const PunchDayEngine& engine);

@@ -8,11 +8,13 @@ namespace chronodex::clock {
 
 PortNameMap PortNameMap::fromSettingsFile(const QString& path) {
     PortNameMap map;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("Ports"));
-    for (const QString& key : settings.childKeys())
-        map.set(key, settings.value(key).toString());
-    settings.endGroup();
+    // A settings file that cannot be read (or is no regular file) maps no port: the names stand.
+    static_cast<void>(db::readSettingsFile(path, [&map](QSettings& settings) {
+        settings.beginGroup(QStringLiteral("Ports"));
+        for (const QString& key : settings.childKeys())
+            map.set(key, settings.value(key).toString());
+        settings.endGroup();
+    }));
     return map;
 }
 

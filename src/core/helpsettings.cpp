@@ -8,8 +8,12 @@ namespace chronodex::core {
 
 namespace {
 QString setting(const char* key) {
-    QSettings ini(db::installationSettingsPath(), QSettings::IniFormat);
-    return ini.value(QLatin1String("Help/") + QLatin1String(key)).toString().trimmed();
+    // A settings file that cannot be read (or is no regular file) sets nothing: the default stands.
+    QString value;
+    static_cast<void>(db::readSettingsFile(db::installationSettingsPath(), [&](QSettings& ini) {
+        value = ini.value(QLatin1String("Help/") + QLatin1String(key)).toString().trimmed();
+    }));
+    return value;
 }
 }  // namespace
 

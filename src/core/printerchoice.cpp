@@ -13,8 +13,12 @@ const QString kKey = QStringLiteral("Printer/Name");
 }
 
 QString configuredPrinterName() {
-    const QSettings ini(db::installationSettingsPath(), QSettings::IniFormat);
-    return ini.value(kKey).toString().trimmed();
+    // A settings file that cannot be read (or is no regular file) names no printer.
+    QString name;
+    static_cast<void>(db::readSettingsFile(db::installationSettingsPath(), [&name](QSettings& ini) {
+        name = ini.value(kKey).toString().trimmed();
+    }));
+    return name;
 }
 
 bool setConfiguredPrinterName(const QString& name) {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include "db/enginemessages.h"
+#include "db/inputfile.h"
 #include "db/table.h"
 #include "db/valuefit.h"
 
@@ -107,58 +109,104 @@ QString csvField(const QString& text) {
 
 db::DbError parseCsv(const QString& text, QList<CsvRecord>* records) {
     records->clear();
-    CsvRecord current{1, {}};
-    QString field;
-    bool quoted = false, fieldStarted = false;
-    int line = 1, quoteLine = 0;
-    const auto endRecord = [&] {
-        current.fields.append(field);
-        const bool blankLine =
-            current.fields.size() == 1 && current.fields.first().isEmpty() && !fieldStarted;
-        if (!blankLine)
-            records->append(current);
-        field.clear();
-        fieldStarted = false;
-        current = CsvRecord{line, {}};
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        // A line ends with LF, CR LF or a CR alone.
-        const bool lineEnd = c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                if (lineEnd)
-                    ++line;
-                field += c;
-            }
-        } else if (c == '"' && !fieldStarted) {
-            // Only a quote that opens a field quotes it; one inside a field is a character of it.
-            quoted = true;
-            fieldStarted = true;
-            quoteLine = line;
-        } else if (c == ',') {
-            current.fields.append(field);
-            field.clear();
-            fieldStarted = false;
-        } else if (lineEnd) {
-            ++line;
-            endRecord();
-        } else if (c != '\r') {
-            field += c;
-            fieldStarted = true;
+    CsvParser parser(QStringLiteral("le texte CSV"), text.size() + 1);
+    if (db::DbError e = parser.feed(text, records))
+        return e;
+    return parser.finish(records);
+}
+
+CsvParser::CsvParser(QString source, qsizetype maxRecord)
+    : m_source(std::move(source)), m_maxRecord(maxRecord) {}
+
+void CsvParser::endRecord(QList<CsvRecord>* records) {
+    m_current.fields.append(m_field);
+    const bool blankLine =
+        m_current.fields.size() == 1 && m_current.fields.first().isEmpty() && !m_fieldStarted;
+    if (!blankLine)
+        records->append(m_current);
+    m_field.clear();
+    m_fieldStarted = false;
+    m_recordSize = 0;
+    m_current = CsvRecord{m_line, {}};
+}
+
+void CsvParser::step(QChar c, QList<CsvRecord>* records) {
+    // What a CR or a quote meant depends on the character after it.
+    if (m_pendingCr) {
+        m_pendingCr = false;
+        if (m_quoted) {
+            if (c != '\n')
+                ++m_line;  // a CR alone ends a line inside the quoted field
+        } else if (c != '\n') {
+            ++m_line;  // a CR alone ends the record
+            endRecord(records);
         }
     }
+    if (m_pendingQuote) {
+        m_pendingQuote = false;
+        if (c == '"') {
+            m_field += '"';
+            return;
+        }
+        m_quoted = false;
+    }
+    if (m_quoted) {
+        if (c == '"') {
+            m_pendingQuote = true;
+            return;
+        }
+        if (c == '\n')
+            ++m_line;
+        else if (c == '\r')
+            m_pendingCr = true;
+        m_field += c;
+    } else if (c == '"' && !m_fieldStarted) {
+        // Only a quote that opens a field quotes it; one inside a field is a character of it.
+        m_quoted = true;
+        m_fieldStarted = true;
+        m_quoteLine = m_line;
+    } else if (c == ',') {
+        m_current.fields.append(m_field);
+        m_field.clear();
+        m_fieldStarted = false;
+    } else if (c == '\n') {
+        ++m_line;
+        endRecord(records);
+    } else if (c == '\r') {
+        m_pendingCr = true;
+    } else {
+        m_field += c;
+        m_fieldStarted = true;
+    }
+}
+
+db::DbError CsvParser::feed(QStringView text, QList<CsvRecord>* records) {
+    for (const QChar c : text) {
+        if (++m_recordSize > m_maxRecord)
+            return {db::DbError::Code::BadFilter,
+                    db::messages::lineTooLong(m_source, m_current.line, m_maxRecord)};
+        step(c, records);
+    }
+    return {};
+}
+
+db::DbError CsvParser::finish(QList<CsvRecord>* records) {
+    if (m_pendingQuote) {
+        m_pendingQuote = false;
+        m_quoted = false;
+    }
+    if (m_pendingCr) {
+        m_pendingCr = false;
+        ++m_line;
+        if (!m_quoted)
+            endRecord(records);
+    }
     // A quote never closed would have swallowed every following row into one field.
-    if (quoted)
+    if (m_quoted)
         return {db::DbError::Code::BadFilter,
-                QStringLiteral("the double quote opened on line %1 is never closed").arg(quoteLine)};
-    if (fieldStarted || !field.isEmpty() || !current.fields.isEmpty())
-        endRecord();
+                QStringLiteral("the double quote opened on line %1 is never closed").arg(m_quoteLine)};
+    if (m_fieldStarted || !m_field.isEmpty() || !m_current.fields.isEmpty())
+        endRecord(records);
     return {};
 }
 
@@ -183,48 +231,71 @@ db::DbError conditionFromAssignments(const db::TableDef& table, const QStringLis
     return {};
 }
 
+namespace {
+
+constexpr qint64 kReadBlock = 1 << 16;
+
+// Spreadsheets write UTF-8 or the Windows code page: a file that is not UTF-8 throughout is read
+// as 8-bit. Read once through, a block at a time, before the rows are read.
+bool holdsUtf8(QFile& in, bool* readFailed) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = in.read(block.data(), kReadBlock)) > 0) {
+        (void)utf8.decode(QByteArrayView(block.constData(), got));
+        if (utf8.hasError())
+            break;
+    }
+    *readFailed = got < 0;
+    return !utf8.hasError();
+}
+
+}  // namespace
+
 db::DbError loadCsvFile(db::Database& db, const QString& tableName, const QString& file,
                         const db::DateFormat& dateFormat, CsvLoadResult* result) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {db::DbError::Code::StoreFailure,
-                QStringLiteral("Cannot read %1: %2").arg(file, in.errorString())};
-    const QByteArray bytes = in.readAll();
-    // Spreadsheets write UTF-8 or the Windows code page; a text that is no UTF-8 is read as 8-bit.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    QList<CsvRecord> records;
-    if (db::DbError e = parseCsv(text, &records))
-        return {e.code, QStringLiteral("%1: %2").arg(file, e.message)};
-    if (records.isEmpty())
-        return {db::DbError::Code::BadFilter, QStringLiteral("%1 has no header line").arg(file)};
+    QFile in;
+    if (db::DbError e = db::openInputFile(file, &in))
+        return e;
+    const db::DbError unreadable{db::DbError::Code::StoreFailure,
+                                 db::messages::cannotReadInput(file, in.errorString())};
+    bool readFailed = false;
+    const bool utf8Text = holdsUtf8(in, &readFailed);
+    if (readFailed || !in.seek(0))
+        return unreadable;
 
     db::Table table(db, tableName);
     if (db::DbError e = table.open())
         return e;
-    QList<int> columns;
-    for (const QString& name : records.first().fields) {
-        const int f = table.fieldIndex(name.trimmed());
-        if (f < 0)
-            return {
-                db::DbError::Code::UnknownField,
-                QStringLiteral("Field %1 not found in table %2").arg(name.trimmed(), table.def().fileName)};
-        columns.append(f);
-    }
     db::Transaction tx(db);
     if (tx.beginError())
         return tx.beginError();
-    for (int r = 1; r < records.size(); ++r) {
-        const CsvRecord& record = records[r];
+    // Nothing is kept of a file that cannot be read to its end: the rows stored so far go with
+    // the transaction.
+    const auto stop = [result](db::DbError e) {
+        result->stored = 0;
+        result->refused.clear();
+        return e;
+    };
+    QList<int> columns;
+    bool header = true;
+    const auto store = [&](const CsvRecord& record) -> db::DbError {
+        if (header) {
+            header = false;
+            for (const QString& name : record.fields) {
+                const int f = table.fieldIndex(name.trimmed());
+                if (f < 0)
+                    return {db::DbError::Code::UnknownField, QStringLiteral("Field %1 not found in table %2")
+                                                                 .arg(name.trimmed(), table.def().fileName)};
+                columns.append(f);
+            }
+            return {};
+        }
         if (record.fields.size() != columns.size()) {
             result->refused.append({record.line, QStringLiteral("%1 fields where the header names %2")
                                                      .arg(record.fields.size())
                                                      .arg(columns.size())});
-            continue;
+            return {};
         }
         db::DbError error = table.append();
         for (int i = 0; !error && i < columns.size(); ++i) {
@@ -241,8 +312,45 @@ db::DbError loadCsvFile(db::Database& db, const QString& tableName, const QStrin
         } else {
             ++result->stored;
         }
+        return {};
+    };
+
+    CsvParser parser(file);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    QList<CsvRecord> records;
+    bool first = true;
+    for (;;) {
+        const qint64 got = in.read(block.data(), kReadBlock);
+        if (got < 0)
+            return stop(unreadable);
+        db::DbError e;
+        if (got == 0) {
+            e = parser.finish(&records);
+        } else {
+            const QByteArrayView bytes(block.constData(), got);
+            QString text = utf8Text ? utf8.decode(bytes) : QString::fromLatin1(bytes);
+            if (first && text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+            first = false;
+            e = parser.feed(text, &records);
+        }
+        if (e)
+            return stop(e.code == db::DbError::Code::BadFilter && !e.message.startsWith(file)
+                            ? db::DbError{e.code, QStringLiteral("%1: %2").arg(file, e.message)}
+                            : e);
+        for (const CsvRecord& record : std::as_const(records))
+            if (db::DbError s = store(record))
+                return stop(s);
+        records.clear();
+        if (got == 0)
+            break;
     }
-    return tx.commit();
+    if (header)
+        return stop({db::DbError::Code::BadFilter, QStringLiteral("%1 has no header line").arg(file)});
+    if (db::DbError e = tx.commit())
+        return stop(e);
+    return {};
 }
 
 }  // namespace chronodex::core

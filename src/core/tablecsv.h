@@ -34,6 +34,37 @@ struct CsvRecord {
 };
 db::DbError parseCsv(const QString& text, QList<CsvRecord>* records);
 
+// The same, fed a piece at a time, so that a file is read in bounded memory. A record is at most
+// kMaxCsvRecord characters, far more than the fullest row of any table of the catalogue: a longer
+// one (a file that is no CSV file, a quote never closed in a large file) is refused as soon as it
+// passes the limit, naming `source` and the line where it starts.
+class CsvParser {
+public:
+    static constexpr qsizetype kMaxCsvRecord = 64 * 1024;
+
+    explicit CsvParser(QString source, qsizetype maxRecord = kMaxCsvRecord);
+    // Complete records are appended to `records`.
+    db::DbError feed(QStringView text, QList<CsvRecord>* records);
+    // The end of the text: the last record, or the error of a quote never closed.
+    db::DbError finish(QList<CsvRecord>* records);
+
+private:
+    void step(QChar c, QList<CsvRecord>* records);
+    void endRecord(QList<CsvRecord>* records);
+
+    QString m_source;
+    qsizetype m_maxRecord;
+    CsvRecord m_current{1, {}};
+    QString m_field;
+    qsizetype m_recordSize = 0;
+    bool m_quoted = false;
+    bool m_fieldStarted = false;
+    bool m_pendingCr = false;     // a CR outside quotes: alone, or the first of CR LF
+    bool m_pendingQuote = false;  // a quote inside quotes: its end, or the first of ""
+    int m_line = 1;
+    int m_quoteLine = 0;
+};
+
 // "FIELD=VALUE" selections of the command line as one typed condition.
 db::DbError conditionFromAssignments(const db::TableDef& table, const QStringList& assignments,
                                      const db::DateFormat& dateFormat, db::Condition* out);

@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <optional>
+
 #include "installationsettings.h"
 #include "storeaddress.h"
 
@@ -13,6 +15,43 @@ QString stripPathParameter(const QString& line) {
     QString out = line;
     out.remove(QStringLiteral("PATH="), Qt::CaseInsensitive);
     return out;
+}
+
+namespace {
+// The first character of `text` that the settings file cannot keep in one line as it is.
+std::optional<char32_t> unkeptCharacter(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0) || c.isSurrogate() || u == 0xfffd || u == 0xfeff)
+            return u;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+QString AliasStore::nameProblem(const QString& name) {
+    if (name.isEmpty())
+        return QStringLiteral("le nom d'un alias ne peut pas être vide");
+    // The message stays on one line: the name's line breaks are shown as \n and \r.
+    QString shown = name;
+    shown.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return valueProblem(QStringLiteral("le nom d'alias « %1 »").arg(shown), name);
+}
+
+QString AliasStore::valueProblem(const QString& what, const QString& value) {
+    if (value.isEmpty())
+        return QStringLiteral("%1 ne peut pas être vide").arg(what);
+    if (const std::optional<char32_t> c = unkeptCharacter(value))
+        return QStringLiteral(
+                   "%1 contient le caractère de code %2 (un saut de ligne ou un autre caractère de "
+                   "contrôle) que le fichier de configuration ne peut garder")
+            .arg(what, QStringLiteral("U+%1").arg(uint(*c), 4, 16, QLatin1Char('0')).toUpper());
+    return {};
 }
 
 AliasStore::AliasStore(QString settingsFile) : m_file(std::move(settingsFile)) {}

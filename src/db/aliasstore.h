@@ -54,6 +54,14 @@ public:
 
     const QString& settingsFile() const { return m_file; }
 
+    // What keeps a text from being an alias's name (empty when nothing does), in French: a name
+    // is not empty and holds no control character (a line break would split the settings file's
+    // line) nor a character that the file cannot keep as it is (an unpaired surrogate, U+FFFD,
+    // which stands for bytes that were no text). The same for a folder or a driver, which may not
+    // be empty either and go into the alias's parameter lines.
+    static QString nameProblem(const QString& name);
+    static QString valueProblem(const QString& what, const QString& value);
+
 private:
     const Alias* find(const QString& name) const;
     Alias* find(const QString& name);

@@ -256,6 +256,26 @@ QString storeReason(int sqliteResult, const QString& detail) {
 QString cannotReadSettings(const QString& file) {
     return QStringLiteral("Impossible de lire le fichier de configuration %1.").arg(file);
 }
+QString cannotReadInput(const QString& file, const QString& why) {
+    return QStringLiteral("Impossible de lire le fichier %1 : %2.").arg(file, why);
+}
+QString notRegularInput(const QString& file, const QString& kind) {
+    return QStringLiteral("%1 n'est pas un fichier ordinaire mais %2 : il n'est pas lu.").arg(file, kind);
+}
+QString lineTooLong(const QString& file, qint64 line, qint64 limit) {
+    return QStringLiteral(
+               "%1, ligne %2 : la ligne dépasse %3 caractères ; ce n'est pas une ligne de ce fichier, "
+               "rien n'est lu au-delà.")
+        .arg(file)
+        .arg(line)
+        .arg(limit);
+}
+QString settingsLinkDangling(const QString& file, const QString& target) {
+    return QStringLiteral(
+               "Le fichier de configuration %1 est un lien vers %2, qui n'existe pas : rien n'est créé "
+               "à cet endroit.")
+        .arg(file, target);
+}
 QString cannotWriteSettings(const QString& file) {
     return QStringLiteral("Impossible d'écrire le fichier de configuration %1.").arg(file);
 }

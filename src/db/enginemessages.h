@@ -85,6 +85,13 @@ QString cannotCopyIntoStore(const QString& file, const QString& why);
 QString storeReason(int sqliteResult, const QString& detail);
 
 QString cannotReadSettings(const QString& file);
+// A file read as input (settings, import, load) that cannot be opened, or that is no regular file.
+QString cannotReadInput(const QString& file, const QString& why);
+QString notRegularInput(const QString& file, const QString& kind);
+// A line of an input file longer than any line of its kind can be.
+QString lineTooLong(const QString& file, qint64 line, qint64 limit);
+// A settings file reached through a link that leads nowhere.
+QString settingsLinkDangling(const QString& file, const QString& target);
 QString cannotWriteSettings(const QString& file);
 QString cannotCreateSettingsFolder(const QString& file);
 QString settingsFileBusy(const QString& file);

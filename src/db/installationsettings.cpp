@@ -10,10 +10,11 @@
 #include <QTemporaryFile>
 #include <QThread>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "enginemessages.h"
+#include "inputfile.h"
 
 namespace chronodex::db {
 
@@ -23,11 +24,41 @@ namespace {
 constexpr int kLockWaitMs = 30000;
 constexpr int kLockRetryMs = 10;
 
-// The file a change replaces: a settings file reached through a link is changed where it lives,
-// and the link stays.
-QString fileBehindLinks(const QString& file) {
+// The file a change replaces: a settings file reached through links is changed where it lives,
+// and the links stay. A link that leads nowhere is refused: following it would make folders and
+// a file wherever it points, outside the installation.
+DbError fileBehindLinks(const QString& file, QString* target) {
     const QFileInfo info(file);
-    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    if (!info.isSymLink()) {
+        *target = info.absoluteFilePath();
+        return {};
+    }
+    *target = info.canonicalFilePath();
+    if (target->isEmpty())
+        return {DbError::Code::StoreFailure, messages::settingsLinkDangling(file, info.symLinkTarget())};
+    return {};
+}
+
+// The bytes of a settings file as it is now; a missing file has none. Anything but a regular file
+// (a FIFO would hold the program at its open) is refused.
+DbError readSettingsBytes(const QString& settingsFile, QByteArray* bytes, QFile::Permissions* permissions) {
+    bytes->clear();
+    QString why;
+    if (!isMissingOrRegularFile(settingsFile, &why))
+        return {DbError::Code::StoreFailure,
+                messages::cannotReadSettings(settingsFile) + QLatin1Char(' ') + why};
+    if (!QFileInfo::exists(settingsFile))
+        return {};
+    QFile current;
+    if (DbError e = openInputFile(settingsFile, &current))
+        return {DbError::Code::StoreFailure,
+                messages::cannotReadSettings(settingsFile) + QLatin1Char(' ') + e.message};
+    *bytes = current.readAll();
+    if (current.error() != QFile::NoError)
+        return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
+    if (permissions)
+        *permissions = current.permissions();
+    return {};
 }
 
 // Makes the copy's bytes durable before it replaces the settings file.
@@ -71,10 +102,17 @@ DbError SettingsFileLock::acquire() {
 }
 
 DbError readSettingsFile(const QString& settingsFile, const std::function<void(QSettings&)>& read) {
+    QByteArray bytes;
+    if (DbError e = readSettingsBytes(settingsFile, &bytes, nullptr))
+        return e;
     QTemporaryDir copyDir;
     const QString copy = copyDir.filePath(QStringLiteral("settings.ini"));
-    if (QFileInfo::exists(settingsFile) && (!copyDir.isValid() || !QFile::copy(settingsFile, copy)))
-        return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
+    {
+        QFile out(copy);
+        if (!copyDir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
+            !out.flush())
+            return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
+    }
     QSettings ini(copy, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
@@ -83,7 +121,13 @@ DbError readSettingsFile(const QString& settingsFile, const std::function<void(Q
 }
 
 DbError changeSettingsFile(const QString& settingsFile, const std::function<void(QSettings&)>& change) {
-    const QString target = fileBehindLinks(settingsFile);
+    QString target;
+    if (DbError e = fileBehindLinks(settingsFile, &target))
+        return e;
+    QString why;
+    if (!isMissingOrRegularFile(target, &why))
+        return {DbError::Code::StoreFailure,
+                messages::cannotWriteSettings(settingsFile) + QLatin1Char(' ') + why};
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return {DbError::Code::StoreFailure, messages::cannotCreateSettingsFolder(settingsFile)};
     SettingsFileLock lock(target);
@@ -94,17 +138,11 @@ DbError changeSettingsFile(const QString& settingsFile, const std::function<void
     if (!copy.open())
         return cannotWrite;
     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (QFileInfo::exists(target)) {
-        QFile current(target);
-        if (!current.open(QIODevice::ReadOnly))
-            return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
-        const QByteArray bytes = current.readAll();
-        if (current.error() != QFile::NoError)
-            return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
-        if (copy.write(bytes) != bytes.size())
-            return cannotWrite;
-        permissions = current.permissions();
-    }
+    QByteArray bytes;
+    if (DbError e = readSettingsBytes(target, &bytes, &permissions))
+        return e;
+    if (copy.write(bytes) != bytes.size() || !copy.flush())
+        return cannotWrite;
     copy.close();
     {
         // The copy's name is new to this process, so QSettings reads it from the disk.
@@ -117,7 +155,8 @@ DbError changeSettingsFile(const QString& settingsFile, const std::function<void
             return cannotWrite;
     }
     if (!QFile::setPermissions(copy.fileName(), permissions) || !syncToDisk(copy.fileName()) ||
-        std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) !=
+            0)
         return cannotWrite;
     copy.setAutoRemove(false);
     return {};

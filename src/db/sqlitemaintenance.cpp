@@ -40,26 +40,36 @@ private:
 
 // The layout of a table as the store describes it: its columns and its indexes, one line each,
 // so that two stores can be compared line for line.
+//
+// The names of the indexes come from the store file, which may come from outside (a restored
+// archive, a copied folder): they are read and passed on as bound values only, through the
+// table-valued forms of the pragmas, never put into the text of a statement.
 QStringList describeLayout(sqlite3* db, const QString& table) {
     QStringList lines;
-    Statement columns(db, "PRAGMA table_info(" + sqltext::quoted(table) + ")");
+    Statement columns(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
+    if (columns.ok())
+        columns.bindText(1, table);
     while (columns.ok() && columns.step() == SQLITE_ROW)
         lines << QStringLiteral("column %1 %2%3 default %4%5")
-                     .arg(columns.text(1), columns.text(2),
-                          sqlite3_column_int(columns.get(), 3) ? QStringLiteral(" NOT NULL") : QString(),
-                          columns.text(4),
-                          sqlite3_column_int(columns.get(), 5) ? QStringLiteral(" key") : QString());
-    Statement indexes(db, "PRAGMA index_list(" + sqltext::quoted(table) + ")");
+                     .arg(columns.text(0), columns.text(1),
+                          sqlite3_column_int(columns.get(), 2) ? QStringLiteral(" NOT NULL") : QString(),
+                          columns.text(3),
+                          sqlite3_column_int(columns.get(), 4) ? QStringLiteral(" key") : QString());
+    Statement indexes(db, "SELECT name, \"unique\" FROM pragma_index_list(?)");
+    if (indexes.ok())
+        indexes.bindText(1, table);
     QStringList indexLines;
     while (indexes.ok() && indexes.step() == SQLITE_ROW) {
-        const QString name = indexes.text(1);
+        const QString name = indexes.text(0);
         QStringList fields;
-        Statement info(db, "PRAGMA index_info(" + sqltext::quoted(name) + ")");
+        Statement info(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+        if (info.ok())
+            info.bindText(1, name);
         while (info.ok() && info.step() == SQLITE_ROW)
-            fields << info.text(2);
+            fields << info.text(0);
         indexLines << QStringLiteral("index %1%2 (%3)")
                           .arg(name,
-                               sqlite3_column_int(indexes.get(), 2) ? QStringLiteral(" unique") : QString(),
+                               sqlite3_column_int(indexes.get(), 1) ? QStringLiteral(" unique") : QString(),
                                fields.join(QStringLiteral(", ")));
     }
     indexLines.sort();
@@ -254,9 +264,11 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
     if (oldExists) {
         QSet<QString> oldColumns;
         {
-            Statement columns(m_db, "PRAGMA table_info(" + old + ")");
+            Statement columns(m_db, "SELECT name FROM pragma_table_info(?)");
+            if (columns.ok())
+                columns.bindText(1, t.sqlName);
             while (columns.ok() && columns.step() == SQLITE_ROW)
-                oldColumns.insert(columns.text(1));
+                oldColumns.insert(columns.text(0));
         }
         // Each column read in the catalogue's storage type; a missing column reads as blank.
         QByteArray select = "SELECT \"_rid\"";

@@ -6,7 +6,13 @@
 namespace chronodex::db::sqltext {
 
 QByteArray quoted(const QString& name) {
-    return '"' + name.toUtf8() + '"';
+    // SQL ends its text at a NUL: a name holding one has no quoted form, and the empty text
+    // leaves every statement it goes into unable to prepare, so the store refuses it.
+    if (name.contains(QChar(0)))
+        return {};
+    QByteArray out = name.toUtf8();
+    out.replace('"', "\"\"");
+    return '"' + out + '"';
 }
 
 QByteArray columnList(const TableDef& t) {

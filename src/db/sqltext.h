@@ -13,6 +13,8 @@
 // and conditions. Only the backends include it; each passes what its dialect writes otherwise.
 namespace chronodex::db::sqltext {
 
+// A name as an SQL identifier, the standard way: in double quotes, an inner double quote doubled.
+// A name holding a NUL gives an empty text, which no statement takes.
 QByteArray quoted(const QString& name);
 // "_rid" and every field, in the table's order.
 QByteArray columnList(const TableDef& t);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSettings>
 
+#include "db/installationsettings.h"
+
 namespace chronodex::exporting {
 
 QString withOneTrailingSeparator(const QString& folder) {
@@ -23,8 +25,12 @@ std::optional<QString> exportFolderOfAlias(const db::AliasStore& aliases) {
 }
 
 QString payLedgerFileSetting(const QString& settingsFile) {
-    const QSettings ini(settingsFile, QSettings::IniFormat);
-    return ini.value(QStringLiteral("Export/PayLedgerFile")).toString().trimmed();
+    // A settings file that cannot be read (or is no regular file) sets nothing: the default stands.
+    QString file;
+    static_cast<void>(db::readSettingsFile(settingsFile, [&file](QSettings& ini) {
+        file = ini.value(QStringLiteral("Export/PayLedgerFile")).toString().trimmed();
+    }));
+    return file;
 }
 
 ExportEnvironment installationExportEnvironment(const db::AliasStore& aliases,

@@ -6,10 +6,19 @@
 #include <system_error>
 
 #include "datafileline.h"
+#include "db/enginemessages.h"
+#include "db/inputfile.h"
 #include "importrowmapping.h"
 #include "linereader.h"
 
 namespace chronodex::import {
+
+namespace {
+// A punch data line is about 70 bytes; no line of a punch data file comes near this. A longer one
+// means a file that is no punch data file (a device, a binary file): it stops the import at once,
+// without reading on.
+constexpr qsizetype kMaxDataLine = 1024;
+}  // namespace
 
 ImportDataFile::ImportDataFile(db::Database& db, QObject* parent)
     : QObject(parent),
@@ -113,13 +122,13 @@ bool ImportDataFile::ImportData(const QString& path) {
         return fail(
             QStringLiteral("The reject file %1 is the file to import %2: refused, it would be overwritten")
                 .arg(m_rejectPath, path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QFile file;
+    if (db::DbError e = db::openInputFile(path, &file))
+        return fail(e.message);
     if (db::DbError e = m_import.open())
         return fail(e.message);
 
-    LineReader lines(file);
+    LineReader lines(file, 1 << 20, kMaxDataLine);
     QByteArrayView line;
     DataFileLine::Fields fields;
     clock::ImportRow row;
@@ -190,6 +199,8 @@ bool ImportDataFile::ImportData(const QString& path) {
         if (full && !commitBatch())
             return fail(m_lastError);
     }
+    if (lines.tooLong())
+        return fail(db::messages::lineTooLong(path, m_lines + 1, kMaxDataLine));
     if (lines.failed())
         return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     if (!commitBatch())
@@ -202,17 +213,19 @@ bool ImportDataFile::ImportData(const QString& path) {
 
 DataFilePreview ImportDataFile::preview(const QString& path, QString* error) {
     DataFilePreview p;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (db::DbError e = db::openInputFile(path, &file)) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+            *error = e.message;
         return p;
     }
-    LineReader lines(file);
+    LineReader lines(file, 1 << 20, kMaxDataLine);
     QByteArrayView line;
     DataFileLine::Fields fields;
     QByteArray lastLine;
+    qint64 lineNumber = 0;
     while (lines.next(&line)) {
+        ++lineNumber;
         if (line.isEmpty())
             continue;
         ++p.lines;
@@ -220,6 +233,8 @@ DataFilePreview ImportDataFile::preview(const QString& path, QString* error) {
             p.first = DataFileLine::previewText(fields);
         lastLine = line.toByteArray();
     }
+    if (lines.tooLong() && error)
+        *error = db::messages::lineTooLong(path, lineNumber + 1, kMaxDataLine);
     if (!lastLine.isEmpty() && DataFileLine::cut(lastLine, &fields))
         p.last = DataFileLine::previewText(fields);
     return p;

@@ -4,7 +4,8 @@
 
 namespace chronodex::import {
 
-LineReader::LineReader(QIODevice& device, qsizetype blockSize) : m_device(device), m_blockSize(blockSize) {}
+LineReader::LineReader(QIODevice& device, qsizetype blockSize, qsizetype maxLine)
+    : m_device(device), m_blockSize(blockSize), m_maxLine(maxLine) {}
 
 bool LineReader::fill() {
     // Keep the unread tail at the front, then append a block.
@@ -21,7 +22,16 @@ bool LineReader::fill() {
     return got >= 0;
 }
 
+bool LineReader::refuseLine() {
+    m_tooLong = true;
+    m_buffer.clear();
+    m_pos = 0;
+    return false;
+}
+
 bool LineReader::next(QByteArrayView* line) {
+    if (m_tooLong)
+        return false;
     for (;;) {
         const char* data = m_buffer.constData();
         const qsizetype size = m_buffer.size();
@@ -36,8 +46,12 @@ bool LineReader::next(QByteArrayView* line) {
             qsizetype after = crAt;
             while (after < size && data[after] == '\r')
                 ++after;
+            if (crAt - m_pos > m_maxLine)
+                return refuseLine();
             if (after == size && !m_atEnd) {
                 // The run of CRs reaches the end of what is read: an LF may follow.
+                if (after - crAt > m_maxLine)
+                    return refuseLine();  // CRs without end hold no line either
                 if (!fill())
                     return false;
                 continue;
@@ -46,6 +60,8 @@ bool LineReader::next(QByteArrayView* line) {
             m_pos = after < size && data[after] == '\n' ? after + 1 : crAt + 1;
             return true;
         }
+        if (lfAt - m_pos > m_maxLine)
+            return refuseLine();
         if (lf || (m_atEnd && rest > 0)) {
             *line = QByteArrayView(data + m_pos, lfAt - m_pos);
             m_pos = lf ? lfAt + 1 : size;

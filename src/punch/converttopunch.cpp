@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "calc/timevalue.h"
+#include "conversiondates.h"
 #include "import/importrowmapping.h"
 
 namespace chronodex::punch {
@@ -60,8 +61,26 @@ bool ConvertToPunch::Convert() {
         m_lastError = e.message;
         return false;
     }
-    for (QDate d = m_period.firstDate; d.isValid() && d <= m_period.lastDate && d < m_today;
-         d = d.addDays(1)) {
+    // Today and later dates are never converted.
+    const QDate last = std::min(m_period.lastDate, m_today.addDays(-1));
+    ConversionDates dates(m_db);
+    if (db::DbError e = dates.open(m_period, last)) {
+        m_lastError = e.message;
+        return false;
+    }
+    for (QDate from = m_period.firstDate; from.isValid() && from <= last;) {
+        std::optional<QDate> next;
+        if (db::DbError e = dates.next(from, &next)) {
+            m_lastError = QStringLiteral("%1 (work date %2)").arg(e.message, from.toString(Qt::ISODate));
+            return false;
+        }
+        // The dates passed over hold nothing: converting them changes nothing, and they count as
+        // converted as they always have.
+        const QDate d = next.value_or(last.addDays(1));
+        m_counters.dates += int(from.daysTo(d));
+        if (!next)
+            break;
+        from = d.addDays(1);
         const Counters before = m_counters;
         if (db::DbError e = convertDate(d)) {
             // The date rolled back: its counts go with it.

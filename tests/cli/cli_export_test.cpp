@@ -114,7 +114,7 @@ TEST_P(CliExport, BadArgumentsAndFailuresAreNamed) {
         {{"export", "sage", "--branch", "1"}, 2, "--branch, --from and --to go together"},
         {{"export", "sage", "--branch", "x", "--from", "2026-12-07", "--to", "2026-12-13"},
          2,
-         "whole number"},
+         "--branch « x » n'est pas un nombre entier"},
         {{"export", "sage", "--branch", "1", "--from", "2026-12-14", "--to", "2026-12-13"},
          2,
          "is after --to"},

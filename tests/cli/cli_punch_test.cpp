@@ -81,7 +81,7 @@ TEST_F(CliPunch, BadArgumentsAreNamed) {
     EXPECT_TRUE(date.err.contains("--from '2026-13-01' is not a date YYYY-MM-DD")) << date.err.toStdString();
     const CliRun branch = cli({"delete", "--branch", "one"});
     EXPECT_EQ(branch.status, 2);
-    EXPECT_TRUE(branch.err.contains("--branch 'one'"));
+    EXPECT_TRUE(branch.err.contains("--branch « one »")) << branch.err.toStdString();
     const CliRun order = cli({"authorise", "--from", "2026-03-10", "--to", "2026-03-01", "--branch", "1"});
     EXPECT_EQ(order.status, 2);
     EXPECT_TRUE(order.err.contains("comes before"));

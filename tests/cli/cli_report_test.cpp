@@ -195,7 +195,8 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
     for (const Case& c :
          {Case{{"report", "payroll", "--text"}, 2, "unknown report \"payroll\""},
           Case{{"report", "daily", "--text", "--from", "2026-13-01"}, 2, "--from needs a date"},
-          Case{{"report", "daily", "--text", "--branch", "x"}, 2, "--branch needs a whole number"},
+          Case{
+              {"report", "daily", "--text", "--branch", "x"}, 2, "--branch « x » n'est pas un nombre entier"},
           Case{{"report", "daily"}, 2, "give either --pdf FILE or --text"},
           Case{{"report", "employees", "--text", "--sort", "name"}, 2, "--sort needs emp, card or dept"},
           Case{{"report", "labels-front", "--text", "--first-label", "31"},

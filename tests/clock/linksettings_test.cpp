@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "clock/clockrecord.h"
 #include "clock/linksettings.h"
 #include "clock/portnamemap.h"
@@ -80,6 +82,16 @@ TEST(PortNameMap, ReadsPortsSectionWithoutRegardToCase) {
     EXPECT_EQ(map.deviceForPort(1), "/dev/ttyACM1");
     EXPECT_EQ(map.deviceFor("COM3"), "/dev/ttyS2");
     EXPECT_EQ(map.deviceFor("LPT1"), QString());
+}
+
+// A FIFO named as the settings file would hold the poll at its open: it maps no port instead, at
+// once, and the ports keep their usual devices.
+TEST(PortNameMap, SettingsFileThatIsAFifoMapsNothingWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chronodex.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const PortNameMap map = PortNameMap::fromSettingsFile(path);
+    EXPECT_EQ(map.deviceFor("COM1"), "/dev/ttyS0");
 }
 
 TEST(PortNameMap, InstallationMapIsTheFileNamedByTheEnvironment) {

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "core/tablecsv.h"
+#include "db/catalogue.h"
 #include "db/table.h"
 
 using namespace chronodex;
@@ -46,8 +47,57 @@ INSTANTIATE_TEST_SUITE_P(
         // A quote inside an unquoted field is one of its characters, not the start of a quote
         // running on to the next one.
         ParseCase{"QuoteInsideAField", "O\"Brien,1\nRoy,2\n", {{"O\"Brien", "1"}, {"Roy", "2"}}, {1, 2}},
-        ParseCase{"BlankLinesSkipped", "a\n\n\r\nb\n", {{"a"}, {"b"}}, {1, 4}}),
+        ParseCase{"BlankLinesSkipped", "a\n\n\r\nb\n", {{"a"}, {"b"}}, {1, 4}},
+        ParseCase{"LineEndsInsideQuotes",
+                  "\"x\r\ny\"\r\n\"p\rq\",r\r\"\"\"\",\"\"\r",
+                  {{"x\r\ny"}, {"p\rq", "r"}, {"\"", ""}},
+                  {1, 3, 5}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+// Fed a character at a time, as a file read in blocks splits its text anywhere (between CR and
+// LF, between two quotes of a doubled one), the parser gives what it gives for the whole text.
+TEST_P(ParseCsvTest, GivesTheSameRecordsFedInPieces) {
+    for (qsizetype piece : {1, 2, 3}) {
+        core::CsvParser parser("test.csv");
+        QList<core::CsvRecord> records;
+        for (qsizetype i = 0; i < GetParam().text.size(); i += piece)
+            ASSERT_FALSE(parser.feed(QStringView(GetParam().text).mid(i, piece), &records));
+        ASSERT_FALSE(parser.finish(&records));
+        QList<QStringList> fields;
+        QList<int> lines;
+        for (const core::CsvRecord& r : records) {
+            fields << r.fields;
+            lines << r.line;
+        }
+        EXPECT_EQ(fields, GetParam().fields) << "pieces of " << piece;
+        EXPECT_EQ(lines, GetParam().lines) << "pieces of " << piece;
+    }
+}
+
+TEST(CsvParser, RecordLongerThanTheLimitIsRefusedNamingTheLineWhereItStarts) {
+    core::CsvParser parser("cards.csv", 10);
+    QList<core::CsvRecord> records;
+    ASSERT_FALSE(parser.feed(u"a,b\nc,d\n\"0123", &records));
+    const db::DbError e = parser.feed(u"45678\n9\"\n", &records);
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e.message.contains("cards.csv, ligne 3 : la ligne dépasse 10 caractères"))
+        << e.message.toStdString();
+    EXPECT_EQ(records.size(), 2);
+}
+
+// The limit is far above the fullest row of any table: every field at its size, every character
+// a quote (each doubled), the field names as header.
+TEST(CsvParser, LimitHoldsTheFullestRowOfEveryTable) {
+    for (const db::TableDef& t : db::Catalogue::tables()) {
+        qsizetype row = 0, header = 0;
+        for (const db::FieldDef& f : t.fields) {
+            row += (f.type == db::FieldType::Alpha ? 2 * f.size + 2 : 32) + 1;
+            header += f.name.size() + 1;
+        }
+        EXPECT_LT(row, core::CsvParser::kMaxCsvRecord / 4) << t.fileName.toStdString();
+        EXPECT_LT(header, core::CsvParser::kMaxCsvRecord / 4) << t.fileName.toStdString();
+    }
+}
 
 TEST(ParseCsv, QuoteNeverClosedIsAnErrorNamingTheLineWhereItOpened) {
     QList<core::CsvRecord> records;

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include "db/aliasstore.h"
+#include "db/inputfile.h"
+
+#include <sys/stat.h>
 #include "testpaths.h"
 
 using namespace chronodex::db;
@@ -95,3 +98,82 @@ TEST(AliasStore, SaveThroughALinkChangesTheLinkedFile) {
     // No copy is left beside the file.
     EXPECT_EQ(QDir(dir.filePath("shared")).entryList(QDir::Files).size(), 1);
 }
+
+// A link that leads nowhere is refused: saving through it would make its folders and a file
+// wherever it points. A chain of links is followed to the file at its end, the links kept.
+TEST(AliasStore, SaveThroughALinkThatLeadsNowhereMakesNothing) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("chronodex.ini");
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere/deeper/chronodex.ini"), link));
+    AliasStore aliases(link);
+    ASSERT_FALSE(aliases.load()) << "a missing file holds no alias";
+    aliases.addStandardAlias("QTA", "/data", "PARADOX");
+    const DbError e = aliases.save();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e.message.contains("qui n'existe pas")) << e.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere")));
+
+    const QString real = dir.filePath("real.ini");
+    AliasStore first(real);
+    first.addStandardAlias("QTA", "/data", "PARADOX");
+    ASSERT_FALSE(first.save());
+    ASSERT_TRUE(QFile::link(real, dir.filePath("middle.ini")));
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(dir.filePath("middle.ini"), link));
+    AliasStore chained(link);
+    ASSERT_FALSE(chained.load());
+    ASSERT_TRUE(chained.modifyAlias("QTA", {"PATH=/moved"}));
+    ASSERT_FALSE(chained.save());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("middle.ini")).isSymLink());
+    AliasStore reread(real);
+    ASSERT_FALSE(reread.load());
+    EXPECT_EQ(reread.path("QTA"), "/moved");
+}
+
+// A FIFO would hold the program at its open until another program wrote into it; a folder holds
+// no settings. Both are refused at once, for reading and for a change.
+TEST(AliasStore, SettingsFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.ini")));
+    for (const QString& file : {fifo, dir.filePath("folder.ini")}) {
+        AliasStore aliases(file);
+        const DbError read = aliases.load();
+        ASSERT_TRUE(read) << file.toStdString();
+        EXPECT_TRUE(read.message.contains("n'est pas un fichier ordinaire")) << read.message.toStdString();
+        aliases.addStandardAlias("QTA", "/data", "PARADOX");
+        const DbError saved = aliases.save();
+        ASSERT_TRUE(saved) << file.toStdString();
+        EXPECT_TRUE(saved.message.contains("n'est pas un fichier ordinaire")) << saved.message.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "the FIFO stays as it was";
+}
+
+struct NameCase {
+    const char* name;
+    QString alias;
+    bool accepted;
+};
+
+class AliasNameTest : public ::testing::TestWithParam<NameCase> {};
+
+// A name the settings file cannot keep in its line as it is, or an empty one, is refused.
+TEST_P(AliasNameTest, IsAcceptedOnlyWhenTheSettingsFileKeepsItAsItIs) {
+    EXPECT_EQ(AliasStore::nameProblem(GetParam().alias).isEmpty(), GetParam().accepted)
+        << AliasStore::nameProblem(GetParam().alias).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AliasNameTest,
+    ::testing::Values(NameCase{"Standard", "QTA", true}, NameCase{"WithSpace", "QTA Export", true},
+                      NameCase{"Accented", "Succursale Québec", true},
+                      NameCase{"OutsideTheBasicPlane", QString::fromUtf8("QTA \xF0\x9F\x93\x81"), true},
+                      NameCase{"Empty", "", false}, NameCase{"LineFeed", "QTA\nPATH=/etc", false},
+                      NameCase{"CarriageReturn", "QTA\r", false}, NameCase{"Tab", "Q\tA", false},
+                      NameCase{"Nul", QString("QT") + QChar(0), false}, NameCase{"Delete", "QTA\x7f", false},
+                      NameCase{"C1Control", QString("QTA") + QChar(0x85), false},
+                      NameCase{"ReplacementOfUnreadBytes", QString("QTA") + QChar(0xfffd), false},
+                      NameCase{"UnpairedSurrogate", QString("QTA") + QChar(0xd800), false}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });

@@ -274,6 +274,75 @@ TEST_F(TableRepairTest, TableHeldByAWriterInAnotherProgramStopsTheRun) {
     EXPECT_EQ(run(true, 200), expected);
 }
 
+// A store file comes from outside too (a restored archive, a copied folder): index names made
+// to break out of their quotes, with semicolons and comment marks, are read as the names they are.
+// Verification names them as they are, the repair makes the table what the catalogue says, and no
+// other table or index is touched.
+class CraftedIndexNames : public TableRepairTest, public ::testing::WithParamInterface<StoreKind> {
+protected:
+    void SetUp() override {
+        m_kind = GetParam();
+        TableRepairTest::SetUp();
+    }
+};
+
+const char* const kCraftedIndexes =
+    "CREATE INDEX \"Departement$primary\"\"; DROP TABLE \"\"Card\"\"; --\" ON \"Departement\" (\"Nom_dep\");"
+    "CREATE INDEX \"x\"\") /* ; */ --'\" ON \"Departement\" (\"CExclude\");";
+
+TEST_P(CraftedIndexNames, AreNamedAsTheyAreAndTheRepairTouchesNothingElse) {
+    ASSERT_TRUE(store::onStore(folder(), kCraftedIndexes));
+    const bool server = m_kind == StoreKind::Server;
+    const char* const cardCount = "SELECT COUNT(*) FROM \"Card\"";
+    const qint64 cards = store::countRows(folder(), cardCount);
+    ASSERT_GT(cards, 0);
+    const char* const cardIndexes = server ? "SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'Card'"
+                                           : "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = 'Card'";
+    const qint64 cardIndexCount = store::countRows(folder(), cardIndexes);
+
+    if (!server) {
+        db::Database db;
+        ASSERT_FALSE(db.openForMaintenance(folder()));
+        db::TableCheck check;
+        ASSERT_FALSE(db.backend().checkTable(*db::Catalogue::find(u"Departement.db"), 5000, &check));
+        EXPECT_EQ(check.status, db::TableCheck::Status::Damaged);
+        EXPECT_TRUE(check.findings.contains(
+            "Not in the catalogue: index Departement$primary\"; DROP TABLE \"Card\"; -- (Nom_dep)"))
+            << qPrintable(check.findings.join('\n'));
+        EXPECT_TRUE(check.findings.contains("Not in the catalogue: index x\") /* ; */ --' (CExclude)"))
+            << qPrintable(check.findings.join('\n'));
+        EXPECT_EQ(check.findings.size(), 2) << qPrintable(check.findings.join('\n'));
+    }
+
+    const QStringList lines = run();
+    if (server) {
+        // The server's check looks at the catalogue's indexes only: others are its owner's.
+        EXPECT_EQ(lines, soundLog());
+        EXPECT_EQ(
+            store::countRows(folder(), "SELECT COUNT(*) FROM pg_indexes WHERE tablename = 'Departement'"),
+            2 + 2);
+    } else {
+        EXPECT_TRUE(lines.contains(
+            "Table : Departement.db ...  est endommagée. Réparation en cours ... Table reparée !"))
+            << qPrintable(lines.join('\n'));
+        EXPECT_EQ(m_outcome.status, maintenance::RepairStatus::Repaired) << qPrintable(m_outcome.error);
+        EXPECT_EQ(store::countRows(folder(),
+                                   "SELECT COUNT(*) FROM sqlite_master WHERE tbl_name = 'Departement' "
+                                   "AND type = 'index' AND name <> 'Departement$primary'"),
+                  0)
+            << "the indexes the catalogue does not name are gone";
+        EXPECT_EQ(run(), soundLog());
+    }
+    EXPECT_EQ(store::countRows(folder(), "SELECT COUNT(*) FROM \"Departement\""), 4);
+    EXPECT_EQ(store::countRows(folder(), cardCount), cards);
+    EXPECT_EQ(store::countRows(folder(), cardIndexes), cardIndexCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CraftedIndexNames, ::testing::Values(StoreKind::Embedded, StoreKind::Server),
+                         [](const ::testing::TestParamInfo<StoreKind>& info) {
+                             return std::string(storeKindName(info.param));
+                         });
+
 struct CliRun {
     int status;
     QString out;

@@ -11,6 +11,8 @@ class ConversionTest : public PunchFixture {
 protected:
     void SetUp() override {
         PunchFixture::SetUp();
+        if (IsSkipped())
+            return;
         addModel(1, "JOUR");
         addCard(1, 101, 5001, "JOUR");
         addCard(1, 102, 5002, "JOUR");
@@ -226,7 +228,11 @@ TEST_F(ConversionTest, CancelledRunLeavesTheDateUnderWayAsItWas) {
                             {"Hrs_trav", 1.5},
                             {"Hrs_adj", 1}});
     punch::ConvertToPunch conversion(db);
-    conversion.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = kMonday.addDays(2), .firstEmployee = 0, .lastEmployee = 999999});
+    conversion.setPeriod({.branch = 1,
+                          .firstDate = kMonday,
+                          .lastDate = kMonday.addDays(2),
+                          .firstEmployee = 0,
+                          .lastEmployee = 999999});
     conversion.setToday(kMonday.addDays(9));
     conversion.setProgress(
         [](const QDate& date, int days) { return !(date == kMonday.addDays(1) && days == 1); });
@@ -241,5 +247,111 @@ TEST_F(ConversionTest, CancelledRunLeavesTheDateUnderWayAsItWas) {
         EXPECT_EQ(field(days[0], "punch.DB", "Hrs_adj").toInt(), 1);
     }
 }
+
+}  // namespace
+
+namespace {
+
+struct RunCounts {
+    int groups, rejected, punchDays, punchesRead, dates;
+    bool operator==(const RunCounts&) const = default;
+};
+
+class ConversionOverAHugePeriod : public ConversionTest, public testing::WithParamInterface<StoreKind> {
+protected:
+    StoreKind storeKind() const override { return GetParam(); }
+    // Imported punches on some dates, one of a card that does not exist on the day after another
+    // date's, and results on dates without any imported punch: a punch day, a tardiness record and
+    // a department-hours record in the employee range, which a conversion clears, and one outside
+    // the range and one of another branch, which it keeps.
+    void fill() {
+        for (const char* table : {"Import.DB", "punch.DB", "Retard.DB", "Hrsdept.DB"}) {
+            db::Table t(db, table);
+            ASSERT_FALSE(t.open());
+            ASSERT_FALSE(t.emptyTable());
+        }
+        for (QDate d : {kMonday, kMonday.addDays(1), kMonday.addDays(3)}) {
+            addPunch(1, 5001, d, at(8, 0));
+            addPunch(1, 5001, d, at(16, 0));
+            addPunch(1, 5002, d, at(9, 0));
+        }
+        addPunch(1, 9999, kMonday.addDays(4), at(7, 0));
+        addPunch(2, 5001, kMonday.addDays(2), at(8, 0));
+        addPunch(1, 5001, kMonday.addDays(2), at(8, 0), "A");
+        append("punch.DB", {{"Num_succ", 1},
+                            {"Date_trav", QDate(2026, 2, 2)},
+                            {"Succ_rsp", 1},
+                            {"Num_emp", 101},
+                            {"Num_dep", 10},
+                            {"Hrs_trav", 8.0}});
+        append("punch.DB", {{"Num_succ", 1},
+                            {"Date_trav", QDate(2026, 2, 3)},
+                            {"Succ_rsp", 1},
+                            {"Num_emp", 500},
+                            {"Num_dep", 10},
+                            {"Hrs_trav", 7.0}});
+        append("punch.DB", {{"Num_succ", 2},
+                            {"Date_trav", QDate(2026, 2, 4)},
+                            {"Succ_rsp", 2},
+                            {"Num_emp", 101},
+                            {"Num_dep", 10},
+                            {"Hrs_trav", 6.0}});
+        append("Retard.DB",
+               {{"Num_succ", 1}, {"Num_emp", 102}, {"Date_ret", QDate(2026, 2, 10)}, {"Min_retard", 5}});
+        append("Hrsdept.DB", {{"Num_succ", 1},
+                              {"Date_per", QDate(2026, 2, 15)},
+                              {"Num_dept", 10},
+                              {"Num_emp", 101},
+                              {"Num_hrs", 8.0}});
+    }
+    RunCounts run(QDate from, QDate to) {
+        punch::ConvertToPunch conversion(db);
+        conversion.setPeriod(
+            {.branch = 1, .firstDate = from, .lastDate = to, .firstEmployee = 100, .lastEmployee = 199});
+        conversion.setToday(QDate(2026, 3, 20));
+        EXPECT_TRUE(conversion.Convert()) << conversion.lastError().toStdString();
+        return {conversion.groupsStarted(), conversion.rejected(), conversion.punchDaysWritten(),
+                conversion.punchesRead(), conversion.datesConverted()};
+    }
+    // Every stored value of the tables a conversion writes, without the row ids.
+    QList<QList<db::Value>> stored() {
+        QList<QList<db::Value>> out;
+        for (const char* table : {"Import.DB", "punch.DB", "Retard.DB", "Hrsdept.DB"})
+            for (const db::Row& row : rows(table))
+                out << row.values;
+        return out;
+    }
+};
+
+// The conversion passes over the dates that hold nothing, so a period of centuries takes what its
+// data takes; what it writes and counts is what a conversion of the dates that hold data writes
+// and counts, with every date passed over counted as converted.
+TEST_P(ConversionOverAHugePeriod, GivesWhatTheExactPeriodGives) {
+    fill();
+    const QDate first(2026, 2, 1), last = kMonday.addDays(5);
+    const RunCounts exact = run(first, last);
+    const QList<QList<db::Value>> exactStored = stored();
+    EXPECT_EQ(exact.dates, first.daysTo(last) + 1);
+    EXPECT_EQ(exact.rejected, 2) << "the unknown card's punch is read for its date and the date before";
+    EXPECT_TRUE(rows("punch.DB", Condition::eq("Date_trav", QDate(2026, 2, 2))).isEmpty());
+    EXPECT_TRUE(rows("Retard.DB", Condition::eq("Date_ret", QDate(2026, 2, 10))).isEmpty());
+    EXPECT_TRUE(rows("Hrsdept.DB", Condition::eq("Date_per", QDate(2026, 2, 15))).isEmpty());
+    EXPECT_EQ(rows("punch.DB", Condition::eq("Date_trav", QDate(2026, 2, 3))).size(), 1)
+        << "outside the range";
+    EXPECT_EQ(rows("punch.DB", Condition::eq("Date_trav", QDate(2026, 2, 4))).size(), 1) << "another branch";
+
+    fill();
+    const RunCounts huge = run(QDate(1, 1, 1), QDate(9999, 12, 31));
+    EXPECT_EQ(stored(), exactStored);
+    EXPECT_EQ((RunCounts{huge.groups, huge.rejected, huge.punchDays, huge.punchesRead, exact.dates}), exact);
+    // Up to the day before "today", every calendar date counts.
+    EXPECT_EQ(huge.dates, QDate(1, 1, 1).daysTo(QDate(2026, 3, 19)) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ConversionOverAHugePeriod,
+                         testing::Values(StoreKind::Embedded, StoreKind::Server),
+                         [](const testing::TestParamInfo<StoreKind>& info) {
+                             return std::string(storeKindName(info.param));
+                         });
 
 }  // namespace

@@ -14,6 +14,8 @@ CliRun runCli(const QStringList& args, const CliOptions& options) {
     p.setProcessEnvironment(env);
     if (!options.workingDirectory.isEmpty())
         p.setWorkingDirectory(options.workingDirectory);
+    if (!options.inputFile.isEmpty())
+        p.setStandardInputFile(options.inputFile);
     p.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"), args);
     if (!p.waitForFinished(60000))
         return {-1, QString(), QStringLiteral("chronodex-cli did not finish within a minute")};

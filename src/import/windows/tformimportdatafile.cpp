@@ -20,6 +20,7 @@
 
 #include "core/masterdata.h"
 #include "db/database.h"
+#include "db/inputfile.h"
 #include "import/importdatafile.h"
 #include "ui/prompts.h"
 
@@ -150,10 +151,10 @@ void TFormImportDataFile::showFile(int row) {
     m_text->show();
     m_importButton->show();
     m_cancelButton->show();
-    QFile file(m_shownFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (const db::DbError e = db::openInputFile(m_shownFile, &file)) {
         m_text->clear();
-        m_problem->setText(QStringLiteral("Impossible de lire %1 : %2").arg(m_shownFile, file.errorString()));
+        m_problem->setText(e.message);
         m_problem->show();
         return;
     }

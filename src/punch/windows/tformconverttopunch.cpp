@@ -80,7 +80,7 @@ void TFormConvertToPunch::Convert() {
     m_first = period.firstDate;
     m_end = period.lastDate.isValid() ? std::min(period.lastDate.addDays(1), today) : m_first;
     const int total = m_first.isValid() && m_first < m_end ? int(m_first.daysTo(m_end)) : 0;
-    m_dates.clear();
+    m_through = QDate();
     m_stop = false;
     m_outcome = {};
     m_progress->setRange(0, std::max(total, 1));
@@ -125,6 +125,7 @@ void TFormConvertToPunch::Convert() {
         outcome.error = conversion.lastError();
         outcome.groups = conversion.groupsStarted();
         outcome.rejected = conversion.rejected();
+        outcome.dates = conversion.datesConverted();
         m_outcome = outcome;
     });
 }
@@ -135,24 +136,32 @@ void TFormConvertToPunch::showProgress(const QDate& date, int groups, int reject
     m_date->setText(QStringLiteral("Date en cours : %1").arg(dateText(date)));
 }
 
+QList<QDate> TFormConvertToPunch::convertedDates() const {
+    QList<QDate> dates;
+    for (QDate d = m_first; m_through.isValid() && d <= m_through; d = d.addDays(1))
+        dates << d;
+    return dates;
+}
+
 void TFormConvertToPunch::dateDone(const QDate& date, int groups, int rejected) {
-    m_dates << date;
+    // The dates before it that the conversion passed over are converted as well.
+    m_through = date;
     m_processed->setText(QString::number(groups));
     m_rejected->setText(QString::number(rejected));
-    m_progress->setValue(int(m_dates.size()));
+    m_progress->setValue(int(m_first.daysTo(date) + 1));
     const QDate next = date.addDays(1);
     if (next < m_end)
         m_date->setText(QStringLiteral("Date en cours : %1").arg(dateText(next)));
 }
 
 QString TFormConvertToPunch::convertedSentence() const {
-    if (m_dates.isEmpty())
+    if (!m_through.isValid())
         return QStringLiteral("Aucune date n'a été convertie.");
-    if (m_dates.size() == 1)
-        return QStringLiteral("Date convertie : le %1.").arg(dateText(m_dates.first()));
+    if (m_through == m_first)
+        return QStringLiteral("Date convertie : le %1.").arg(dateText(m_first));
     return QStringLiteral("Dates converties : du %1 au %2 (%3 dates).")
-        .arg(dateText(m_dates.first()), dateText(m_dates.last()))
-        .arg(m_dates.size());
+        .arg(dateText(m_first), dateText(m_through))
+        .arg(m_first.daysTo(m_through) + 1);
 }
 
 void TFormConvertToPunch::finish(const Outcome& outcome, const QString& openError) {
@@ -169,7 +178,9 @@ void TFormConvertToPunch::finish(const Outcome& outcome, const QString& openErro
     }
     m_processed->setText(QString::number(outcome.groups));
     m_rejected->setText(QString::number(outcome.rejected));
-    const QDate interrupted = m_dates.isEmpty() ? m_first : m_dates.last().addDays(1);
+    // The conversion counts the dates it passed over too: they end where it stopped.
+    m_through = outcome.dates > 0 ? m_first.addDays(outcome.dates - 1) : QDate();
+    const QDate interrupted = m_first.addDays(outcome.dates);
     if (outcome.ok) {
         m_progress->setValue(m_progress->maximum());
         m_result->setText(m_first.isValid() && m_first < m_end

@@ -42,8 +42,9 @@ public:
     QLabel* resultLabel() const { return m_result; }
     QProgressBar* progressBar() const { return m_progress; }
     QPushButton* button() const { return m_button; }
-    // The dates converted whole, in order.
-    const QList<QDate>& convertedDates() const { return m_dates; }
+    // The dates converted whole, in order: every date from the first through the last converted
+    // (a date that held nothing to convert is converted by passing over it).
+    QList<QDate> convertedDates() const;
     // Called on the worker thread after each date committed; tests stop a run at a known date.
     void setAfterDateHook(std::function<void(const QDate&)> hook) { m_afterDate = std::move(hook); }
 
@@ -60,6 +61,7 @@ private:
         QString error;
         int groups = 0;
         int rejected = 0;
+        int dates = 0;  // converted whole, from the first on
     };
     void showProgress(const QDate& date, int groups, int rejected);
     void dateDone(const QDate& date, int groups, int rejected);
@@ -77,8 +79,8 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_button;
     QDate m_first;
-    QDate m_end;  // the first date not converted: the last date's next day, or today
-    QList<QDate> m_dates;
+    QDate m_end;      // the first date not converted: the last date's next day, or today
+    QDate m_through;  // the last date converted whole; invalid before the first
     std::atomic<bool> m_stop{false};
     std::function<void(const QDate&)> m_afterDate;
     Outcome m_outcome;  // written by the worker, read after it ended

@@ -1,0 +1,69 @@
+#include "inputfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "enginemessages.h"
+
+namespace chronodex::db {
+
+namespace {
+
+QString kindOf(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return QStringLiteral("un tube nommé (FIFO)");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("un périphérique");
+    if (S_ISDIR(mode))
+        return QStringLiteral("un dossier");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("une prise de communication (socket)");
+    return QStringLiteral("un fichier spécial");
+}
+
+}  // namespace
+
+DbError openInputFile(const QString& path, QFile* file) {
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for a writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {DbError::Code::StoreFailure,
+                messages::cannotReadInput(path, QString::fromLocal8Bit(std::strerror(errno)))};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const QString why = messages::cannotReadInput(path, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return {DbError::Code::StoreFailure, why};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {DbError::Code::StoreFailure, messages::notRegularInput(path, kindOf(info.st_mode))};
+    }
+    // A regular file never blocks; the flag goes so that reads behave as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {DbError::Code::StoreFailure, messages::cannotReadInput(path, file->errorString())};
+    }
+    return {};
+}
+
+bool isMissingOrRegularFile(const QString& path, QString* why) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return true;  // a missing file, or a link to one: nothing to read
+        *why = messages::cannotReadInput(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (S_ISREG(info.st_mode))
+        return true;
+    *why = messages::notRegularInput(path, kindOf(info.st_mode));
+    return false;
+}
+
+}  // namespace chronodex::db
