@@ -1,5 +1,7 @@
 #include "leftoverfiles.h"
 
+#include "systemerror.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -8,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 
 namespace chronodex::fileio::LeftoverFiles {
 
@@ -16,10 +17,6 @@ namespace {
 
 const QStringList kCompanionSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"),
                                         QStringLiteral("-shm"), QStringLiteral("-lock")};
-
-QString systemMessage(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 struct Descriptor {
     int fd = -1;
@@ -84,7 +81,7 @@ Outcome removeEntry(int folderFd, const QString& folderPath, const QString& name
         return Outcome::Removed;
     }
     if (::unlinkat(folderFd, encoded.constData(), 0) != 0) {
-        *why = notRemovedMessage(path, systemMessage(errno));
+        *why = notRemovedMessage(path, systemErrorText(errno));
         return Outcome::Failed;
     }
     return Outcome::Removed;

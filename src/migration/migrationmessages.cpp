@@ -1,5 +1,7 @@
 #include "migrationmessages.h"
 
+#include "fileio/systemerror.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -57,7 +59,7 @@ QString cannotOpenTable(int systemError) {
             return QStringLiteral("vous n'avez pas le droit de lire ce fichier");
         default:
             return QStringLiteral("le fichier ne peut pas être ouvert en lecture (%1)")
-                .arg(QString::fromLocal8Bit(std::strerror(systemError)));
+                .arg(fileio::systemErrorText(systemError));
     }
 }
 
