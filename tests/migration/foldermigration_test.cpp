@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -453,9 +454,13 @@ TEST_F(FolderMigrationTest, ReaderEndsWhenItsParentIsKilled) {
     // The parent: a shell that starts the reader with its output on a named pipe, says the
     // reader's number, and waits. This test holds the pipe's other end and never reads it, so
     // that the pipe stays open when the parent dies: only the parent's death can end the reader.
+    // The shell names itself as the reader's parent, as the migration does, so that a parent
+    // killed before the reader has asked to die with it (a slow start) is seen too.
     QProcess parent;
     parent.setProgram("/bin/sh");
-    parent.setArguments({"-c", "mkfifo \"$2\" || exit 1; \"$0\" \"$1\" > \"$2\" & echo $!; exec sleep 600",
+    parent.setArguments({"-c",
+                         "mkfifo \"$2\" || exit 1; CHRONODEX_PXREAD_PARENT=$$ \"$0\" \"$1\" > \"$2\" & echo $!; "
+                         "exec sleep 600",
                          migration::ParadoxTableReader::defaultProgram(), file, dir.filePath("pipe")});
     parent.start();
     ASSERT_TRUE(parent.waitForStarted(30000));
@@ -481,6 +486,13 @@ TEST_F(FolderMigrationTest, ReaderEndsWhenItsParentIsKilled) {
         !started.hasExpired())
         QThread::msleep(10);
     ASSERT_FALSE(started.hasExpired()) << "the reader did not start";
+    // A full pipe: the reader has filled it and waits in its write, long past its start.
+    const int capacity = fcntl(pipe, F_GETPIPE_SZ);
+    int queued = 0;
+    QDeadlineTimer filled(60000);
+    while (ioctl(pipe, FIONREAD, &queued) == 0 && queued < capacity && !filled.hasExpired())
+        QThread::msleep(10);
+    ASSERT_GE(queued, capacity) << "the reader did not fill the pipe";
     parent.kill();
     ASSERT_TRUE(parent.waitForFinished(30000));
     // Gone, or a zombie that no one has reaped: either way it runs no more.
