@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,6 +215,13 @@ TEST_F(MigrationCli, KilledMigrationLeavesNoReaderBehind) {
     ASSERT_TRUE(migration.waitForStarted(60000));
     const qint64 reader = readerOf(migration.processId());
     ASSERT_GT(reader, 0) << "no reader ran under the migration";
+    // A full pipe: the reader has set its bounds, filled the pipe and waits in its write.
+    const int capacity = fcntl(held, F_GETPIPE_SZ);
+    int queued = 0;
+    QDeadlineTimer filled(60000);
+    while (ioctl(held, FIONREAD, &queued) == 0 && queued < capacity && !filled.hasExpired())
+        QThread::msleep(10);
+    ASSERT_GE(queued, capacity) << "the reader did not fill the pipe";
     // Its own bound on processor time, against a file that would keep it busy for ever.
     QFile limits(QStringLiteral("/proc/%1/limits").arg(reader));
     ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
