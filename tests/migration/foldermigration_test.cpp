@@ -628,7 +628,11 @@ TEST_F(FolderMigrationTest, Version7HeaderWithALongTableNameReadsWhole) {
                     .isEmpty());
     const QByteArray bytes = chronodex::testing::readAll(file);
     ASSERT_EQ(quint8(bytes[0x39]), 0x0C) << "not a version 7 header";
-    ASSERT_GT(bytes.indexOf('\0', 0x88) - 0x88, 140) << "the table name is not long";
+    // The name follows the field descriptions and the pointers pxlib leaves in the header, whose
+    // bytes (heap addresses) may hold zeros: it is found by its text, not by a fixed offset.
+    const qsizetype name = bytes.indexOf(QFile::encodeName(folder));
+    ASSERT_GT(name, 0x78) << "the table name is not in the header";
+    ASSERT_GT(bytes.indexOf('\0', name) - name, 140) << "the table name is not long";
     // Without its code page, the header's language driver, found past the long name, decides.
     ASSERT_TRUE(chronodex::testing::setHeaderCodePage(file, 0));
     ASSERT_TRUE(chronodex::testing::setLanguageDriver(file, "intl850"));
