@@ -7,24 +7,9 @@
 #include <cstring>
 
 #include "enginemessages.h"
+#include "fileio/filekind.h"
 
 namespace chronodex::db {
-
-namespace {
-
-QString kindOf(mode_t mode) {
-    if (S_ISFIFO(mode))
-        return QStringLiteral("un tube nommé (FIFO)");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("un périphérique");
-    if (S_ISDIR(mode))
-        return QStringLiteral("un dossier");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("une prise de communication (socket)");
-    return QStringLiteral("un fichier spécial");
-}
-
-}  // namespace
 
 DbError openInputFile(const QString& path, QFile* file) {
     const QByteArray name = QFile::encodeName(path);
@@ -41,7 +26,7 @@ DbError openInputFile(const QString& path, QFile* file) {
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return {DbError::Code::StoreFailure, messages::notRegularInput(path, kindOf(info.st_mode))};
+        return {DbError::Code::StoreFailure, messages::notRegularInput(path, fileio::fileKindName(info.st_mode))};
     }
     // A regular file never blocks; the flag goes so that reads behave as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -62,7 +47,7 @@ bool isMissingOrRegularFile(const QString& path, QString* why) {
     }
     if (S_ISREG(info.st_mode))
         return true;
-    *why = messages::notRegularInput(path, kindOf(info.st_mode));
+    *why = messages::notRegularInput(path, fileio::fileKindName(info.st_mode));
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "filekind.h"
 #include "leftoverfiles.h"
 #include "systemerror.h"
 
@@ -35,13 +36,10 @@ QString endOfLinks(const QString& path) {
     return file.filePath();
 }
 
+// Why a path that is neither a regular file nor a device or pipe we write into is refused.
 QString kindText(mode_t mode) {
-    if (S_ISDIR(mode))
-        return QStringLiteral("c'est un dossier");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("c'est une prise de communication (socket)");
-    if (S_ISBLK(mode))
-        return QStringLiteral("c'est un disque entier (périphérique bloc)");
+    if (S_ISDIR(mode) || S_ISSOCK(mode) || S_ISBLK(mode))
+        return QStringLiteral("c'est ") + fileKindName(mode);
     return QStringLiteral("ce n'est pas un fichier ordinaire");
 }
 
