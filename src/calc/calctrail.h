@@ -40,13 +40,14 @@ enum class CalcValue : quint8 {
 // a count, a yes/no, or decimal hours.
 enum class CalcUnit { Time, Duration, Minutes, Count, Flag, Hours };
 
-// One decision: which value, the value decided, and the rule that decided it. The rule is an id
-// into the table of rule texts, so that recording a decision never allocates.
+// One decision: which value, the rule that decided it and the value decided. The rule is an id
+// into the table of rule texts, so that recording a decision never allocates; the three small
+// fields share the first eight bytes.
 struct TrailEntry {
     CalcValue value;
     quint8 index;  // 1 to 5 for the values kept per absence, else 0
-    double decided;
     CalcRule rule;
+    double decided;
 
     CalcUnit unit() const;
     QString name() const;   // "rounded start", "adjusted return 3"
@@ -75,7 +76,7 @@ public:
             return;
         quint8& n = m_count[section];
         if (n < kCapacity[section])
-            m_entries[kOffset[section] + n++] = {value, quint8(index), decided, rule};
+            m_entries[kOffset[section] + n++] = {value, quint8(index), rule, decided};
     }
 
     int size() const;
