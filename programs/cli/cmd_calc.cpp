@@ -87,7 +87,8 @@ void printTable(const PunchDayEngine& engine, const CalcInput& input) {
     out << "\nWhy\n";
     for (const TrailEntry& e : engine.trail())
         out << QStringLiteral("  %1 %2 %3\n")
-                   .arg(e.name().leftJustified(27), e.shown().leftJustified(18), QString::fromUtf8(e.rule));
+                   .arg(e.name().leftJustified(27), e.shown().leftJustified(18),
+                        QString::fromUtf8(calcRuleText(e.rule).english));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "calc/calcrule.h"
+
 namespace chronodex::calc {
 
 // The values whose decisions the engine explains.
@@ -38,13 +40,14 @@ enum class CalcValue : quint8 {
 // a count, a yes/no, or decimal hours.
 enum class CalcUnit { Time, Duration, Minutes, Count, Flag, Hours };
 
-// One decision: which value, the value decided, and the rule that decided it. The rule texts are
-// static, so that recording a decision never allocates.
+// One decision: which value, the rule that decided it and the value decided. The rule is an id
+// into the table of rule texts, so that recording a decision never allocates; the three small
+// fields share the first eight bytes.
 struct TrailEntry {
     CalcValue value;
     quint8 index;  // 1 to 5 for the values kept per absence, else 0
+    CalcRule rule;
     double decided;
-    const char* rule;
 
     CalcUnit unit() const;
     QString name() const;   // "rounded start", "adjusted return 3"
@@ -68,12 +71,12 @@ public:
     void clear(Section section) { m_count[section] = 0; }
     void clearAll() { m_count.fill(0); }
 
-    void add(Section section, CalcValue value, int index, double decided, const char* rule) {
+    void add(Section section, CalcValue value, int index, double decided, CalcRule rule) {
         if (!m_enabled)
             return;
         quint8& n = m_count[section];
         if (n < kCapacity[section])
-            m_entries[kOffset[section] + n++] = {value, quint8(index), decided, rule};
+            m_entries[kOffset[section] + n++] = {value, quint8(index), rule, decided};
     }
 
     int size() const;

@@ -45,11 +45,9 @@ void PunchDayEngine::setContext(const PunchDayRecord& day, const ModelRecord* mo
     m_card = card ? card : &kNoCard;
     m_trail.clear(CalcTrail::Context);
     if (!model)
-        m_trail.add(CalcTrail::Context, CalcValue::Model, 0, 0,
-                    "no model with the day's Num_succ and Modele: every rule reads 0, false and 00:00");
+        m_trail.add(CalcTrail::Context, CalcValue::Model, 0, 0, CalcRule::NoModel);
     if (!card)
-        m_trail.add(CalcTrail::Context, CalcValue::Card, 0, 0,
-                    "no card with the day's Num_succ and Num_emp: no premium, empty names");
+        m_trail.add(CalcTrail::Context, CalcValue::Card, 0, 0, CalcRule::NoCard);
 }
 
 void PunchDayEngine::evaluate() {
@@ -94,46 +92,53 @@ void PunchDayEngine::CalculateDebJour() {
     const char mode = foldedMode(day.Deb_arrond);
     const Msecs debJour = fromDays(day.Deb_jour);
     const Msecs debEmp = fromDays(model.Deb_emp);
-    const qint64 m = minutes(debJour);
+    const qint64 punchedMinute = minutes(debJour);
     const qint64 tolerance = model.Thresh_deb;
-    const char* rule;
+    CalcRule rule{};
 
     Msecs start = debJour;
-    rule = "rule 1: the punched start Deb_jour";
+    rule = CalcRule::EffectiveStartPunched;
     if (mode != 'N' && day.CProfil_deb && debJour < debEmp) {
         start = debEmp;
-        rule = "rule 1: CProfil_deb set and Deb_jour before Deb_emp: the scheduled start Deb_emp";
+        rule = CalcRule::EffectiveStartScheduled;
     }
     m_trail.add(CalcTrail::Start, CalcValue::EffectiveStart, 0, toDays(start), rule);
-    const qint64 s = minutes(start);
+    const qint64 startMinute = minutes(start);
 
     qint64 offset = 0;
-    rule = "rule 2: CDeb_pcn not set: 0";
+    rule = CalcRule::StartOffsetNotPunched;
     if (model.CDeb_pcn) {
-        const qint64 r = s % 15;
+        const qint64 r = startMinute % 15;
         offset = r > tolerance ? r : r + 15;
-        rule = r > tolerance ? "rule 2: CDeb_pcn set, minute mod 15 above Thresh_deb: the remainder"
-                             : "rule 2: CDeb_pcn set, minute mod 15 within Thresh_deb: the remainder + 15";
+        rule = r > tolerance ? CalcRule::StartOffsetRemainder : CalcRule::StartOffsetRemainderPlus15;
     }
     m_trail.add(CalcTrail::Start, CalcValue::PunchedStartOffset, 0, double(offset), rule);
 
-    qint64 q = 15;
-    rule = "rule 3: 15";
+    qint64 quarterThreshold = 15;
+    rule = CalcRule::QuarterThresholdDefault;
     if (mode == 'Q' && model.Thresh_tot > 0) {
-        q = model.Thresh_tot;
-        rule = "rule 3: mode \"Q\" with Thresh_tot above 0: Thresh_tot";
+        quarterThreshold = model.Thresh_tot;
+        rule = CalcRule::QuarterThresholdCustom;
     }
-    m_trail.add(CalcTrail::Start, CalcValue::QuarterThreshold, 0, double(q), rule);
+    m_trail.add(CalcTrail::Start, CalcValue::QuarterThreshold, 0, double(quarterThreshold), rule);
 
-    const qint64 allowance = startAllowance(mode, m, q, &rule);
+    const qint64 allowance = startAllowance(mode, punchedMinute, quarterThreshold, &rule);
     m_trail.add(CalcTrail::Start, CalcValue::StartAllowance, 0, double(allowance), rule);
 
-    const StartPoint p{start, m, s, tolerance, q, offset, allowance * kMinute, model.CPs_deb, model.Au_deb};
+    const StartPoint p{.start = start,
+                       .punchedMinute = punchedMinute,
+                       .startMinute = startMinute,
+                       .tolerance = tolerance,
+                       .quarterThreshold = quarterThreshold,
+                       .offset = offset,
+                       .credit = allowance * kMinute,
+                       .payTolerance = model.CPs_deb,
+                       .penalty = model.Au_deb};
     Msecs rounded = start;
     switch (mode) {
         case 'N':
             rounded = debJour;
-            rule = "mode \"N\": the punched start as it is";
+            rule = CalcRule::RoundedStartModeN;
             break;
         case 'H':
             rounded = roundStartToHour(p, &rule);
@@ -148,7 +153,7 @@ void PunchDayEngine::CalculateDebJour() {
             rounded = roundStartByPeriods(p, &rule);
             break;
         default:
-            rule = "Deb_arrond not \"D\", \"H\", \"Q\", \"N\" or \"P\": the effective start";
+            rule = CalcRule::RoundedStartUnknownMode;
             break;
     }
     m_trail.add(CalcTrail::Start, CalcValue::RoundedStart, 0, toDays(rounded), rule);
@@ -163,165 +168,143 @@ void PunchDayEngine::CalculateDebJour() {
 
 // The allowance of the start (rule 4) is Min_av; with CRet_av it goes no further back than the
 // punch.
-qint64 PunchDayEngine::startAllowance(char mode, qint64 m, qint64 q, const char** rule) const {
+qint64 PunchDayEngine::startAllowance(char mode, qint64 punchedMinute, qint64 quarterThreshold,
+                                      CalcRule* rule) const {
     const qint64 minAv = m_day->Min_av;
     const auto cap = [&](qint64 x) { return m_model->CRet_av && minAv >= x ? x : minAv; };
     qint64 allowance = 0;
     switch (mode) {
         case 'Q':
-            if (m >= q + 30) {
-                allowance = cap(60 - m);
-                *rule =
-                    "rule 4, mode \"Q\": minute at or past q + 30: Min_av, at most the minutes to the hour "
-                    "with CRet_av";
-            } else if (m < q) {
-                *rule = "rule 4, mode \"Q\": minute before q: 0";
-            } else if (m > 30) {
-                *rule = "rule 4, mode \"Q\": minute past 30: 0";
+            if (punchedMinute >= quarterThreshold + 30) {
+                allowance = cap(60 - punchedMinute);
+                *rule = CalcRule::AllowanceQuarterToHour;
+            } else if (punchedMinute < quarterThreshold) {
+                *rule = CalcRule::AllowanceQuarterBeforeQ;
+            } else if (punchedMinute > 30) {
+                *rule = CalcRule::AllowanceQuarterPast30;
             } else {
-                allowance = cap(30 - m);
-                *rule =
-                    "rule 4, mode \"Q\": minute from q to 30: Min_av, at most the minutes to mark 30 with "
-                    "CRet_av";
+                allowance = cap(30 - punchedMinute);
+                *rule = CalcRule::AllowanceQuarterToHalf;
             }
             break;
         case 'D':
-            if (m < 30) {
-                *rule = "rule 4, mode \"D\": minute before 30: 0";
+            if (punchedMinute < 30) {
+                *rule = CalcRule::AllowanceHalfBefore30;
             } else {
-                allowance = cap(60 - m);
-                *rule =
-                    "rule 4, mode \"D\": minute 30 or later: Min_av, at most the minutes to the hour with "
-                    "CRet_av";
+                allowance = cap(60 - punchedMinute);
+                *rule = CalcRule::AllowanceHalfToHour;
             }
             break;
         case 'H':
-            allowance = cap(60 - m);
-            *rule = "rule 4, mode \"H\": Min_av, at most the minutes to the hour with CRet_av";
+            allowance = cap(60 - punchedMinute);
+            *rule = CalcRule::AllowanceHourToHour;
             break;
         case 'P':
-            allowance = cap((m + 14) / 15 * 15 - m);
-            *rule = "rule 4, mode \"P\": Min_av, at most the minutes to the next quarter with CRet_av";
+            allowance = cap((punchedMinute + 14) / 15 * 15 - punchedMinute);
+            *rule = CalcRule::AllowancePeriodsToQuarter;
             break;
         default:
-            *rule = "rule 4: mode \"N\" or another letter: 0";
+            *rule = CalcRule::AllowanceNone;
             break;
     }
     return allowance;
 }
 
 // Mode "H": to the hour.
-TimeValue::Msecs PunchDayEngine::roundStartToHour(const StartPoint& p, const char** rule) const {
+TimeValue::Msecs PunchDayEngine::roundStartToHour(const StartPoint& p, CalcRule* rule) const {
     Msecs rounded = p.start;
-    if (p.m > p.tolerance) {
+    if (p.punchedMinute > p.tolerance) {
         rounded = p.at(60) - p.credit;
-        *rule = "mode \"H\", rule 1: minute above Thresh_deb: the next hour minus the allowance";
+        *rule = CalcRule::StartHourNextHour;
     } else {
         rounded = p.at(0);
-        *rule = "mode \"H\", rule 2: minute within Thresh_deb: the hour";
+        *rule = CalcRule::StartHourTheHour;
     }
     return rounded;
 }
 
 // Mode "D": to the half hour.
-TimeValue::Msecs PunchDayEngine::roundStartToHalfHour(const StartPoint& p, const char** rule) const {
+TimeValue::Msecs PunchDayEngine::roundStartToHalfHour(const StartPoint& p, CalcRule* rule) const {
     Msecs rounded = p.start;
-    if (m_day->CProfil_deb || p.s <= 30) {
-        rounded = p.m > p.tolerance ? p.start : p.at(0);
+    if (m_day->CProfil_deb || p.startMinute <= 30) {
+        rounded = p.punchedMinute > p.tolerance ? p.start : p.at(0);
         if (m_day->CProfil_deb)
-            *rule = p.m > p.tolerance
-                        ? "mode \"D\", rule 1: CProfil_deb set, minute above Thresh_deb: the "
-                          "effective start"
-                        : "mode \"D\", rule 1: CProfil_deb set, minute within Thresh_deb: the hour";
+            *rule = p.punchedMinute > p.tolerance ? CalcRule::StartHalfProfileEffective
+                                                  : CalcRule::StartHalfProfileHour;
         else
-            *rule = p.m > p.tolerance ? "mode \"D\", rule 2: minute at most 30 and above Thresh_deb: the "
-                                        "effective start"
-                                      : "mode \"D\", rule 2: minute within Thresh_deb: the hour";
+            *rule = p.punchedMinute > p.tolerance ? CalcRule::StartHalfEffective : CalcRule::StartHalfTheHour;
     } else {
         rounded = p.at(60) - p.credit;
-        *rule = "mode \"D\", rule 3: minute 31 or later: the next hour minus the allowance";
+        *rule = CalcRule::StartHalfNextHour;
     }
     return rounded;
 }
 
 // Mode "Q": by quarters, with the quarter threshold.
-TimeValue::Msecs PunchDayEngine::roundStartToQuarter(const StartPoint& p, const char** rule) const {
+TimeValue::Msecs PunchDayEngine::roundStartToQuarter(const StartPoint& p, CalcRule* rule) const {
     Msecs rounded = p.start;
-    if (p.m <= p.tolerance) {
+    if (p.punchedMinute <= p.tolerance) {
         rounded = p.payTolerance ? p.at(0) : p.start;
-        *rule = p.payTolerance ? "mode \"Q\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
-                               : "mode \"Q\", rule 1: minute within Thresh_deb: the effective start";
-    } else if (p.tolerance < p.s && p.s < p.q) {
+        *rule = p.payTolerance ? CalcRule::StartQuarterPaidTolerance : CalcRule::StartQuarterWithinTolerance;
+    } else if (p.tolerance < p.startMinute && p.startMinute < p.quarterThreshold) {
         rounded = p.at(p.offset + p.penalty);
-        *rule = "mode \"Q\", rule 2: past Thresh_deb, before q: mark punched-start offset + Au_deb";
-    } else if (p.q <= p.s && p.s <= p.tolerance + 30) {
-        const bool toMark = p.s <= 30 || p.payTolerance;
+        *rule = CalcRule::StartQuarterBeforeQ;
+    } else if (p.quarterThreshold <= p.startMinute && p.startMinute <= p.tolerance + 30) {
+        const bool toMark = p.startMinute <= 30 || p.payTolerance;
         rounded = toMark ? p.at(30) - p.credit : p.start;
-        *rule = toMark ? "mode \"Q\", rule 3: from q to Thresh_deb + 30: mark 30 minus the allowance"
-                       : "mode \"Q\", rule 3: from q to Thresh_deb + 30, past 30 without CPs_deb: the "
-                         "effective start";
-    } else if (p.tolerance + 30 < p.s && p.s < p.q + 30) {
+        *rule = toMark ? CalcRule::StartQuarterHalfMark : CalcRule::StartQuarterPast30Effective;
+    } else if (p.tolerance + 30 < p.startMinute && p.startMinute < p.quarterThreshold + 30) {
         rounded = p.at(30 + p.offset + p.penalty);
-        *rule =
-            "mode \"Q\", rule 4: past Thresh_deb + 30, before q + 30: mark 30 + punched-start offset "
-            "+ Au_deb";
-    } else if (p.s < p.q + 30) {
+        *rule = CalcRule::StartQuarterAfterHalf;
+    } else if (p.startMinute < p.quarterThreshold + 30) {
         rounded = p.start + (15 - p.offset) * kMinute;
-        *rule =
-            "mode \"Q\", rule 5: before q + 30: the effective start + 15 minus the punched-start "
-            "offset";
+        *rule = CalcRule::StartQuarterPlus15;
     } else {
         rounded = p.at(60) - p.credit;
-        *rule = "mode \"Q\", rule 6: at or past q + 30: the next hour minus the allowance";
+        *rule = CalcRule::StartQuarterNextHour;
     }
     return rounded;
 }
 
 // Mode "P": by the periods Thresh_tot to Au_tot of each quarter.
-TimeValue::Msecs PunchDayEngine::roundStartByPeriods(const StartPoint& p, const char** rule) const {
+TimeValue::Msecs PunchDayEngine::roundStartByPeriods(const StartPoint& p, CalcRule* rule) const {
     Msecs rounded = p.start;
     const qint64 low = m_model->Thresh_tot;
     const qint64 high = m_model->Au_tot;
-    if (p.m <= p.tolerance) {
+    if (p.punchedMinute <= p.tolerance) {
         rounded = p.payTolerance ? p.at(0) : p.start;
-        *rule = p.payTolerance ? "mode \"P\", rule 1: minute within Thresh_deb, CPs_deb set: the hour"
-                               : "mode \"P\", rule 1: minute within Thresh_deb: the effective start";
-    } else if (p.m < low) {
-        *rule = "mode \"P\", rule 2: minute before Thresh_tot: the effective start";
-    } else if (low <= p.s && p.s < high) {
+        *rule = p.payTolerance ? CalcRule::StartPeriodsPaidTolerance : CalcRule::StartPeriodsWithinTolerance;
+    } else if (p.punchedMinute < low) {
+        *rule = CalcRule::StartPeriodsBeforeLow;
+    } else if (low <= p.startMinute && p.startMinute < high) {
         rounded = p.at(15) - p.credit;
-        *rule = "mode \"P\", rule 3: from Thresh_tot to Au_tot: mark 15 minus the allowance";
-    } else if (p.m <= p.tolerance + 15) {
+        *rule = CalcRule::StartPeriodsMark15;
+    } else if (p.punchedMinute <= p.tolerance + 15) {
         rounded = p.payTolerance ? p.at(15) : p.start;
-        *rule = p.payTolerance ? "mode \"P\", rule 4: within Thresh_deb of mark 15, CPs_deb set: mark 15"
-                               : "mode \"P\", rule 4: within Thresh_deb of mark 15: the effective start";
-    } else if (15 <= p.s && p.s < low + 15) {
-        *rule = "mode \"P\", rule 5: before mark 15 + Thresh_tot: the effective start";
-    } else if (low + 15 <= p.s && p.s < high + 15) {
+        *rule = p.payTolerance ? CalcRule::StartPeriodsPaidAt15 : CalcRule::StartPeriodsWithinAt15;
+    } else if (15 <= p.startMinute && p.startMinute < low + 15) {
+        *rule = CalcRule::StartPeriodsBefore15Low;
+    } else if (low + 15 <= p.startMinute && p.startMinute < high + 15) {
         rounded = p.at(30) - p.credit;
-        *rule = "mode \"P\", rule 6: from 15 + Thresh_tot to 15 + Au_tot: mark 30 minus the allowance";
-    } else if (p.m <= p.tolerance + 30) {
+        *rule = CalcRule::StartPeriodsMark30;
+    } else if (p.punchedMinute <= p.tolerance + 30) {
         rounded = p.payTolerance ? p.at(30) : p.start;
-        *rule = p.payTolerance ? "mode \"P\", rule 7: within Thresh_deb of mark 30, CPs_deb set: mark 30"
-                               : "mode \"P\", rule 7: within Thresh_deb of mark 30: the effective start";
-    } else if (30 <= p.s && p.s < low + 30) {
-        *rule = "mode \"P\", rule 8: before mark 30 + Thresh_tot: the effective start";
-    } else if (low + 30 <= p.s && p.s < high + 30) {
+        *rule = p.payTolerance ? CalcRule::StartPeriodsPaidAt30 : CalcRule::StartPeriodsWithinAt30;
+    } else if (30 <= p.startMinute && p.startMinute < low + 30) {
+        *rule = CalcRule::StartPeriodsBefore30Low;
+    } else if (low + 30 <= p.startMinute && p.startMinute < high + 30) {
         rounded = p.at(45) - p.credit;
-        *rule = "mode \"P\", rule 9: from 30 + Thresh_tot to 30 + Au_tot: mark 45 minus the allowance";
-    } else if (p.m <= p.tolerance + 45) {
+        *rule = CalcRule::StartPeriodsMark45;
+    } else if (p.punchedMinute <= p.tolerance + 45) {
         rounded = p.payTolerance ? p.at(45) : p.start;
-        *rule = p.payTolerance ? "mode \"P\", rule 10: within Thresh_deb of mark 45, CPs_deb set: mark 45"
-                               : "mode \"P\", rule 10: within Thresh_deb of mark 45: the effective start";
-    } else if (p.s < low + 45) {
-        *rule = "mode \"P\", rule 11: before mark 45 + Thresh_tot: the effective start";
-    } else if (p.s < high + 45) {
+        *rule = p.payTolerance ? CalcRule::StartPeriodsPaidAt45 : CalcRule::StartPeriodsWithinAt45;
+    } else if (p.startMinute < low + 45) {
+        *rule = CalcRule::StartPeriodsBefore45Low;
+    } else if (p.startMinute < high + 45) {
         rounded = p.at(60) - p.credit;
-        *rule =
-            "mode \"P\", rule 12: from 45 + Thresh_tot to 45 + Au_tot: the next hour minus the "
-            "allowance";
+        *rule = CalcRule::StartPeriodsNextHour;
     } else {
-        *rule = "mode \"P\", rule 13: past 45 + Au_tot: the effective start";
+        *rule = CalcRule::StartPeriodsPastLastPeriod;
     }
     return rounded;
 }
@@ -335,13 +318,13 @@ void PunchDayEngine::CalculateFinJour() {
     const char mode = foldedMode(day.Fin_arrond);
     const Msecs finJour = fromDays(day.Fin_jour);
     const Msecs finEmp = fromDays(model.Fin_emp);
-    const char* rule;
+    CalcRule rule{};
 
     Msecs end = finJour;
-    rule = "rule 1: the punched end Fin_jour";
+    rule = CalcRule::EffectiveEndPunched;
     if (day.CProfil_fin && finJour >= finEmp) {
         end = finEmp;
-        rule = "rule 1: CProfil_fin set and Fin_jour not before Fin_emp: the scheduled end Fin_emp";
+        rule = CalcRule::EffectiveEndScheduled;
     }
     m_trail.add(CalcTrail::End, CalcValue::EffectiveEnd, 0, toDays(end), rule);
 
@@ -358,47 +341,44 @@ void PunchDayEngine::CalculateFinJour() {
     Msecs rounded = end;
     if (mode == 'N') {
         rounded = finJour;
-        rule = "mode \"N\": the punched end as it is";
+        rule = CalcRule::RoundedEndModeN;
     } else if (minAp != 0 && (mode == 'Q' || mode == 'D' || mode == 'H')) {
         if (r > minAp && r >= step - model.Thresh_fin) {
             rounded = up;
-            rule = upToMidnight
-                       ? "Min_ap set, rule 1: past Min_ap and within Thresh_fin of the next mark: 00:00"
-                       : "Min_ap set, rule 1: past Min_ap and within Thresh_fin of the next mark: that mark";
+            rule = upToMidnight ? CalcRule::EndAfterMinApToMidnight : CalcRule::EndAfterMinApToNextMark;
         } else if (r > minAp) {
             rounded = mark(end, lower + minAp);
-            rule = "Min_ap set, rule 2: past Min_ap: the mark + Min_ap";
+            rule = CalcRule::EndAfterMinApMarkPlusMinAp;
         } else if (model.CRet_ap) {
-            rule = "Min_ap set, rule 3: within Min_ap, CRet_ap set: the effective end";
+            rule = CalcRule::EndWithinMinApPaid;
         } else {
             rounded = mark(end, lower + minAp);
-            rule = "Min_ap set, rule 4: within Min_ap: the mark + Min_ap";
+            rule = CalcRule::EndWithinMinApMarkPlusMinAp;
         }
     } else if (minAp != 0) {
         // A letter the end rules do not know keeps the end as punched; 00:00 here would pay the
         // day up to midnight.
-        rule = "Min_ap set, Fin_arrond not \"D\", \"H\", \"Q\" or \"N\": the effective end";
+        rule = CalcRule::EndMinApUnknownMode;
     } else if (r < model.Thresh_fin2) {
         rounded = mark(end, lower);
-        rule = "Min_ap 0, rule 1: less than Thresh_fin2 past the mark: the mark";
+        rule = CalcRule::EndToLowerMark;
     } else if (r >= step - model.Thresh_fin) {
         rounded = up;
-        rule = upToMidnight ? "Min_ap 0, rule 2: within Thresh_fin of the next mark: 00:00"
-                            : "Min_ap 0, rule 2: within Thresh_fin of the next mark: that mark";
+        rule = upToMidnight ? CalcRule::EndToMidnight : CalcRule::EndToNextMark;
     } else if (k % 2 == 1) {
-        rule = "Min_ap 0, rule 3: in an odd step of the hour: the effective end";
+        rule = CalcRule::EndOddStep;
     } else if (model.Au_fin2 <= 0) {
-        rule = "Min_ap 0, rule 4: Au_fin2 not above 0: the effective end";
+        rule = CalcRule::EndNoPenalty;
     } else {
         rounded = mark(end, lower + model.Au_fin2);
-        rule = "Min_ap 0, rule 5: the mark + Au_fin2";
+        rule = CalcRule::EndMarkPlusPenalty;
     }
     m_trail.add(CalcTrail::End, CalcValue::RoundedEnd, 0, toDays(rounded), rule);
 
     const bool crosses = !isEmpty(finJour) && fromDays(day.Deb_jour) > rounded;
-    rule = isEmpty(finJour) ? "Fin_jour empty: no"
-           : crosses        ? "Deb_jour later than the rounded end: yes"
-                            : "Deb_jour not later than the rounded end: no";
+    rule = isEmpty(finJour) ? CalcRule::CrossesMidnightNoEnd
+           : crosses        ? CalcRule::CrossesMidnightYes
+                            : CalcRule::CrossesMidnightNo;
     m_trail.add(CalcTrail::End, CalcValue::CrossesMidnight, 0, crosses ? 1 : 0, rule);
 
     m_times.effectiveEnd = end;
@@ -421,7 +401,7 @@ std::array<TimeValue::Msecs, 5> PunchDayEngine::ins() const {
     return {fromDays(d.In1), fromDays(d.In2), fromDays(d.In3), fromDays(d.In4), fromDays(d.In5)};
 }
 
-TimeValue::Msecs PunchDayEngine::adjustReturn(Msecs out, Msecs in, const char** rule) const {
+TimeValue::Msecs PunchDayEngine::adjustReturn(Msecs out, Msecs in, CalcRule* rule) const {
     const PunchDayRecord& day = *m_day;
     const ModelRecord& model = *m_model;
     // The authorisation pass works with lunches of 30 and 60 minutes whatever the model says.
@@ -441,79 +421,69 @@ TimeValue::Msecs PunchDayEngine::adjustReturn(Msecs out, Msecs in, const char** 
     const auto unpaid = [&](qint64 u) { return out + u * kMinute; };
 
     if (pause == 0) {
-        *rule = "rule 1: Min_pause 0: the punched return, no absence is adjusted";
+        *rule = CalcRule::ReturnNoPause;
         return in;
     }
     if (d <= pause + tBrk) {
-        *rule = "rule 2: within Min_pause + Thresh_brk: paid in full, work counts from the departure";
+        *rule = CalcRule::ReturnPaidInFull;
         return out;
     }
     if (d < model.M3 || (d <= model.M6 && !day.CDin_30)) {
         if (tBrk > 0 && aBrk > 0 && model.CPs_brk) {
-            *rule = "rule 3.1: break, tolerance paid: unpaid the minutes past Min_pause + Thresh_brk";
+            *rule = CalcRule::ReturnBreakPaidTolerance;
             return unpaid(d - tBrk - pause);
         }
         if (aBrk == 0 && (tBrk == 0 || (tBrk > 0 && !model.CPs_brk))) {
-            *rule = "rule 3.2: break without penalty: unpaid the minutes past Min_pause";
+            *rule = CalcRule::ReturnBreakNoPenalty;
             return unpaid(d - pause);
         }
         if (aBrk == 0 && tBrk > 0 && model.CPs_brk) {
             // A tolerance that is paid with no penalty must still cost the overrun past it, as for
             // the 30-minute lunch; otherwise any break up to M3 would be paid in full.
-            *rule =
-                "rule 3.1: break, tolerance paid, no penalty: unpaid the minutes past Min_pause + Thresh_brk";
+            *rule = CalcRule::ReturnBreakPaidToleranceNoPenalty;
             return unpaid(d - tBrk - pause);
         }
-        *rule = "rule 3.3: break past the tolerance: unpaid Au_brk";
+        *rule = CalcRule::ReturnBreakPenalty;
         return unpaid(aBrk);
     }
     if (day.CDin_30 && model.M3 <= d && d <= l30 + tDnr) {
-        *rule = day.CDin_paye
-                    ? "rule 4: 30-minute lunch, CDin_paye set: unpaid 0"
-                    : "rule 4: 30-minute lunch: unpaid the short lunch length (Din30; 30 when authorising)";
+        *rule = day.CDin_paye ? CalcRule::ReturnShortLunchPaid : CalcRule::ReturnShortLunch;
         return unpaid(u30);
     }
     if (day.CDin_30 && l30 + tDnr < d && d <= model.M6) {
         if (tDnr > 0 && aDnr == 0 && model.CPs_dnr) {
-            *rule =
-                "rule 5.1: 30-minute lunch overrun, tolerance paid: unpaid the minutes past Thresh_dnr, "
-                "less the lunch when CDin_paye";
+            *rule = CalcRule::ReturnShortLunchOverrunPaidTolerance;
             return unpaid(d - tDnr - k30);
         }
         if (aDnr == 0 && (tDnr == 0 || (tDnr > 0 && !model.CPs_dnr))) {
-            *rule =
-                "rule 5.2: 30-minute lunch overrun without penalty: unpaid all, less the lunch when "
-                "CDin_paye";
+            *rule = CalcRule::ReturnShortLunchOverrunNoPenalty;
             return unpaid(d - k30);
         }
-        *rule = "rule 5.3: 30-minute lunch overrun: unpaid Au_dnr";
+        *rule = CalcRule::ReturnShortLunchOverrunPenalty;
         return unpaid(aDnr);
     }
     if (hourLunchFrom <= d && d <= l60 + tDnr) {
-        *rule = day.CDin_paye2 ? "rule 6: hour lunch, CDin_paye2 set: unpaid 0"
-                               : "rule 6: hour lunch: unpaid the lunch length (Din60; 60 when authorising)";
+        *rule = day.CDin_paye2 ? CalcRule::ReturnHourLunchPaid : CalcRule::ReturnHourLunch;
         return unpaid(u60);
     }
     if (model.CDin_pcn) {
-        *rule = day.CDin_paye2
-                    ? "rule 7: CDin_pcn set, CDin_paye2 set: the punched return less the paid hour lunch"
-                    : "rule 7: CDin_pcn set: the punched return, the absence is unpaid as punched";
+        *rule = day.CDin_paye2 ? CalcRule::ReturnPunchedLunchLessPaidHour : CalcRule::ReturnPunchedLunch;
         return day.CDin_paye2 ? in - l60 * kMinute : in;
     }
     if (l60 + tDnr + 1 <= d && d <= l60 + tDnr + 15) {
-        *rule = "rule 8: hour lunch overrun up to 15 minutes: unpaid the lunch + Au_dnr";
+        *rule = CalcRule::ReturnHourLunchOverrun15;
         return unpaid(u60 + aDnr);
     }
     if (l60 + tDnr + 16 <= d && d <= l60 + tDnr + 31) {
-        *rule = "rule 9: hour lunch overrun of 16 to 31 minutes: unpaid the lunch + 15 + Au_dnr";
+        *rule = CalcRule::ReturnHourLunchOverrun31;
         return unpaid(u60 + 15 + aDnr);
     }
-    *rule = "rule 10: no rule fits: the punched return, the whole absence is unpaid";
+    *rule = CalcRule::ReturnNoRuleFits;
     return in;
 }
 
 double PunchDayEngine::CalculateInOut(double out, double in) const {
-    const char* rule = nullptr;
+    CalcRule rule{};
     return toDays(adjustReturn(fromDays(out), fromDays(in), &rule));
 }
 
@@ -522,7 +492,7 @@ void PunchDayEngine::CalculatePauseDiner() {
     const std::array<Msecs, 5> departures = outs();
     const std::array<Msecs, 5> returns = ins();
     for (int k = 0; k < 5; ++k) {
-        const char* rule = nullptr;
+        CalcRule rule{};
         const Msecs adjusted = adjustReturn(departures[k], returns[k], &rule);
         m_trail.add(CalcTrail::Absences, CalcValue::AdjustedReturn, k + 1, toDays(adjusted), rule);
         m_times.adjustedReturn[k] = adjusted;
@@ -532,7 +502,7 @@ void PunchDayEngine::CalculatePauseDiner() {
 
 // --- Worked time, lateness and premium ---------------------------------------------------------
 
-int PunchDayEngine::entryLateness(const char** rule) const {
+int PunchDayEngine::entryLateness(CalcRule* rule) const {
     const PunchDayRecord& day = *m_day;
     const ModelRecord& model = *m_model;
     const char16_t mode = exactMode(day.Deb_arrond);
@@ -540,30 +510,29 @@ int PunchDayEngine::entryLateness(const char** rule) const {
     const qint64 t = model.Thresh_deb;
 
     if (mode == u'N') {
-        *rule = "rule 1: Deb_arrond \"N\": 0";
+        *rule = CalcRule::EntryLatenessModeN;
         return 0;
     }
     if (!model.CCal_ret_ent) {
-        *rule = "rule 2: CCal_ret_ent not set: 0";
+        *rule = CalcRule::EntryLatenessNotComputed;
         return 0;
     }
     if (day.Ret_ent_man >= 1) {
-        *rule = "rule 3: Ret_ent_man entered by hand";
+        *rule = CalcRule::EntryLatenessByHand;
         return day.Ret_ent_man;
     }
     switch (mode) {
         case u'P': {
             const qint64 p = r % 15;
             if (p < t + 1) {
-                *rule = "rule 4, mode \"P\": within Thresh_deb of the quarter: 0";
+                *rule = CalcRule::EntryLatenessPeriodsOnTime;
                 return 0;
             }
             if (p < model.Thresh_tot) {
-                *rule =
-                    "rule 4, mode \"P\": past Thresh_deb, before Thresh_tot: the minutes past the quarter";
+                *rule = CalcRule::EntryLatenessPeriodsLate;
                 return int(p);
             }
-            *rule = "rule 4, mode \"P\": at or past Thresh_tot: 0";
+            *rule = CalcRule::EntryLatenessPeriodsPastThreshold;
             return 0;
         }
         case u'Q': {
@@ -571,42 +540,40 @@ int PunchDayEngine::entryLateness(const char** rule) const {
             // The authorisation pass counts lateness after the half hour up to minute 44.
             const bool secondQuarter = m_variant == CalcVariant::Authorisation ? r <= 44 : r < q + 30;
             if (t + 1 <= r && r < q) {
-                *rule = "rule 5, mode \"Q\": past Thresh_deb, before q: the minute of the rounded start";
+                *rule = CalcRule::EntryLatenessQuarterBeforeQ;
                 return int(r);
             }
             if (r < t + 31) {
-                *rule = "rule 5, mode \"Q\": on time for the hour or the half hour: 0";
+                *rule = CalcRule::EntryLatenessQuarterOnTime;
                 return 0;
             }
             if (secondQuarter) {
                 *rule = m_variant == CalcVariant::Authorisation
-                            ? "rule 5, mode \"Q\": past Thresh_deb + 30, at most 44: the minutes past the "
-                              "half hour"
-                            : "rule 5, mode \"Q\": past Thresh_deb + 30, before q + 30: the minutes past the "
-                              "half hour";
+                            ? CalcRule::EntryLatenessQuarterAfterHalfAuthorising
+                            : CalcRule::EntryLatenessQuarterAfterHalf;
                 return int(r - 30);
             }
-            *rule = "rule 5, mode \"Q\": at or past the last quarter limit: 0";
+            *rule = CalcRule::EntryLatenessQuarterPastLastLimit;
             return 0;
         }
         case u'D':
             if (r < t + 1) {
-                *rule = "rule 6, mode \"D\": within Thresh_deb: 0";
+                *rule = CalcRule::EntryLatenessHalfOnTime;
                 return 0;
             }
             if (r > 29) {
-                *rule = "rule 6, mode \"D\": minute 30 or later: 0";
+                *rule = CalcRule::EntryLatenessHalfPast30;
                 return 0;
             }
-            *rule = "rule 6, mode \"D\": past Thresh_deb, before 30: the minute of the rounded start";
+            *rule = CalcRule::EntryLatenessHalfLate;
             return int(r);
         default:
-            *rule = "rule 7: Deb_arrond not exactly \"P\", \"Q\" or \"D\": 0";
+            *rule = CalcRule::EntryLatenessUnknownMode;
             return 0;
     }
 }
 
-int PunchDayEngine::lateness(Msecs adjustedReturn, Msecs out, const char** rule) const {
+int PunchDayEngine::lateness(Msecs adjustedReturn, Msecs out, CalcRule* rule) const {
     const PunchDayRecord& day = *m_day;
     const ModelRecord& model = *m_model;
     const bool fixedLunches = m_variant == CalcVariant::Authorisation;
@@ -618,32 +585,27 @@ int PunchDayEngine::lateness(Msecs adjustedReturn, Msecs out, const char** rule)
 
     // An absence paid in full and an empty pair are never late, whatever M3 and Min_pause say.
     if (u == 0) {
-        *rule = "nothing unpaid (paid in full or no absence): 0";
+        *rule = CalcRule::BreakLatenessNothingUnpaid;
         return 0;
     }
     if (1 <= u && u <= breakLimit) {
-        *rule = "rule 1: unpaid up to M3 - Min_pause: the unpaid minutes";
+        *rule = CalcRule::BreakLatenessBreak;
         return int(u);
     }
     if (breakLimit < u && u <= model.M6) {
-        *rule =
-            day.CDin_30
-                ? "rule 2: unpaid up to M6, CDin_30 set: the unpaid minutes less the unpaid 30-minute lunch"
-                : "rule 2: unpaid up to M6: the unpaid minutes";
+        *rule = day.CDin_30 ? CalcRule::BreakLatenessLessShortLunch : CalcRule::BreakLatenessUpToM6;
         return int(day.CDin_30 ? u - u30 : u);
     }
     if (din60 + model.Thresh_dnr <= u && u <= din60 + 30) {
-        *rule =
-            "rule 3: unpaid from the hour lunch + Thresh_dnr to the hour lunch + 30: the minutes past the "
-            "hour lunch";
+        *rule = CalcRule::BreakLatenessHourLunch;
         return int(u - din60);
     }
-    *rule = "rule 4: no rule fits: 0";
+    *rule = CalcRule::BreakLatenessNoRuleFits;
     return 0;
 }
 
 int PunchDayEngine::Retards(double adjustedReturn, double out) const {
-    const char* rule = nullptr;
+    CalcRule rule{};
     return lateness(fromDays(adjustedReturn), fromDays(out), &rule);
 }
 
@@ -653,11 +615,11 @@ PunchDayEngine::Premium PunchDayEngine::premium() const {
     const Times& t = m_times;
     Premium p;
     if (!m_card->Cprime) {
-        p.zeroRule = "rule 1: Cprime not set on the card: 0";
+        p.zeroRule = CalcRule::PremiumNotOnCard;
         return p;
     }
     if (!day.Date_trav.isValid()) {
-        p.zeroRule = "no valid Date_trav, so no weekday and no window: 0";
+        p.zeroRule = CalcRule::PremiumNoDate;
         return p;
     }
     const int weekday = day.Date_trav.dayOfWeek() % 7;  // Sunday first
@@ -668,20 +630,20 @@ PunchDayEngine::Premium PunchDayEngine::premium() const {
     const double premiums[7] = {model.Dim_prm, model.Lun_prm, model.Mar_prm, model.Mer_prm,
                                 model.Jeu_prm, model.Ven_prm, model.Sam_prm};
     if (premiums[weekday] == 0) {
-        p.zeroRule = "rule 1: no premium for the weekday: 0";
+        p.zeroRule = CalcRule::PremiumNoneForWeekday;
         return p;
     }
     const Msecs from = fromDays(starts[weekday]);
     const Msecs to = fromDays(ends[weekday]);
     if (isEmpty(from) || isEmpty(to)) {
-        p.zeroRule = "rule 1: the weekday's window starts or ends at 00:00: 0";
+        p.zeroRule = CalcRule::PremiumEmptyWindow;
         return p;
     }
     const Msecs rs = t.roundedStart;
     const Msecs re = t.roundedEnd;
     if (from != to &&
         ((from > rs && re <= from && re > rs) || (to <= rs && from < to && (re > to || from > re)))) {
-        p.zeroRule = "rule 2: the day and the window do not meet: 0";
+        p.zeroRule = CalcRule::PremiumWindowMissed;
         return p;
     }
     premiumBefore(from, &p);
@@ -702,7 +664,7 @@ void PunchDayEngine::premiumBefore(Msecs from, Premium* p) const {
 
     if (from <= rs) {
         p->before = 0;
-        p->beforeRule = "rule 3.1: the window opens at or before the rounded start: 0";
+        p->beforeRule = CalcRule::BeforeWindowNone;
     } else {
         Msecs sum = 0;  // segments before departure k
         bool found = false;
@@ -710,35 +672,27 @@ void PunchDayEngine::premiumBefore(Msecs from, Premium* p) const {
             const Msecs resumed = k == 0 ? rs : r[k - 1];
             if (departures[k] >= from) {
                 p->before = diffTime(from, resumed) + sum;
-                p->beforeRule =
-                    "rule 3.2: the window opens in a work segment: the segments before it and its "
-                    "part up to the window";
+                p->beforeRule = CalcRule::BeforeWindowInSegment;
                 found = true;
             } else if (sum += seg[k]; from <= r[k]) {
                 p->before = sum;
-                p->beforeRule = "rule 3.2: the window opens during an absence: the segments before it";
+                p->beforeRule = CalcRule::BeforeWindowInAbsence;
                 found = true;
             }
         }
         if (!found) {
             if (departures[4] >= from) {
                 p->before = diffTime(from, r[3]) + sum;
-                p->beforeRule =
-                    "rule 3.3: the window opens in segment 5: the segments before it and its part "
-                    "up to the window";
+                p->beforeRule = CalcRule::BeforeWindowInSegment5;
             } else if (from <= r[4]) {
                 p->before = all;
-                p->beforeRule = "rule 3.3: the window opens during absence 5: segments 1 to 5";
+                p->beforeRule = CalcRule::BeforeWindowInAbsence5;
             } else if (from > re) {
                 p->before = diffTime(from, rs);
-                p->beforeRule =
-                    "rule 3.3: the window opens after the rounded end: from the rounded start to the "
-                    "window";
+                p->beforeRule = CalcRule::BeforeWindowAfterEnd;
             } else {
                 p->before = diffTime(from, r[4]) + all;
-                p->beforeRule =
-                    "rule 3.3: the window opens in the last segment: segments 1 to 5 and the part up "
-                    "to the window";
+                p->beforeRule = CalcRule::BeforeWindowInLastSegment;
             }
         }
     }
@@ -759,13 +713,10 @@ void PunchDayEngine::premiumAfter(Msecs to, Premium* p) const {
     if (to < rs) {
         const bool lastOnly = to < re && rs > re;
         p->after = lastOnly ? t.lastSegment : 0;
-        p->afterRule = lastOnly
-                           ? "rule 4.1: the window closes before the start of a day past midnight: the last "
-                             "segment"
-                           : "rule 4.1: the window closes before the rounded start: 0";
+        p->afterRule = lastOnly ? CalcRule::AfterWindowLastSegmentPastMidnight : CalcRule::AfterWindowNone;
     } else if (to == rs) {
         p->after = t.dayTotal;
-        p->afterRule = "rule 4.2: the window closes at the rounded start: the day total";
+        p->afterRule = CalcRule::AfterWindowWholeDay;
     } else {
         Msecs rest = all;  // segments after departure k, plus the last segment below
         bool found = false;
@@ -773,37 +724,30 @@ void PunchDayEngine::premiumAfter(Msecs to, Premium* p) const {
             rest -= seg[k];
             if (departures[k] >= to) {
                 p->after = diffTime(departures[k], to) + rest + t.lastSegment;
-                p->afterRule =
-                    "rule 4.3: the window closes in a work segment: its part after the window and the "
-                    "segments after it";
+                p->afterRule = CalcRule::AfterWindowInSegment;
                 found = true;
             } else if (to <= r[k]) {
                 p->after = rest + t.lastSegment;
-                p->afterRule = "rule 4.3: the window closes during an absence: the segments after it";
+                p->afterRule = CalcRule::AfterWindowInAbsence;
                 found = true;
             }
         }
         if (!found) {
             if (departures[4] >= to) {
                 p->after = diffTime(departures[4], to) + t.lastSegment;
-                p->afterRule =
-                    "rule 4.4: the window closes in segment 5: its part after the window and the last "
-                    "segment";
+                p->afterRule = CalcRule::AfterWindowInSegment5;
             } else if (to <= r[4]) {
                 p->after = t.lastSegment;
-                p->afterRule = "rule 4.4: the window closes during absence 5: the last segment";
+                p->afterRule = CalcRule::AfterWindowInAbsence5;
             } else if (to <= re) {
                 p->after = afterEnd;
-                p->afterRule =
-                    "rule 4.4: the window closes in the last segment: from the window to the rounded end";
+                p->afterRule = CalcRule::AfterWindowInLastSegment;
             } else if (re > rs) {
                 p->after = 0;
-                p->afterRule = "rule 4.4: the window closes after the rounded end: 0";
+                p->afterRule = CalcRule::AfterWindowAfterEnd;
             } else {
                 p->after = afterEnd;
-                p->afterRule =
-                    "rule 4.4: the window closes after a rounded end past midnight: from the window to "
-                    "the rounded end";
+                p->afterRule = CalcRule::AfterWindowAfterEndPastMidnight;
             }
         }
     }
@@ -832,19 +776,16 @@ void PunchDayEngine::CalculateHrsTrav() {
         m_working.segment[k] = toDays(t.segment[k]);
     m_working.lastSegment = toDays(t.lastSegment);
     m_working.dayTotal = toDays(t.dayTotal);
-    m_trail.add(CalcTrail::Totals, CalcValue::DayTotal, 0, m_working.dayTotal,
-                "Min_extra + segments 1 to 5 + the last segment; whole days drop out of the hours");
+    m_trail.add(CalcTrail::Totals, CalcValue::DayTotal, 0, m_working.dayTotal, CalcRule::DayTotalSum);
 
     PunchDayResults& res = m_results;
     res.workedHours = decimalTime(t.dayTotal);
     // The conversion leaves Hrs_trav empty on a day without an end punch; the others always store it.
     res.hrsTravWritten = m_variant != CalcVariant::Conversion || !isEmpty(fromDays(day.Fin_jour));
     m_trail.add(CalcTrail::Totals, CalcValue::WorkedHours, 0, res.workedHours,
-                res.hrsTravWritten ? "the day total in hours and minutes; stored in Hrs_trav"
-                                   : "the day total in hours and minutes; conversion without an end punch: "
-                                     "Hrs_trav stays empty");
+                res.hrsTravWritten ? CalcRule::WorkedHoursStored : CalcRule::WorkedHoursNotStored);
 
-    const char* rule = nullptr;
+    CalcRule rule{};
     res.entryLateness = entryLateness(&rule);
     m_trail.add(CalcTrail::Totals, CalcValue::EntryLateness, 0, res.entryLateness, rule);
 
@@ -856,24 +797,24 @@ void PunchDayEngine::CalculateHrsTrav() {
         m_trail.add(CalcTrail::Totals, CalcValue::BreakLateness, k + 1, res.breakLateness[k], rule);
     }
     m_trail.add(CalcTrail::Totals, CalcValue::LateAbsences, 0, res.lateAbsences,
-                "break lateness values above 0");
+                CalcRule::LateAbsencesCounted);
 
     const Premium p = premium();
     if (p.zeroRule) {
-        m_trail.add(CalcTrail::Totals, CalcValue::PremiumTime, 0, 0, p.zeroRule);
+        m_trail.add(CalcTrail::Totals, CalcValue::PremiumTime, 0, 0, *p.zeroRule);
     } else {
         m_trail.add(CalcTrail::Totals, CalcValue::TimeBeforeWindow, 0, toDays(p.before), p.beforeRule);
         m_trail.add(CalcTrail::Totals, CalcValue::TimeAfterWindow, 0, toDays(p.after), p.afterRule);
         m_trail.add(CalcTrail::Totals, CalcValue::PremiumTime, 0, toDays(p.time),
-                    "rule 5: the day total less the time before and after the window");
+                    CalcRule::PremiumTimeWithinWindow);
     }
     res.premiumTime = toDays(p.time);
     res.premiumHours = p.time > 0 ? decimalTime(p.time) : 0;
     res.hrsPrimeWritten = p.time > 0 || m_variant != CalcVariant::Conversion;
     m_trail.add(CalcTrail::Totals, CalcValue::PremiumHours, 0, res.premiumHours,
-                p.time > 0            ? "premium time above 0: its hours and minutes, stored in Hrs_prime"
-                : res.hrsPrimeWritten ? "premium time 0 or less: Hrs_prime stores 0"
-                                      : "premium time 0 or less: the conversion leaves Hrs_prime as it is");
+                p.time > 0            ? CalcRule::PremiumHoursStored
+                : res.hrsPrimeWritten ? CalcRule::PremiumHoursZero
+                                      : CalcRule::PremiumHoursLeftAsIs);
     recordResults();
 }
 
@@ -881,20 +822,20 @@ void PunchDayEngine::recordResults() {
     if (!m_trail.isEnabled())
         return;
     const PunchDayResults& res = m_results;
-    const char* rule = "no late absence, no entry lateness, no missing punch: none";
+    CalcRule rule = CalcRule::TardinessNone;
     if (res.lateAbsences >= 1)
-        rule = "at least one late absence: written";
+        rule = CalcRule::TardinessLateAbsence;
     else if (res.entryLateness >= 1)
-        rule = "entry lateness of 1 minute or more: written";
+        rule = CalcRule::TardinessEntryLateness;
     else if (m_day->Pcn_manque >= 1)
-        rule = "Pcn_manque 1 or more: written";
+        rule = CalcRule::TardinessMissingPunch;
     const bool tardiness = res.lateAbsences >= 1 || res.entryLateness >= 1 || m_day->Pcn_manque >= 1;
     m_trail.add(CalcTrail::Totals, CalcValue::TardinessRecord, 0, tardiness ? 1 : 0, rule);
 
     const bool hours = res.hrsTravWritten && res.workedHours > 0;
-    rule = hours                 ? "worked hours above 0: written"
-           : !res.hrsTravWritten ? "Hrs_trav not stored: none"
-                                 : "worked hours 0: none";
+    rule = hours                 ? CalcRule::DeptHoursWritten
+           : !res.hrsTravWritten ? CalcRule::DeptHoursNotStored
+                                 : CalcRule::DeptHoursZero;
     m_trail.add(CalcTrail::Totals, CalcValue::DeptHoursRecord, 0, hours ? 1 : 0, rule);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "calc/calcrule.h"
 #include "calc/calctrail.h"
 #include "calc/calcvariant.h"
 #include "calc/cardrecord.h"
@@ -98,35 +99,35 @@ private:
         Msecs time = 0;
         Msecs before = 0;
         Msecs after = 0;
-        const char* zeroRule = nullptr;  // set when a rule makes the premium 0 outright
-        const char* beforeRule = nullptr;
-        const char* afterRule = nullptr;
+        std::optional<CalcRule> zeroRule;  // set when a rule makes the premium 0 outright
+        CalcRule beforeRule{};
+        CalcRule afterRule{};
     };
 
     // The values the start-of-day roundings share (CalculateDebJour); one rounding per mode.
     struct StartPoint {
-        Msecs start;        // effective start
-        qint64 m;           // minute of the punched start
-        qint64 s;           // minute of the effective start
-        qint64 tolerance;   // Thresh_deb
-        qint64 q;           // quarter threshold
-        qint64 offset;      // punched-start offset
-        Msecs credit;       // start allowance
-        bool payTolerance;  // CPs_deb
-        qint64 penalty;     // Au_deb
+        Msecs start;              // effective start
+        qint64 punchedMinute;     // minute of the punched start Deb_jour
+        qint64 startMinute;       // minute of the effective start
+        qint64 tolerance;         // Thresh_deb
+        qint64 quarterThreshold;  // q: Thresh_tot in mode "Q" when set, else 15
+        qint64 offset;            // punched-start offset
+        Msecs credit;             // start allowance
+        bool payTolerance;        // CPs_deb
+        qint64 penalty;           // Au_deb
         Msecs at(qint64 x) const { return TimeValue::mark(start, x); }
     };
-    qint64 startAllowance(char mode, qint64 m, qint64 q, const char** rule) const;
-    Msecs roundStartToHour(const StartPoint& p, const char** rule) const;
-    Msecs roundStartToHalfHour(const StartPoint& p, const char** rule) const;
-    Msecs roundStartToQuarter(const StartPoint& p, const char** rule) const;
-    Msecs roundStartByPeriods(const StartPoint& p, const char** rule) const;
+    qint64 startAllowance(char mode, qint64 punchedMinute, qint64 quarterThreshold, CalcRule* rule) const;
+    Msecs roundStartToHour(const StartPoint& p, CalcRule* rule) const;
+    Msecs roundStartToHalfHour(const StartPoint& p, CalcRule* rule) const;
+    Msecs roundStartToQuarter(const StartPoint& p, CalcRule* rule) const;
+    Msecs roundStartByPeriods(const StartPoint& p, CalcRule* rule) const;
 
     std::array<Msecs, 5> outs() const;
     std::array<Msecs, 5> ins() const;
-    Msecs adjustReturn(Msecs out, Msecs in, const char** rule) const;
-    int lateness(Msecs adjustedReturn, Msecs out, const char** rule) const;
-    int entryLateness(const char** rule) const;
+    Msecs adjustReturn(Msecs out, Msecs in, CalcRule* rule) const;
+    int lateness(Msecs adjustedReturn, Msecs out, CalcRule* rule) const;
+    int entryLateness(CalcRule* rule) const;
     Premium premium() const;
     void premiumBefore(Msecs from, Premium* p) const;
     void premiumAfter(Msecs to, Premium* p) const;

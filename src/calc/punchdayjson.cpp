@@ -484,7 +484,8 @@ QJsonObject PunchDayJson::toJson(const PunchDayEngine& engine) {
             {"value", e.name()},
             {"decided", decidedValue(e)},
             {"shown", e.shown()},
-            {"rule", QString::fromUtf8(e.rule)},
+            {"rule", QString::fromUtf8(calcRuleText(e.rule).english)},
+            {"rule_id", QString::fromLatin1(calcRuleText(e.rule).name)},
         });
     }
     return QJsonObject{{"working", working}, {"results", results}, {"trail", trail}};
@@ -519,7 +520,7 @@ std::optional<double> PunchDayJson::parseTime(const QString& text) {
     const int s = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
     if (h > 23 || m > 59 || s > 59)
         return std::nullopt;
-    return (h * 3600 + m * 60 + s) / 86400.0;
+    return TimeValue::fromClock(h, m, s);
 }
 
 std::optional<QDate> PunchDayJson::parseDate(const QString& text) {

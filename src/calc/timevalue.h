@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTime>
 #include <QtGlobal>
 
 #include <cmath>
@@ -9,6 +10,12 @@ namespace chronodex::calc {
 // Time values are fractions of a day. The engine reads them as whole milliseconds, so that the
 // rules compare, subtract and sum them exactly; whole days are kept and only dropped when hours
 // and minutes are read.
+//
+// A time of day goes through four forms in a punch's life: the text a clerk types, the QTime a
+// clock or a window holds, whole milliseconds, and the stored fraction of a day. This is the one
+// place that converts between the last three; text is the date format's business (db::DateFormat).
+// A whole number of milliseconds, seconds or minutes divided into the day gives the same double
+// whichever unit it was counted in, so every caller reads the same stored value.
 namespace TimeValue {
 
 using Msecs = qint64;
@@ -27,6 +34,21 @@ inline Msecs fromDays(double t) {
 
 inline double toDays(Msecs t) {
     return double(t) / double(kDay);
+}
+
+inline constexpr qint64 kMinutesPerDay = kDay / kMinute;
+
+// A clock reading as a fraction of a day.
+inline double fromClock(int hours, int minutes, int seconds = 0) {
+    return toDays(hours * kHour + minutes * kMinute + seconds * Msecs(1000));
+}
+inline double fromMinutes(qint64 minutes) {
+    return toDays(minutes * kMinute);
+}
+
+// An invalid QTime (an empty time field) is 00:00.
+inline double fromQTime(const QTime& time) {
+    return time.isValid() ? toDays(time.msecsSinceStartOfDay()) : 0.0;
 }
 
 // Time of day in [0, one day): a negative value counts back from midnight, so that every
@@ -66,6 +88,23 @@ inline Msecs mark(Msecs t, qint64 x) {
 
 inline bool isEmpty(Msecs t) {
     return timeOfDay(t) == 0;
+}
+
+// The time of day of a time value, whole days dropped, to the nearest millisecond.
+inline QTime toQTime(double days) {
+    return QTime::fromMSecsSinceStartOfDay(int(timeOfDay(fromDays(days))));
+}
+
+// A duration to the nearest whole minute, whole days kept: what the explanations show, where a
+// time read to the millisecond and then cut to its minute would lose one to rounding.
+inline qint64 roundedMinutes(double days) {
+    return std::llround(days * double(kMinutesPerDay));
+}
+
+// A count of minutes brought into one day, [0, 1440): a negative count counts back from midnight.
+inline qint64 minuteOfDay(qint64 minutes) {
+    const qint64 r = minutes % kMinutesPerDay;
+    return r < 0 ? r + kMinutesPerDay : r;
 }
 
 }  // namespace TimeValue

@@ -1,5 +1,6 @@
 #include "tablepollstore.h"
 
+#include "calc/timevalue.h"
 #include "db/condition.h"
 #include "db/database.h"
 #include "db/table.h"
@@ -54,7 +55,7 @@ ClockRecord clockAt(const Table& t) {
 
 // Time fields hold the fraction of a day.
 double dayFraction(const QTime& time) {
-    return time.msecsSinceStartOfDay() / 86400000.0;
+    return calc::TimeValue::fromQTime(time);
 }
 
 // Visits every record that passes `filter`, in the table's key order.

@@ -4,19 +4,16 @@
 #include <cmath>
 #include <vector>
 
+#include "calc/timevalue.h"
+
 namespace chronodex::import {
 
-namespace {
-constexpr double kMsecsPerDay = 86400000.0;
-}
-
 double timeToDays(const QTime& time) {
-    return time.isValid() ? time.msecsSinceStartOfDay() / kMsecsPerDay : 0.0;
+    return calc::TimeValue::fromQTime(time);
 }
 
 QTime daysToTime(double days) {
-    const qint64 ms = std::llround(days * kMsecsPerDay);
-    return QTime::fromMSecsSinceStartOfDay(int(((ms % 86400000) + 86400000) % 86400000));
+    return calc::TimeValue::toQTime(days);
 }
 
 QList<db::Value> importRowValues(const clock::ImportRow& row) {

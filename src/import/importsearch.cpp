@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include "calc/timevalue.h"
+
 namespace chronodex::import {
 
 namespace {
@@ -17,7 +19,7 @@ const QDate kEarliest(2001, 1, 1);
 
 // Times are stored as fractions of a day: a second either side finds the stored value whatever
 // rounding made it.
-constexpr double kHalfSecond = 0.5 / 86400.0;
+const double kHalfSecond = calc::TimeValue::toDays(500);
 
 }  // namespace
 

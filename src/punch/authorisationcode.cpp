@@ -1,5 +1,6 @@
 #include "authorisationcode.h"
 
+#include "calc/timevalue.h"
 #include "punchdaymapping.h"
 
 namespace chronodex::punch {
@@ -11,7 +12,7 @@ std::optional<double> AuthorisationCode::timeOfCode(qint64 codeVal) {
     const int d4 = int(codeVal % 10);
     if (d1 > 2 || (d1 == 2 && d2 > 3) || d3 > 5)
         return std::nullopt;
-    return ((d1 * 10 + d2) * 60 + d3 * 10 + d4) / 1440.0;
+    return calc::TimeValue::fromMinutes((d1 * 10 + d2) * 60 + d3 * 10 + d4);
 }
 
 bool AuthorisationCode::apply(int superCode, qint64 codeVal, QList<db::Value>& day) {

@@ -1,5 +1,6 @@
 #include "reportdefinition.h"
 
+#include "calc/timevalue.h"
 #include "db/catalogue.h"
 
 namespace chronodex::reports {
@@ -119,7 +120,7 @@ ValueFn ReportDefinition::timeNow() {
     return [](const PrintContext& c) {
         if (!c.env)
             return db::Value();
-        return db::Value(c.env->now.time().msecsSinceStartOfDay() / 86400000.0);
+        return db::Value(calc::TimeValue::fromQTime(c.env->now.time()));
     };
 }
 

@@ -164,7 +164,8 @@ TEST(Output, HasEveryWorkingValueResultAndDecision) {
     const QJsonObject first = trail.first().toObject();
     EXPECT_EQ(first["value"].toString(), "model");
     EXPECT_EQ(first["decided"].toBool(), false);
-    EXPECT_FALSE(first["rule"].toString().isEmpty());
+    EXPECT_EQ(first["rule"].toString(), QString::fromUtf8(calcRuleText(CalcRule::NoModel).english));
+    EXPECT_EQ(first["rule_id"].toString(), "NoModel");
 }
 
 }  // namespace

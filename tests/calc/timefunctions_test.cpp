@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "calc/punchdayengine.h"
 #include "calctesthelpers.h"
 
@@ -67,6 +69,51 @@ TEST(DecimalTime, KeepsMinutesUnroundedAndDropsDays) {
     EXPECT_NE(PunchDayEngine::DecimalTime(at("07:50")), 7.83);
     EXPECT_DOUBLE_EQ(PunchDayEngine::DecimalTime(4.0 + at("08:00")), 8.0);
     EXPECT_DOUBLE_EQ(PunchDayEngine::DecimalTime(at("07:50:59")), 7.0 + 50.0 / 60.0);
+}
+
+}  // namespace
+
+namespace {
+
+struct QTimeCase {
+    const char* name;
+    double t;
+    QTime time;
+};
+
+class TimeOfDayAsQTime : public testing::TestWithParam<QTimeCase> {};
+
+TEST_P(TimeOfDayAsQTime, NearestMillisecondWithWholeDaysDropped) {
+    EXPECT_EQ(TimeValue::toQTime(GetParam().t), GetParam().time);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TimeOfDayAsQTime,
+                         testing::ValuesIn(std::vector<QTimeCase>{
+                             {"quarter_past_eight", TimeValue::fromClock(8, 15), QTime(8, 15)},
+                             {"next_day_noon", 1.5, QTime(12, 0)},
+                             {"minute_before_midnight_from_below", -1.0 / 1440, QTime(23, 59)},
+                             {"nearest_millisecond", 1000.4 / 86400000.0, QTime(0, 0, 1)},
+                             {"not_a_number_reads_midnight", std::nan(""), QTime(0, 0)},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TimeValueForms, OneStoredValueWhateverTheUnitItWasCountedIn) {
+    // A time typed, read from a clock, or from an authorisation code must find the same stored
+    // value: the searches compare the doubles.
+    EXPECT_EQ(TimeValue::fromClock(8, 7, 30), (8 * 3600 + 7 * 60 + 30) / 86400.0);
+    EXPECT_EQ(TimeValue::fromMinutes(487), 487 / 1440.0);
+    EXPECT_EQ(TimeValue::fromQTime(QTime(8, 7, 30)), TimeValue::fromClock(8, 7, 30));
+    EXPECT_EQ(TimeValue::fromQTime(QTime()), 0.0);
+    EXPECT_EQ(TimeValue::toQTime(TimeValue::fromQTime(QTime(23, 59, 59, 999))), QTime(23, 59, 59, 999));
+}
+
+TEST(TimeValueForms, RoundedMinutesAndMinuteOfDay) {
+    EXPECT_EQ(TimeValue::roundedMinutes(TimeValue::fromClock(0, 4, 30)), 5);  // half a minute rounds up
+    EXPECT_EQ(TimeValue::roundedMinutes(-TimeValue::fromClock(0, 4, 30)), -5);
+    EXPECT_EQ(TimeValue::roundedMinutes(1.0 + TimeValue::fromMinutes(10)), 1450);  // whole days kept
+    EXPECT_EQ(TimeValue::minuteOfDay(1450), 10);
+    EXPECT_EQ(TimeValue::minuteOfDay(-10), 1430);
+    EXPECT_EQ(TimeValue::minuteOfDay(0), 0);
 }
 
 }  // namespace

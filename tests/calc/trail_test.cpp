@@ -42,20 +42,21 @@ TEST(Trail, NamesTheRuleThatDecidedEachValue) {
     const TrailEntry* start = find(trail, CalcValue::RoundedStart);
     ASSERT_TRUE(start);
     EXPECT_EQ(start->shown(), "08:15");
-    EXPECT_STREQ(start->rule,
+    EXPECT_EQ(start->rule, CalcRule::StartQuarterBeforeQ);
+    EXPECT_STREQ(calcRuleText(start->rule).english,
                  "mode \"Q\", rule 2: past Thresh_deb, before q: mark punched-start offset + Au_deb");
     const TrailEntry* end = find(trail, CalcValue::RoundedEnd);
     ASSERT_TRUE(end);
     EXPECT_EQ(end->shown(), "16:15");
-    EXPECT_TRUE(QByteArray(end->rule).startsWith("Min_ap 0, rule 2"));
+    EXPECT_EQ(end->rule, CalcRule::EndToNextMark);
     const TrailEntry* absence = find(trail, CalcValue::AdjustedReturn, 1);
     ASSERT_TRUE(absence);
     EXPECT_EQ(absence->name(), "adjusted return 1");
-    EXPECT_TRUE(QByteArray(absence->rule).startsWith("rule 3.2"));
+    EXPECT_EQ(absence->rule, CalcRule::ReturnBreakNoPenalty);
     const TrailEntry* late = find(trail, CalcValue::BreakLateness, 1);
     ASSERT_TRUE(late);
     EXPECT_EQ(late->decided, 5);
-    EXPECT_TRUE(QByteArray(find(trail, CalcValue::PremiumTime)->rule).startsWith("rule 1: Cprime"));
+    EXPECT_EQ(find(trail, CalcValue::PremiumTime)->rule, CalcRule::PremiumNotOnCard);
     // The missing card is the first thing said.
     EXPECT_EQ(trail.first().value, CalcValue::Card);
 }

@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-
 #include "punch/punchexplanation.h"
-#include "punch/ruletextfr.h"
-#include "testpaths.h"
 
 using namespace chronodex::calc;
 
@@ -18,36 +12,7 @@ double hm(int h, int m) {
     return (h * 60 + m) / 1440.0;
 }
 
-// Every rule text the engine can record, read from its source: adjacent literals are one text.
-QStringList engineRuleTexts() {
-    QFile file(QDir::cleanPath(QStringLiteral(CHRONODEX_TEST_DATA "/../../src/calc/punchdayengine.cpp")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString source = QString::fromUtf8(file.readAll());
-    static const QRegularExpression run(QStringLiteral(R"re((?:"(?:[^"\\]|\\.)*"\s*)+)re"));
-    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
-    QStringList texts;
-    for (auto m = run.globalMatch(source); m.hasNext();) {
-        QString text;
-        for (auto l = literal.globalMatch(m.next().captured(0)); l.hasNext();)
-            text += l.next().captured(1);
-        text.replace(QStringLiteral("\\\""), QStringLiteral("\""));
-        // Rule texts name a rule or end in a decision; include paths and letters do not.
-        if (text.contains(QLatin1Char(':')) && !text.endsWith(QLatin1String(".h")))
-            texts << text;
-    }
-    texts.removeDuplicates();
-    return texts;
-}
-
 }  // namespace
-
-TEST(RuleTextFr, EveryRuleTheEngineRecordsHasAFrenchSentence) {
-    const QStringList texts = engineRuleTexts();
-    ASSERT_GT(texts.size(), 100);
-    for (const QString& text : texts)
-        EXPECT_TRUE(hasFrenchRuleText(text.toUtf8().constData())) << text.toStdString();
-}
 
 // The worked example of the start rules: 8:07 goes to 8:15, and the hours follow.
 class ExplanationTest : public ::testing::Test {
