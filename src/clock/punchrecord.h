@@ -5,7 +5,7 @@
 
 #include "db/dateformat.h"
 #include "importrow.h"
-#include "linksettings.h"
+#include "clockprotocol/linksettings.h"
 
 namespace chronodex::clock {
 

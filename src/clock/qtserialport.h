@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "portnamemap.h"
-#include "serialport.h"
+#include "clockprotocol/serialport.h"
 
 namespace chronodex::clock {
 

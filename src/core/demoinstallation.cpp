@@ -4,7 +4,7 @@
 #include <QFile>
 #include <random>
 
-#include "clock/linksettings.h"
+#include "clockprotocol/linksettings.h"
 #include "clock/punchdatafiles.h"
 #include "clock/punchrecord.h"
 #include "db/table.h"

@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-#include "clock/clockrecord.h"
-#include "clock/linksettings.h"
+#include "clockprotocol/clockrecord.h"
+#include "clockprotocol/linksettings.h"
 #include "clock/portnamemap.h"
 
 using namespace chronodex::clock;

@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 
-#include "clock/clocklink.h"
-#include "clock/linkresult.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/linkresult.h"
 #include "clock/memorypollstore.h"
 #include "clock/pollsession.h"
 #include "clock/qtserialport.h"
-#include "clock/textsink.h"
+#include "clockprotocol/textsink.h"
 #include "clockfixture.h"
 #include "scaledtimesource.h"
 #include "simulatorprocess.h"

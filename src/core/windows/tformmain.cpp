@@ -17,7 +17,7 @@
 #include "core/helpsettings.h"
 #include "core/mainmenuitems.h"
 #include "core/masterdata.h"
-#include "core/printerchoice.h"
+#include "printerchoice/printerchoice.h"
 #include "db/installationsettings.h"
 #include "db/storeaddress.h"
 #include "db/table.h"
