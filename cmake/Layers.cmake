@@ -1,14 +1,16 @@
 # The table of layers: for each library of src/, the libraries of ours it may link. The rows go
-# from the bottom up and a row names only rows above it. chronodex_check_layers(), called once
-# every target exists, stops the configure step at any other link, naming both libraries; so an
-# upward or sideways link is a change to this table, made on purpose, with its reason beside it.
+# from the bottom layer up, and a row names only rows written before it. chronodex_check_layers(),
+# called once every target exists, stops the configure step at any other link, naming both
+# libraries; so an upward or sideways link is a change to this table, made on purpose, with its
+# reason beside it.
 include(${CMAKE_CURRENT_LIST_DIR}/LayerCheck.cmake)
 
 chronodex_layer(fileio)
 chronodex_layer(calc)
 chronodex_layer(db fileio)
 chronodex_layer(clockprotocol)
-# The Import.DB record and its one writer, used by clock, import and punch.
+# The Import.DB record and its one writer (src/tables, whose folder is still to come), for clock,
+# import and punch.
 chronodex_layer(tables db fileio)
 chronodex_layer(clock clockprotocol db fileio tables)
 # The demo installation writes its sample punch data files as a poll writes them, with the poll's

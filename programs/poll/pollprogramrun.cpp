@@ -4,12 +4,12 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "clockprotocol/clocklink.h"
-#include "clockprotocol/memotext.h"
 #include "clock/pollprogram.h"
 #include "clock/pollsession.h"
 #include "clock/qtserialport.h"
 #include "clock/tablepollstore.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/memotext.h"
 #include "clockprotocol/textsink.h"
 #include "clockprotocol/timesource.h"
 #include "core/masterdata.h"

@@ -4,10 +4,10 @@
 
 #include "clockprotocol/clocklink.h"
 #include "clockprotocol/memotext.h"
-#include "pollsession.h"
-#include "pollstore.h"
 #include "clockprotocol/textsink.h"
 #include "clockprotocol/timesource.h"
+#include "pollsession.h"
+#include "pollstore.h"
 
 namespace chronodex::clock {
 

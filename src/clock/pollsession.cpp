@@ -4,11 +4,11 @@
 #include "clockprotocol/controlbytes.h"
 #include "clockprotocol/memotext.h"
 #include "clockprotocol/packetcodec.h"
-#include "pollstore.h"
-#include "punchrecord.h"
 #include "clockprotocol/serialport.h"
 #include "clockprotocol/textsink.h"
 #include "clockprotocol/timesource.h"
+#include "pollstore.h"
+#include "punchrecord.h"
 
 namespace chronodex::clock {
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "clockprotocol/clockrecord.h"
-#include "db/dateformat.h"
 #include "clockprotocol/linksettings.h"
+#include "db/dateformat.h"
 #include "punchdatafiles.h"
 
 namespace chronodex::clock {

@@ -3,14 +3,14 @@
 #include <QThread>
 
 #include "clockprotocol/clocklink.h"
+#include "clockprotocol/memotext.h"
+#include "clockprotocol/textsink.h"
 #include "db/database.h"
 #include "mainprogrampoll.h"
-#include "clockprotocol/memotext.h"
 #include "pollprogram.h"
 #include "qtserialport.h"
 #include "stoppabletimesource.h"
 #include "tablepollstore.h"
-#include "clockprotocol/textsink.h"
 
 namespace chronodex::clock {
 

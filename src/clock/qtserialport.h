@@ -3,8 +3,8 @@
 #include <QSerialPort>
 #include <memory>
 
-#include "portnamemap.h"
 #include "clockprotocol/serialport.h"
+#include "portnamemap.h"
 
 namespace chronodex::clock {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "clockfixture.h"
 #include "clockprotocol/clocklink.h"
 #include "clockprotocol/packetcodec.h"
 #include "clockprotocol/textsink.h"
-#include "clockfixture.h"
 #include "fakeserialport.h"
 #include "faketimesource.h"
 
