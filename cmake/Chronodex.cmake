@@ -8,14 +8,43 @@ function(chronodex_warnings target)
   endif()
 endfunction()
 
-# chronodex_library(<layer> SOURCES ... [DEPS ...])
-# Each layer folder of src/ is one static library named chronodex_<layer>.
-function(chronodex_library layer)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(chronodex_${layer} STATIC ${ARG_SOURCES})
-  target_include_directories(chronodex_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(chronodex_${layer} PUBLIC ${ARG_DEPS})
-  chronodex_warnings(chronodex_${layer})
+# chronodex_library(<name> SOURCES ... [PUBLIC_DEPS ...] [DEPS ...])
+# One folder of src/ is one static library, chronodex_<name>; a second library in the same folder
+# is an error. PUBLIC_DEPS are what the library's own headers include, so whoever includes those
+# headers gets them too; DEPS (linked PRIVATE) are what only its .cpp files use.
+# Its include root, <build>/include/chronodex_<name>, holds links to the folder's own headers (not
+# those of its subfolders) under the folder's name, so they keep their spelling ("db/table.h",
+# "clock/windows/tformclock.h") while a target sees only the headers of the libraries it links and
+# of what those link PUBLIC. The glob reruns the configure step when a header comes or goes.
+function(chronodex_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "chronodex_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder STREQUAL "" OR folder MATCHES "^\\.\\.")
+    message(FATAL_ERROR "chronodex_library(${name}): ${CMAKE_CURRENT_SOURCE_DIR} is not a folder of src/")
+  endif()
+  get_property(owner GLOBAL PROPERTY CHRONODEX_FOLDER_${folder})
+  if(owner)
+    message(FATAL_ERROR "chronodex_library(${name}): src/${folder} already holds ${owner}; one folder is one library")
+  endif()
+  set_property(GLOBAL PROPERTY CHRONODEX_FOLDER_${folder} chronodex_${name})
+  set_property(GLOBAL APPEND PROPERTY CHRONODEX_LIBRARIES chronodex_${name})
+
+  add_library(chronodex_${name} STATIC ${ARG_SOURCES})
+  set(root ${PROJECT_BINARY_DIR}/include/chronodex_${name})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # Made again at each configure, so that a header removed or moved leaves no link behind.
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root}/${folder})
+  foreach(header ${headers})
+    get_filename_component(header_name ${header} NAME)
+    file(CREATE_LINK ${header} ${root}/${folder}/${header_name} SYMBOLIC)
+  endforeach()
+  target_include_directories(chronodex_${name} PUBLIC ${root})
+  target_link_libraries(chronodex_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  chronodex_warnings(chronodex_${name})
 endfunction()
 
 # chronodex_program(<name> SOURCES ... [DEPS ...])

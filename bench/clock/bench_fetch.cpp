@@ -9,14 +9,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "clock/clocklink.h"
 #include "clock/memorypollstore.h"
 #include "clock/pollsession.h"
 #include "clock/qtserialport.h"
 #include "clock/tablepollstore.h"
-#include "clock/textsink.h"
-#include "clock/timesource.h"
 #include "clockfixture.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/textsink.h"
+#include "clockprotocol/timesource.h"
 #include "db/database.h"
 #include "db/table.h"
 

@@ -4,8 +4,8 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "clock/controlbytes.h"
-#include "clock/packetcodec.h"
+#include "clockprotocol/controlbytes.h"
+#include "clockprotocol/packetcodec.h"
 
 using namespace chronodex::clock;
 

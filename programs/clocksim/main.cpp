@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "clock/packetcodec.h"
+#include "clockprotocol/packetcodec.h"
 #include "clocksimulator.h"
 #include "simline.h"
 #include "simoptions.h"

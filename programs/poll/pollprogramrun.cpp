@@ -4,14 +4,14 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "clock/clocklink.h"
-#include "clock/memotext.h"
 #include "clock/pollprogram.h"
 #include "clock/pollsession.h"
 #include "clock/qtserialport.h"
 #include "clock/tablepollstore.h"
-#include "clock/textsink.h"
-#include "clock/timesource.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/memotext.h"
+#include "clockprotocol/textsink.h"
+#include "clockprotocol/timesource.h"
 #include "core/masterdata.h"
 #include "db/aliasstore.h"
 #include "db/installationsettings.h"

@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "clocklink.h"
-#include "memotext.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/memotext.h"
+#include "clockprotocol/textsink.h"
+#include "clockprotocol/timesource.h"
 #include "pollsession.h"
 #include "pollstore.h"
-#include "textsink.h"
-#include "timesource.h"
 
 namespace chronodex::clock {
 

@@ -1,14 +1,14 @@
 #include "pollsession.h"
 
-#include "clocklink.h"
-#include "controlbytes.h"
-#include "memotext.h"
-#include "packetcodec.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/controlbytes.h"
+#include "clockprotocol/memotext.h"
+#include "clockprotocol/packetcodec.h"
+#include "clockprotocol/serialport.h"
+#include "clockprotocol/textsink.h"
+#include "clockprotocol/timesource.h"
 #include "pollstore.h"
 #include "punchrecord.h"
-#include "serialport.h"
-#include "textsink.h"
-#include "timesource.h"
 
 namespace chronodex::clock {
 

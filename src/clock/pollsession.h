@@ -6,9 +6,9 @@
 #include <atomic>
 #include <functional>
 
-#include "clockrecord.h"
+#include "clockprotocol/clockrecord.h"
+#include "clockprotocol/linksettings.h"
 #include "db/dateformat.h"
-#include "linksettings.h"
 #include "punchdatafiles.h"
 
 namespace chronodex::clock {

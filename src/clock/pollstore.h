@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "clockrecord.h"
+#include "clockprotocol/clockrecord.h"
 #include "importrow.h"
 
 namespace chronodex::clock {

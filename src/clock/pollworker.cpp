@@ -2,15 +2,15 @@
 
 #include <QThread>
 
-#include "clocklink.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/memotext.h"
+#include "clockprotocol/textsink.h"
 #include "db/database.h"
 #include "mainprogrampoll.h"
-#include "memotext.h"
 #include "pollprogram.h"
 #include "qtserialport.h"
 #include "stoppabletimesource.h"
 #include "tablepollstore.h"
-#include "textsink.h"
 
 namespace chronodex::clock {
 

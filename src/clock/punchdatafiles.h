@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "linksettings.h"
+#include "clockprotocol/linksettings.h"
 
 namespace chronodex::clock {
 

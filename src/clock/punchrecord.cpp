@@ -1,6 +1,6 @@
 #include "punchrecord.h"
 
-#include "packetcodec.h"
+#include "clockprotocol/packetcodec.h"
 
 namespace chronodex::clock {
 

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "clockprotocol/linksettings.h"
 #include "db/dateformat.h"
 #include "importrow.h"
-#include "linksettings.h"
 
 namespace chronodex::clock {
 

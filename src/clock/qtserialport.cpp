@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "linkresult.h"
+#include "clockprotocol/linkresult.h"
 
 namespace chronodex::clock {
 

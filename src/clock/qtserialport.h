@@ -3,8 +3,8 @@
 #include <QSerialPort>
 #include <memory>
 
+#include "clockprotocol/serialport.h"
 #include "portnamemap.h"
-#include "serialport.h"
 
 namespace chronodex::clock {
 

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "timesource.h"
+#include "clockprotocol/timesource.h"
 
 namespace chronodex::clock {
 

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <random>
 
-#include "clock/linksettings.h"
 #include "clock/punchdatafiles.h"
 #include "clock/punchrecord.h"
+#include "clockprotocol/linksettings.h"
 #include "db/table.h"
 
 namespace chronodex::core {

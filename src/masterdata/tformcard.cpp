@@ -6,7 +6,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 
-#include "cardsearch.h"
+#include "core/cardsearch.h"
 #include "core/masterdata.h"
 #include "db/table.h"
 #include "searchbox.h"
@@ -244,9 +244,9 @@ void TFormCard::BtnSearchClick() {
     // A box still being typed in counts as it would once left.
     if (qobject_cast<SearchBox*>(focusWidget()))
         m_searchButton->setFocus();
-    CardSearchTerms terms{m_search[EmployeeNumber]->term(), m_search[CardNumber]->term(),
-                          m_search[FirstName]->term(), m_search[LastName]->term()};
-    const CardSearchFilter search = buildCardSearch(terms);
+    core::CardSearchTerms terms{m_search[EmployeeNumber]->term(), m_search[CardNumber]->term(),
+                                m_search[FirstName]->term(), m_search[LastName]->term()};
+    const core::CardSearchFilter search = core::buildCardSearch(terms);
     if (!search.ok()) {
         ui::showError(this, search.error);
         return;

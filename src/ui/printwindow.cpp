@@ -5,7 +5,7 @@
 #include <QPrinter>
 #include <QWidget>
 
-#include "core/printerchoice.h"
+#include "printerchoice/printerchoice.h"
 
 namespace chronodex::ui {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "clock/clocklink.h"
-#include "clock/packetcodec.h"
-#include "clock/textsink.h"
 #include "clockfixture.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/packetcodec.h"
+#include "clockprotocol/textsink.h"
 #include "fakeserialport.h"
 #include "faketimesource.h"
 

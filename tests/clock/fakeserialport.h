@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QStringList>
 
-#include "clock/serialport.h"
+#include "clockprotocol/serialport.h"
 
 // A serial port that serves preloaded bytes and records what is written. Any call can be
 // made to fail with a given code.

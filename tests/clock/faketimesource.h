@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "clock/timesource.h"
+#include "clockprotocol/timesource.h"
 
 // Virtual time: waits return at once and are recorded; each look for events lets one
 // millisecond pass, so that time-outs end.

@@ -5,9 +5,9 @@
 
 #include <sys/stat.h>
 
-#include "clock/clockrecord.h"
-#include "clock/linksettings.h"
 #include "clock/portnamemap.h"
+#include "clockprotocol/clockrecord.h"
+#include "clockprotocol/linksettings.h"
 
 using namespace chronodex::clock;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "clock/memotext.h"
-#include "clock/textsink.h"
+#include "clockprotocol/memotext.h"
+#include "clockprotocol/textsink.h"
 #include "fakeserialport.h"
 
 using namespace chronodex::clock;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "clock/packetcodec.h"
+#include "clockprotocol/packetcodec.h"
 
 using namespace chronodex::clock;
 

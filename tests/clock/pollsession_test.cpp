@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "clock/clocklink.h"
 #include "clock/mainprogrampoll.h"
 #include "clock/memorypollstore.h"
-#include "clock/packetcodec.h"
 #include "clock/pollprogram.h"
 #include "clock/pollsession.h"
-#include "clock/textsink.h"
 #include "clockfixture.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/packetcodec.h"
+#include "clockprotocol/textsink.h"
 #include "fakeserialport.h"
 #include "faketimesource.h"
 

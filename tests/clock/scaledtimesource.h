@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QList>
 
-#include "clock/timesource.h"
+#include "clockprotocol/timesource.h"
 
 // Time for runs against the simulator: real time runs `scale` times faster, and the waits
 // return at once (they are recorded). A 10-second receive time-out then lasts half a second

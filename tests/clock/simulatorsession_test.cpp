@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 
-#include "clock/clocklink.h"
-#include "clock/linkresult.h"
 #include "clock/memorypollstore.h"
 #include "clock/pollsession.h"
 #include "clock/qtserialport.h"
-#include "clock/textsink.h"
 #include "clockfixture.h"
+#include "clockprotocol/clocklink.h"
+#include "clockprotocol/linkresult.h"
+#include "clockprotocol/textsink.h"
 #include "scaledtimesource.h"
 #include "simulatorprocess.h"
 

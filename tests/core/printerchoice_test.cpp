@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/printerchoice.h"
+#include "printerchoice/printerchoice.h"
 
 using namespace chronodex;
 

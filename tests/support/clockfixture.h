@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "clock/clockrecord.h"
+#include "clockprotocol/clockrecord.h"
 
 // A clock on a cable at 9600 baud, 8 data bits, no parity, 1 stop bit and no flow control: the
 // record that the clock tests and benchmarks start from, each changing what its case needs.

@@ -2,7 +2,7 @@
 
 #include <QPrinter>
 
-#include "core/printerchoice.h"
+#include "printerchoice/printerchoice.h"
 
 namespace chronodex::reports {
 

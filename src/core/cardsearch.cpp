@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace chronodex::masterdata {
+namespace chronodex::core {
 
 namespace {
 
@@ -48,4 +48,4 @@ CardSearchFilter buildCardSearch(const CardSearchTerms& terms) {
     return out;
 }
 
-}  // namespace chronodex::masterdata
+}  // namespace chronodex::core

@@ -5,7 +5,7 @@
 
 #include "db/condition.h"
 
-namespace chronodex::masterdata {
+namespace chronodex::core {
 
 // What the card window's search bar holds: a box that counts carries the text typed in it.
 struct CardSearchTerms {
@@ -28,4 +28,4 @@ struct CardSearchFilter {
 // is not negative, or any name. Values are bound, never written into a filter text.
 CardSearchFilter buildCardSearch(const CardSearchTerms& terms);
 
-}  // namespace chronodex::masterdata
+}  // namespace chronodex::core

@@ -1,0 +1,45 @@
+# The table of layers: for each library of src/, the libraries of ours it may link. The rows go
+# from the bottom layer up, and a row names only rows written before it. chronodex_check_layers(),
+# called once every target exists, stops the configure step at any other link, naming both
+# libraries; so an upward or sideways link is a change to this table, made on purpose, with its
+# reason beside it.
+include(${CMAKE_CURRENT_LIST_DIR}/LayerCheck.cmake)
+
+chronodex_layer(fileio)
+chronodex_layer(calc)
+chronodex_layer(db fileio)
+chronodex_layer(clockprotocol)
+# The Import.DB record and its one writer (src/tables, whose folder is still to come), for clock,
+# import and punch.
+chronodex_layer(tables db fileio)
+chronodex_layer(clock clockprotocol calc db fileio tables)
+# The demo installation writes its sample punch data files as a poll writes them, with the poll's
+# own record and writer (PunchRecord, PunchDataFiles), rather than a copy of their format that
+# could drift from it. clock links nothing of core, so the link goes one way.
+chronodex_layer(core db clock clockprotocol)
+chronodex_layer(printerchoice db)
+chronodex_layer(backup db fileio)
+chronodex_layer(export db fileio)
+# import -> clock until the Import.DB record moves to tables: the record is in src/clock today.
+chronodex_layer(import calc db clock fileio tables)
+# punch -> import until the Import.DB record moves to tables: its mapping is in src/import today.
+chronodex_layer(punch db calc import tables)
+chronodex_layer(maintenance db core fileio)
+chronodex_layer(migration db core fileio)
+chronodex_layer(tools)
+chronodex_layer(reports calc db core fileio)
+# Every data window is bound to the shared data module (TMasterData: the store, its closing and
+# reopening, the date format), which has no Qt Widgets and links nothing of ui.
+chronodex_layer(ui db core printerchoice)
+chronodex_layer(migrationwindows migration core db ui)
+# The main window opens the migration's offer at start-up and from the alias window.
+chronodex_layer(corewindows core db ui migration migrationwindows printerchoice)
+chronodex_layer(clockwindows clock clockprotocol ui core db)
+chronodex_layer(importwindows import ui core db)
+chronodex_layer(backupwindows backup ui db)
+chronodex_layer(maintenancewindows maintenance ui core)
+chronodex_layer(toolswindows tools ui core)
+chronodex_layer(masterdata ui core corewindows db)
+chronodex_layer(punchwindows punch corewindows ui core db)
+chronodex_layer(exportwindows export corewindows ui core db)
+chronodex_layer(reportswindows reports export ui core corewindows printerchoice db)
