@@ -46,8 +46,6 @@ constexpr const char* kListen = "LISTEN chronodex_changed";
 constexpr const char* kChangeFunction =
     "CREATE OR REPLACE FUNCTION chronodex_changed() RETURNS trigger LANGUAGE plpgsql AS "
     "$$BEGIN PERFORM pg_notify('chronodex_changed', ''); RETURN NULL; END$$";
-// An older store gets its triggers in open(), waiting this long at most for the tables.
-constexpr const char* kTriggerLockTimeout = "SET LOCAL lock_timeout = '5s'";
 // Record counts kept per connection while the mark stays.
 constexpr int kKeptCounts = 256;
 // Cursor moves read ahead in blocks that grow while the cursor keeps going one way.
@@ -606,7 +604,6 @@ DbError PostgresBackend::open(const StoreAddress& address) {
         close();
         return e;
     }
-    m_watching = watchChanges();
     return {};
 }
 
@@ -650,58 +647,140 @@ void PostgresBackend::close() {
 }
 
 bool PostgresBackend::watchChanges() {
+    if (m_watching)
+        return true;
+    m_watching = !command(kListen, messages::settingUpStore(m_address.describe()));
+    return m_watching;
+}
+
+// Step 1: the change mark's trigger on every table of a store made before it existed.
+DbError PostgresBackend::addChangeTriggers() {
+    for (const TableDef& t : Catalogue::tables())
+        if (!t.dbase && hasTable(t))
+            if (DbError e = addChangeTrigger(t))
+                return e;
+    return {};
+}
+
+SchemaSteps PostgresBackend::schemaSteps() {
+    return {[this] { return addChangeTriggers(); }};
+}
+
+DbError PostgresBackend::schemaVersion(int* out) {
     const QString doing = messages::settingUpStore(m_address.describe());
-    if (command(kListen, doing))
-        return false;
-    // One look at the catalogue on every open; statements that change tables (and lock them)
-    // only for an older store whose tables lack the trigger.
     DbError error;
     PgParams none;
-    Result r(
-        run("SELECT c.relname::text, has_table_privilege(c.oid, 'TRIGGER') FROM pg_catalog.pg_class c "
-            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
-            "AND c.relkind IN ('r', 'p') AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger g WHERE "
-            "g.tgrelid = c.oid AND g.tgname = 'chronodex_changed')",
+    Result found(
+        run("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = "
+            "'chronodex_schema'",
             none, &error, doing));
+    if (!found.r)
+        return error;
+    *out = 0;
+    if (readInt64(found.r) == 0)
+        return {};
+    Result version(
+        run("SELECT coalesce(max(version), 0)::bigint FROM chronodex_schema", none, &error, doing));
+    if (!version.r)
+        return error;
+    *out = int(readInt64(version.r));
+    return {};
+}
+
+DbError PostgresBackend::setSchemaVersion(int version) {
+    const QString doing = messages::settingUpStore(m_address.describe());
+    if (DbError e = command("CREATE TABLE IF NOT EXISTS chronodex_schema (version integer NOT NULL)", doing))
+        return e;
+    // Every user of the store reads the version at each open, those who may only read rows too.
+    if (DbError e = command("GRANT SELECT ON chronodex_schema TO PUBLIC", doing))
+        return e;
+    if (DbError e = command("DELETE FROM chronodex_schema", doing))
+        return e;
+    DbError error;
+    PgParams p;
+    p.addInt64(version);
+    Result r(run("INSERT INTO chronodex_schema (version) VALUES ($1::bigint)", p, &error, doing));
+    return r.r ? DbError() : error;
+}
+
+DbError PostgresBackend::stampSchema() {
+    return setSchemaVersion(kSchemaVersion);
+}
+
+DbError PostgresBackend::refuseNewerSchema() {
+    int version = 0;
+    if (DbError e = schemaVersion(&version))
+        return e;
+    if (version > kSchemaVersion)
+        return {DbError::Code::StoreFailure,
+                messages::storeTooNew(m_address.describe(), version, kSchemaVersion)};
+    if (version == kSchemaVersion)
+        watchChanges();
+    return {};
+}
+
+// Whether this user may upgrade the store: add triggers to its tables and the version's table
+// to its schema (an older store that another user owns).
+DbError PostgresBackend::mayUpgrade(bool* out) {
+    DbError error;
+    PgParams none;
+    Result r(run(
+        "SELECT has_schema_privilege(current_schema(), 'CREATE') AND coalesce(bool_and(has_table_privilege("
+        "c.oid, 'TRIGGER')), true) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
+        "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')",
+        none, &error, messages::settingUpStore(m_address.describe())));
     if (!r.r)
-        return false;
-    QList<const TableDef*> missing;
-    bool allowed = true;
-    for (int i = 0; i < PQntuples(r.r); ++i) {
-        const QString name = QString::fromUtf8(PQgetvalue(r.r, i, 0), PQgetlength(r.r, i, 0));
-        for (const TableDef& t : Catalogue::tables()) {
-            if (!t.dbase && t.sqlName == name) {
-                missing.append(&t);
-                allowed = allowed && readBool(r.r, i, 1);
-            }
-        }
+        return error;
+    *out = readBool(r.r, 0, 0);
+    return {};
+}
+
+DbError PostgresBackend::upgradeSchema(const SchemaSteps& steps) {
+    const int target = int(steps.size());
+    const QString store = m_address.describe();
+    int version = 0;
+    if (DbError e = schemaVersion(&version))
+        return e;
+    if (version > target)
+        return {DbError::Code::StoreFailure, messages::storeTooNew(store, version, target)};
+    if (version == target) {
+        watchChanges();
+        return {};
     }
-    if (missing.isEmpty())
-        return true;
-    const auto unwatched = [this] {
-        (void)command("UNLISTEN *", {});
-        return false;
+    bool allowed = false;
+    if (DbError e = mayUpgrade(&allowed))
+        return e;
+    if (!allowed) {
+        // Read and written as it stands, without the change mark that an older store may lack:
+        // the first program of a user who may upgrade it does.
+        qWarning("%s", qPrintable(messages::cannotUpgradeStore(store, version)));
+        return {};
+    }
+    // The write transactions' advisory lock keeps a second program out: it waits here, then
+    // finds the new version and does nothing.
+    if (DbError e = begin())
+        return e;
+    const auto abandon = [this](DbError e) {
+        if (DbError r = rollback())
+            qWarning("%s", qPrintable(r.message));
+        return e;
     };
-    if (!allowed)
-        return unwatched();
-    // One writer at a time, as any write transaction; a store busy past a short wait is
-    // tried again at the next open.
-    PgParams lock;
-    lock.addInt64(kWriteLock);
-    bool added = !command("BEGIN", doing) && !command(kTriggerLockTimeout, doing);
-    if (added) {
-        Result locked(run("SELECT pg_advisory_xact_lock($1)", lock, &error, doing));
-        added = locked.r != nullptr;
+    if (DbError e = schemaVersion(&version))
+        return abandon(e);
+    if (version > target)
+        return abandon({DbError::Code::StoreFailure, messages::storeTooNew(store, version, target)});
+    if (version < target) {
+        for (int step = version; step < target; ++step)
+            if (DbError e = steps.at(step)())
+                return abandon(
+                    {e.code, messages::storeFailure(messages::upgradingStore(store, version), e.message)});
+        if (DbError e = setSchemaVersion(target))
+            return abandon(e);
     }
-    for (const TableDef* t : std::as_const(missing))
-        added = added && !addChangeTrigger(*t);
-    added = added && !command("COMMIT", doing) && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
-    if (!added) {
-        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
-            (void)command("ROLLBACK", doing);
-        return unwatched();
-    }
-    return true;
+    if (DbError e = commit())
+        return abandon(e);
+    watchChanges();
+    return {};
 }
 
 DbError PostgresBackend::addChangeTrigger(const TableDef& t) {
@@ -1223,6 +1302,8 @@ DbError PostgresBackend::snapshotTo(const QString& file) {
     if (DbError e = beginSnapshot())
         return e;
     DbError e = target.begin();
+    if (!e)
+        e = target.stampSchema();
     for (const TableDef& t : Catalogue::tables()) {
         if (e || t.dbase)
             continue;

@@ -1,0 +1,309 @@
+// The layout version of both kinds of store: an older store is upgraded once, through its
+// steps, keeping its rows; a newer one is refused untouched; a failed upgrade leaves the store
+// as it was.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "db/database.h"
+#include "db/postgresbackend.h"
+#include "db/schemaversion.h"
+#include "db/sqlitebackend.h"
+#include "db/storeaddress.h"
+#include "db/table.h"
+#include "testpaths.h"
+#include "teststore.h"
+
+using namespace chronodex::db;
+
+namespace {
+
+// A step that fails after the real ones, as a step whose statement the store refuses would.
+DbError failingStep() {
+    return {DbError::Code::StoreFailure, QStringLiteral("étape refusée")};
+}
+
+// A data folder holding a copy of the version 0 fixture: a store made by `chronodex-cli init`
+// of the version before stores carried a version, with two cards loaded by `chronodex-cli
+// load Card.DB` (branch 1: employee 7 card 70, employee 8 card 80), then made small with the
+// sqlite3 shell: PRAGMA journal_mode=DELETE; PRAGMA page_size=512; VACUUM.
+class EmbeddedUpgrade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::copy(CHRONODEX_TEST_DATA "/stores/version0.sqlite", storeFile()));
+        ASSERT_TRUE(QFile::setPermissions(storeFile(), QFile::ReadOwner | QFile::WriteOwner));
+    }
+    QString storeFile() const { return QDir(dir.path()).filePath(Database::kStoreFileName); }
+    QString backupFile() const { return SqliteBackend::upgradeBackupFile(storeFile(), 0); }
+
+    // Runs SQL on a store file as another program would, and reads one number back.
+    static qint64 query(const QString& file, const char* sql) {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(raw, sql, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        const qint64 value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
+        sqlite3_close(raw);
+        return value;
+    }
+    static void exec(const QString& file, const char* sql) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(raw);
+    }
+    // The store's rows, one count a table, in catalogue order.
+    static QList<qint64> rowCounts(const QString& file) {
+        QList<qint64> counts;
+        for (const TableDef& t : Catalogue::tables())
+            if (!t.dbase)
+                counts.append(
+                    query(file, ("SELECT count(*) FROM \"" + t.sqlName.toUtf8() + '"').constData()));
+        return counts;
+    }
+    qint64 indexColumns(const char* index) const {
+        const QByteArray sql = QByteArray("SELECT count(*) FROM pragma_index_info('") + index + "')";
+        return query(storeFile(), sql.constData());
+    }
+    // The layout of the version before the card number index held the rest of its order.
+    void makeCardIndexOlder() {
+        exec(storeFile(),
+             "DROP INDEX \"Card$ixCardNumCar\"; CREATE INDEX \"Card$ixCardNumCar\" ON \"Card\" "
+             "(\"Num_succ\", \"Num_car\")");
+        ASSERT_EQ(indexColumns("Card$ixCardNumCar"), 2);
+    }
+    static QByteArray bytes(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(EmbeddedUpgrade, AVersionZeroStoreIsUpgradedOnceKeepingItsRows) {
+    const QList<qint64> before = rowCounts(storeFile());
+    ASSERT_EQ(query(storeFile(), "PRAGMA user_version"), 0);
+    makeCardIndexOlder();
+    {
+        Database db;
+        ASSERT_FALSE(db.open(dir.path()));
+        Table card(db, "Card.DB");
+        ASSERT_FALSE(card.open());
+        ASSERT_FALSE(card.setIndexName("ixCardNumCar"));
+        ASSERT_TRUE(card.findKey({1, 80}));
+        EXPECT_EQ(card.value("Num_emp").toInt(), 8);
+    }
+    EXPECT_EQ(query(storeFile(), "PRAGMA user_version"), kSchemaVersion);
+    EXPECT_EQ(rowCounts(storeFile()), before);
+    EXPECT_EQ(indexColumns("Card$ixCardNumCar"), 6);
+    // The copy taken first is the store as it was: a regular file of version 0, same rows.
+    ASSERT_TRUE(QFileInfo(backupFile()).isFile());
+    EXPECT_EQ(query(backupFile(), "PRAGMA user_version"), 0);
+    EXPECT_EQ(rowCounts(backupFile()), before);
+
+    // A store at the program's version is not inspected again: an index changed behind the
+    // program's back stays as it is (the verification's business), and no copy is taken.
+    ASSERT_TRUE(QFile::remove(backupFile()));
+    makeCardIndexOlder();
+    Database again;
+    ASSERT_FALSE(again.open(dir.path()));
+    EXPECT_EQ(indexColumns("Card$ixCardNumCar"), 2);
+    EXPECT_FALSE(QFileInfo::exists(backupFile()));
+}
+
+// Every way of opening refuses a store that a newer program upgraded, and writes nothing in it.
+TEST_F(EmbeddedUpgrade, ANewerStoreIsRefusedAndLeftAsItWas) {
+    exec(storeFile(), "PRAGMA user_version = 99");
+    const QByteArray before = bytes(storeFile());
+    const QString folder = dir.path();
+    const std::pair<const char*, std::function<DbError()>> opens[] = {
+        {"open", [&] { return Database().open(folder); }},
+        {"openForMaintenance", [&] { return Database().openForMaintenance(folder); }},
+        {"createDataFolder", [&] { return Database::createDataFolder(folder); }},
+    };
+    for (const auto& [name, open] : opens) {
+        const DbError e = open();
+        ASSERT_TRUE(e) << name;
+        EXPECT_TRUE(e.message.contains(storeFile())) << name << ": " << e.message.toStdString();
+        EXPECT_TRUE(e.message.contains(QStringLiteral("version 99"))) << e.message.toStdString();
+        EXPECT_TRUE(e.message.contains(QStringLiteral("version %1").arg(kSchemaVersion)))
+            << e.message.toStdString();
+        EXPECT_TRUE(bytes(storeFile()) == before) << name;
+        EXPECT_FALSE(QFileInfo::exists(backupFile())) << name;
+    }
+}
+
+TEST_F(EmbeddedUpgrade, AFailedStepLeavesTheStoreAsItWas) {
+    makeCardIndexOlder();
+    const QList<qint64> before = rowCounts(storeFile());
+    {
+        SqliteBackend store;
+        ASSERT_FALSE(store.open(storeFile(), false));
+        SchemaSteps steps = store.schemaSteps();
+        steps.append(failingStep);
+        const DbError e = store.upgradeSchema(steps);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e.message.contains(QStringLiteral("étape refusée"))) << e.message.toStdString();
+    }
+    // The first step's new index is undone with the version.
+    EXPECT_EQ(query(storeFile(), "PRAGMA user_version"), 0);
+    EXPECT_EQ(indexColumns("Card$ixCardNumCar"), 2);
+    EXPECT_EQ(rowCounts(storeFile()), before);
+    EXPECT_EQ(rowCounts(backupFile()), before);
+}
+
+// A copy that cannot be made (its name is taken by a folder) means no upgrade at all.
+TEST_F(EmbeddedUpgrade, NoCopyNoUpgrade) {
+    ASSERT_TRUE(QDir().mkdir(backupFile()));
+    Database db;
+    const DbError e = db.open(dir.path());
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e.message.contains(storeFile())) << e.message.toStdString();
+    EXPECT_TRUE(e.message.contains(QStringLiteral("copie de sécurité"))) << e.message.toStdString();
+    EXPECT_EQ(query(storeFile(), "PRAGMA user_version"), 0);
+    EXPECT_TRUE(QFileInfo(backupFile()).isDir());
+}
+
+// Two programs opening the old store at once: one upgrades, the other finds it upgraded. Had
+// both upgraded, the second copy would be of the upgraded store.
+TEST_F(EmbeddedUpgrade, TwoOpensAtOnceUpgradeOnce) {
+    DbError first, second;
+    std::thread other([&] { first = Database().open(dir.path()); });
+    second = Database().open(dir.path());
+    other.join();
+    EXPECT_FALSE(first) << first.message.toStdString();
+    EXPECT_FALSE(second) << second.message.toStdString();
+    EXPECT_EQ(query(storeFile(), "PRAGMA user_version"), kSchemaVersion);
+    EXPECT_EQ(query(backupFile(), "PRAGMA user_version"), 0);
+}
+
+// The server store of the version before stores carried a version: no version table, and
+// tables without the change trigger, as the versions before the change mark made it.
+class ServerUpgrade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        server = std::make_unique<TestStore>(StoreKind::Server, dir.path());
+        if (!server->skipReason().isEmpty())
+            GTEST_SKIP() << server->skipReason().toStdString();
+        ASSERT_FALSE(Database::createDataFolder(server->location()));
+        {
+            Database db;
+            ASSERT_FALSE(db.open(server->location()));
+            Table card(db, "Card.DB");
+            ASSERT_FALSE(card.open());
+            ASSERT_FALSE(card.append());
+            ASSERT_FALSE(card.setValue("Num_succ", 1));
+            ASSERT_FALSE(card.setValue("Num_emp", 7));
+            ASSERT_FALSE(card.setValue("Num_car", 70));
+            ASSERT_FALSE(card.post());
+        }
+        ASSERT_EQ(
+            server->runOnServerDatabase(
+                "DO $$DECLARE t regclass; BEGIN FOR t IN SELECT tgrelid::regclass FROM pg_trigger WHERE "
+                "tgname = 'chronodex_changed' LOOP EXECUTE format('DROP TRIGGER chronodex_changed ON "
+                "%s', t); END LOOP; END$$; DROP FUNCTION chronodex_changed(); DROP TABLE chronodex_schema"),
+            QString());
+    }
+    // How many tables have the change trigger, checked on the server: empty when `count` do.
+    QString triggersAre(int count) const {
+        return server->runOnServerDatabase(
+            "DO $$BEGIN IF (SELECT count(*) FROM pg_trigger WHERE tgname = 'chronodex_changed') <> " +
+            QByteArray::number(count) + " THEN RAISE EXCEPTION 'other count of triggers'; END IF; END$$");
+    }
+    int version() const {
+        StoreAddress address;
+        EXPECT_FALSE(StoreAddress::parse(server->location(), &address));
+        PostgresBackend store;
+        EXPECT_FALSE(store.open(address));
+        int out = -1;
+        EXPECT_FALSE(store.schemaVersion(&out));
+        return out;
+    }
+    static int storedTables() {
+        int n = 0;
+        for (const TableDef& t : Catalogue::tables())
+            n += t.dbase ? 0 : 1;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TestStore> server;
+};
+
+TEST_F(ServerUpgrade, AVersionZeroStoreIsUpgradedOnceKeepingItsRows) {
+    ASSERT_EQ(version(), 0);
+    {
+        Database db;
+        ASSERT_FALSE(db.open(server->location()));
+        EXPECT_TRUE(db.backend().changeMark());
+        Table card(db, "Card.DB");
+        ASSERT_FALSE(card.open());
+        ASSERT_FALSE(card.setIndexName("ixCardNumCar"));
+        ASSERT_TRUE(card.findKey({1, 70}));
+        EXPECT_EQ(card.value("Num_emp").toInt(), 7);
+        EXPECT_EQ(card.recordCount(), 1);
+    }
+    EXPECT_EQ(version(), kSchemaVersion);
+    EXPECT_EQ(triggersAre(storedTables()), QString());
+    // Not inspected again: a trigger dropped behind the program's back stays dropped.
+    ASSERT_EQ(server->runOnServerDatabase("DROP TRIGGER chronodex_changed ON \"Card\""), QString());
+    Database again;
+    ASSERT_FALSE(again.open(server->location()));
+    EXPECT_EQ(triggersAre(storedTables() - 1), QString());
+}
+
+TEST_F(ServerUpgrade, ANewerStoreIsRefusedAndLeftAsItWas) {
+    ASSERT_EQ(server->runOnServerDatabase("CREATE TABLE chronodex_schema (version integer NOT NULL); "
+                                          "INSERT INTO chronodex_schema VALUES (99)"),
+              QString());
+    for (bool maintenance : {false, true}) {
+        Database db;
+        const DbError e =
+            maintenance ? db.openForMaintenance(server->location()) : db.open(server->location());
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e.message.contains(QStringLiteral("version 99"))) << e.message.toStdString();
+        EXPECT_TRUE(e.message.contains(QStringLiteral("version %1").arg(kSchemaVersion)))
+            << e.message.toStdString();
+        EXPECT_EQ(version(), 99);
+        EXPECT_EQ(triggersAre(0), QString());
+    }
+}
+
+TEST_F(ServerUpgrade, AFailedStepLeavesTheStoreAsItWas) {
+    {
+        StoreAddress address;
+        ASSERT_FALSE(StoreAddress::parse(server->location(), &address));
+        PostgresBackend store;
+        ASSERT_FALSE(store.open(address));
+        SchemaSteps steps = store.schemaSteps();
+        steps.append(failingStep);
+        const DbError e = store.upgradeSchema(steps);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e.message.contains(QStringLiteral("étape refusée"))) << e.message.toStdString();
+    }
+    EXPECT_EQ(version(), 0);
+    EXPECT_EQ(triggersAre(0), QString());
+}
+
+TEST_F(ServerUpgrade, TwoOpensAtOnceBothEndAtTheProgramsVersion) {
+    DbError first, second;
+    std::thread other([&] { first = Database().open(server->location()); });
+    second = Database().open(server->location());
+    other.join();
+    EXPECT_FALSE(first) << first.message.toStdString();
+    EXPECT_FALSE(second) << second.message.toStdString();
+    EXPECT_EQ(version(), kSchemaVersion);
+    EXPECT_EQ(triggersAre(storedTables()), QString());
+}
+
+}  // namespace
