@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include "db/database.h"
 #include "db/postgresbackend.h"
 #include "db/schemaversion.h"
@@ -120,7 +123,8 @@ TEST_F(EmbeddedUpgrade, AVersionZeroStoreIsUpgradedOnceKeepingItsRows) {
     EXPECT_FALSE(QFileInfo::exists(backupFile()));
 }
 
-// Every way of opening refuses a store that a newer program upgraded, and writes nothing in it.
+// Every way of opening refuses a store that a newer program upgraded, and writes nothing in it;
+// so does the check of a restored store.
 TEST_F(EmbeddedUpgrade, ANewerStoreIsRefusedAndLeftAsItWas) {
     exec(storeFile(), "PRAGMA user_version = 99");
     const QByteArray before = bytes(storeFile());
@@ -129,6 +133,9 @@ TEST_F(EmbeddedUpgrade, ANewerStoreIsRefusedAndLeftAsItWas) {
         {"open", [&] { return Database().open(folder); }},
         {"openForMaintenance", [&] { return Database().openForMaintenance(folder); }},
         {"createDataFolder", [&] { return Database::createDataFolder(folder); }},
+        // A restore: the newer store is not to take another store's place.
+        {"checkReplacement",
+         [&] { return SqliteBackend::checkReplacement(storeFile(), QDir(folder).filePath("other.sqlite")); }},
     };
     for (const auto& [name, open] : opens) {
         const DbError e = open();
@@ -184,6 +191,64 @@ TEST_F(EmbeddedUpgrade, TwoOpensAtOnceUpgradeOnce) {
     EXPECT_FALSE(second) << second.message.toStdString();
     EXPECT_EQ(query(storeFile(), "PRAGMA user_version"), kSchemaVersion);
     EXPECT_EQ(query(backupFile(), "PRAGMA user_version"), 0);
+}
+
+// The version 0 fixture in a folder that cannot be written (as root only a read-only file
+// system says so): it cannot be upgraded, and is read as it stands.
+class ReadOnlyUpgrade : public EmbeddedUpgrade {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        if (::geteuid() == 0) {
+            if (::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=4m") != 0)
+                GTEST_SKIP() << "cannot mount a file system to make read-only";
+            mounted = true;
+        }
+        EmbeddedUpgrade::SetUp();
+    }
+    void makeReadOnly() {
+        if (mounted)
+            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs",
+                              MS_REMOUNT | MS_RDONLY, "size=4m"),
+                      0);
+        else
+            ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    void TearDown() override {
+        if (mounted)
+            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+        else
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool mounted = false;
+};
+
+TEST_F(ReadOnlyUpgrade, AnOlderStoreIsReadAsItStands) {
+    makeCardIndexOlder();
+    makeReadOnly();
+    Database db;
+    ASSERT_FALSE(db.open(dir.path()));
+    EXPECT_TRUE(db.isReadOnly());
+    Table card(db, "Card.DB");
+    ASSERT_FALSE(card.open());
+    ASSERT_FALSE(card.setIndexName("ixCardNumCar"));
+    ASSERT_TRUE(card.findKey({1, 80}));
+    EXPECT_EQ(card.value("Num_emp").toInt(), 8);
+    ASSERT_FALSE(card.first());
+    EXPECT_EQ(card.value("Num_car").toInt(), 70);
+    db.close();
+    EXPECT_EQ(query(storeFile(), "PRAGMA user_version"), 0);
+    EXPECT_EQ(indexColumns("Card$ixCardNumCar"), 2);
+    EXPECT_FALSE(QFileInfo::exists(backupFile()));
+}
+
+TEST_F(ReadOnlyUpgrade, ANewerStoreIsRefused) {
+    exec(storeFile(), "PRAGMA user_version = 99");
+    makeReadOnly();
+    Database db;
+    const DbError e = db.open(dir.path());
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e.message.contains(QStringLiteral("version 99"))) << e.message.toStdString();
 }
 
 // The server store of the version before stores carried a version: no version table, and
