@@ -221,6 +221,9 @@ QString cannotBackUpBeforeUpgrade(const QString& store, const QString& why) {
                "faite : la mise à jour n'a pas eu lieu. %2")
         .arg(store, why);
 }
+QString notARegularFile() {
+    return QStringLiteral("ce n'est pas un fichier ordinaire");
+}
 QString upgradingStore(const QString& store, int fromVersion) {
     return QStringLiteral("la mise à jour de la base de données %1 depuis la version %2")
         .arg(store)

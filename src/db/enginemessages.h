@@ -81,6 +81,7 @@ QString restoredStoreUnsound(const QString& file, const QString& why);
 // The layout version of a store (schemaversion.h).
 QString storeTooNew(const QString& store, int storeVersion, int programVersion);
 QString cannotBackUpBeforeUpgrade(const QString& store, const QString& why);
+QString notARegularFile();
 QString upgradingStore(const QString& store, int fromVersion);
 QString cannotUpgradeStore(const QString& store, int version);
 QString tableDamaged(const QString& table, const QString& finding);

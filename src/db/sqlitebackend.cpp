@@ -903,21 +903,53 @@ QString SqliteBackend::upgradeBackupFile(const QString& storeFile, int version) 
     return storeFile + QStringLiteral(".version-%1").arg(version);
 }
 
-// The copy is the store as this connection sees it under the write lock, the pages of the
-// write-ahead log included, which a copy of the file alone would miss.
+// The copy is the store as of the write lock just taken: read through a second connection, which
+// in WAL mode reads beside this one's write transaction and sees what it started from, the pages
+// of the write-ahead log included (a copy of the file alone would miss them; SQLite copies
+// nothing out of a connection that is writing). The pages go into the output's temporary file,
+// page by page rather than the whole store in memory; the output then syncs the file and puts
+// it in place, or leaves no file.
 DbError SqliteBackend::backUpBeforeUpgrade(int version) {
     const QString target = upgradeBackupFile(m_file, version);
-    sqlite3_int64 size = 0;
-    unsigned char* bytes = sqlite3_serialize(m_db, "main", &size, 0);
-    if (!bytes)
-        return {DbError::Code::StoreFailure,
-                messages::cannotBackUpBeforeUpgrade(
-                    m_file, messages::cannotCopyStore(target, QString::fromUtf8(sqlite3_errmsg(m_db))))};
+    const auto failed = [&](const QString& why) {
+        return DbError{DbError::Code::StoreFailure,
+                       messages::cannotBackUpBeforeUpgrade(m_file, messages::cannotCopyStore(target, why))};
+    };
     fileio::OutputFile out(target);
-    const bool written =
-        out.open() && out.write(reinterpret_cast<const char*>(bytes), size) == size && out.commit();
-    sqlite3_free(bytes);
-    if (!written)
+    if (!out.open())
+        return {DbError::Code::StoreFailure, messages::cannotBackUpBeforeUpgrade(m_file, out.errorString())};
+    if (out.writesDirectly()) {
+        out.discard();
+        return failed(messages::notARegularFile());
+    }
+    Probe source;
+    Probe copy;
+    sqlite3* failing = nullptr;
+    int rc = sqlite3_open_v2(m_file.toUtf8().constData(), &source.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        failing = source.db;
+    } else {
+        sqlite3_busy_timeout(source.db, kBusyTimeoutMs);
+        rc = sqlite3_open_v2(out.temporaryPath().toUtf8().constData(), &copy.db, SQLITE_OPEN_READWRITE,
+                             nullptr);
+        failing = copy.db;
+        // The copy is put in place whole or not at all: it needs no journal of its own.
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(copy.db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(copy.db, "main", source.db, "main");
+            rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.db);
+            sqlite3_backup_finish(backup);
+        }
+    }
+    const QString why = messages::storeReason(rc, QString::fromUtf8(sqlite3_errmsg(failing)));
+    const bool closed = !copy.db || sqlite3_close(copy.db) == SQLITE_OK;
+    copy.db = nullptr;
+    if (rc != SQLITE_DONE || !closed) {
+        out.discard();
+        return failed(why);
+    }
+    if (!out.commit())
         return {DbError::Code::StoreFailure, messages::cannotBackUpBeforeUpgrade(m_file, out.errorString())};
     return {};
 }

@@ -168,16 +168,31 @@ TEST_F(EmbeddedUpgrade, AFailedStepLeavesTheStoreAsItWas) {
     EXPECT_EQ(rowCounts(backupFile()), before);
 }
 
-// A copy that cannot be made (its name is taken by a folder) means no upgrade at all.
+// A copy that cannot be made, as a regular file beside the store, means no upgrade at all; what
+// holds its name stays.
 TEST_F(EmbeddedUpgrade, NoCopyNoUpgrade) {
-    ASSERT_TRUE(QDir().mkdir(backupFile()));
-    Database db;
-    const DbError e = db.open(dir.path());
-    ASSERT_TRUE(e);
-    EXPECT_TRUE(e.message.contains(storeFile())) << e.message.toStdString();
-    EXPECT_TRUE(e.message.contains(QStringLiteral("copie de sécurité"))) << e.message.toStdString();
-    EXPECT_EQ(query(storeFile(), "PRAGMA user_version"), 0);
-    EXPECT_TRUE(QFileInfo(backupFile()).isDir());
+    const std::pair<const char*, std::function<bool(const QString&)>> takenBy[] = {
+        {"a folder", [](const QString& name) { return QDir().mkdir(name); }},
+        {"a link to a device", [](const QString& name) { return QFile::link("/dev/null", name); }},
+    };
+    for (const auto& [what, take] : takenBy) {
+        ASSERT_TRUE(take(backupFile())) << what;
+        const QFileInfo before(backupFile());
+        Database db;
+        const DbError e = db.open(dir.path());
+        ASSERT_TRUE(e) << what;
+        EXPECT_TRUE(e.message.contains(storeFile())) << e.message.toStdString();
+        EXPECT_TRUE(e.message.contains(QStringLiteral("copie de sécurité"))) << e.message.toStdString();
+        EXPECT_EQ(query(storeFile(), "PRAGMA user_version"), 0) << what;
+        const QFileInfo after(backupFile());
+        EXPECT_EQ(after.isDir(), before.isDir()) << what;
+        EXPECT_EQ(after.isSymLink(), before.isSymLink()) << what;
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot).size(),
+            3)
+            << what;  // the store, its lock file and what holds the copy's name: no temporary file
+        ASSERT_TRUE(QDir().rmdir(backupFile()) || QFile::remove(backupFile())) << what;
+    }
 }
 
 // Two programs opening the old store at once: one upgrades, the other finds it upgraded. Had
