@@ -26,6 +26,18 @@ using namespace chronodex::db;
 
 namespace {
 
+// The user version of an embedded store file.
+qint64 storedUserVersion(const QString& file) {
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &s, nullptr);
+    const qint64 value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+    return value;
+}
+
 // A step that fails after the real ones, as a step whose statement the store refuses would.
 DbError failingStep() {
     return {DbError::Code::StoreFailure, QStringLiteral("étape refusée")};
@@ -121,6 +133,13 @@ TEST_F(EmbeddedUpgrade, AVersionZeroStoreIsUpgradedOnceKeepingItsRows) {
     ASSERT_FALSE(again.open(dir.path()));
     EXPECT_EQ(indexColumns("Card$ixCardNumCar"), 2);
     EXPECT_FALSE(QFileInfo::exists(backupFile()));
+}
+
+// A new store, and the copy that a backup takes of a server store, start at the program's version.
+TEST_F(EmbeddedUpgrade, ANewStoreIsMadeAtTheProgramsVersion) {
+    const QString folder = QDir(dir.path()).filePath("new");
+    ASSERT_FALSE(Database::createDataFolder(folder));
+    EXPECT_EQ(query(Database::storeFile(folder), "PRAGMA user_version"), kSchemaVersion);
 }
 
 // Every way of opening refuses a store that a newer program upgraded, and writes nothing in it;
@@ -335,6 +354,13 @@ TEST_F(ServerUpgrade, AVersionZeroStoreIsUpgradedOnceKeepingItsRows) {
     }
     EXPECT_EQ(version(), kSchemaVersion);
     EXPECT_EQ(triggersAre(storedTables()), QString());
+    {
+        Database db;
+        ASSERT_FALSE(db.open(server->location()));
+        const QString snapshot = dir.filePath("snapshot.sqlite");
+        ASSERT_FALSE(db.snapshotStore(snapshot));
+        EXPECT_EQ(storedUserVersion(snapshot), kSchemaVersion);
+    }
     // Not inspected again: a trigger dropped behind the program's back stays dropped.
     ASSERT_EQ(server->runOnServerDatabase("DROP TRIGGER chronodex_changed ON \"Card\""), QString());
     Database again;
