@@ -9,6 +9,7 @@
 #include "aliasstore.h"
 #include "dbasefile.h"
 #include "postgresbackend.h"
+#include "schemaversion.h"
 #include "sqlitebackend.h"
 #include "storeaddress.h"
 
@@ -76,6 +77,8 @@ DbError Database::openStore(const QString& dataFolder, bool upgrade) {
         std::unique_ptr<PostgresBackend> server;
         if (DbError e = openServer(dataFolder, &server))
             return e;
+        if (DbError e = upgrade ? server->upgradeSchema() : server->refuseNewerSchema())
+            return e;
         m_backend = std::move(server);
         m_folder = dataFolder;
         return {};
@@ -86,12 +89,10 @@ DbError Database::openStore(const QString& dataFolder, bool upgrade) {
     if (DbError e = backend->open(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)), false))
         return e;
     m_readOnly = backend->isReadOnly();
-    // A store that cannot be written is read as it stands; its indexes are made again by the
-    // first program that opens it for writing.
-    if (!m_readOnly && upgrade) {
-        if (DbError e = backend->upgradeIndexes())
-            return e;
-    }
+    // A store that cannot be written is read as it stands; it is upgraded by the first program
+    // that opens it for writing.
+    if (DbError e = upgrade ? backend->upgradeSchema() : backend->refuseNewerSchema())
+        return e;
     m_backend = std::move(backend);
     m_folder = QDir::cleanPath(dataFolder);
     return {};
@@ -133,7 +134,21 @@ DbError Database::tableDef(const QString& fileName, const TableDef** out) {
 
 namespace {
 
-DbError createTables(StoreBackend& store) {
+// The tables of a new store, stamped with the program's version; a store that holds tables
+// already is upgraded first and gets only the tables it lacks.
+template <class Store>
+DbError createTables(Store& store) {
+    int version = 0;
+    if (DbError e = store.schemaVersion(&version))
+        return e;
+    if (version > kSchemaVersion)
+        return store.refuseNewerSchema();
+    bool holdsTables = false;
+    for (const TableDef& t : Catalogue::tables())
+        holdsTables = holdsTables || (!t.dbase && store.hasTable(t));
+    if (holdsTables)
+        if (DbError e = store.upgradeSchema())
+            return e;
     if (DbError e = store.begin())
         return e;
     for (const TableDef& t : Catalogue::tables()) {
@@ -144,6 +159,11 @@ DbError createTables(StoreBackend& store) {
             return e;
         }
     }
+    if (!holdsTables)
+        if (DbError e = store.stampSchema()) {
+            rollBack(store);
+            return e;
+        }
     return store.commit();
 }
 
@@ -163,8 +183,6 @@ DbError Database::createDataFolder(const QString& dataFolder, const QString& exp
         if (DbError e = store.open(QDir(dataFolder).filePath(QLatin1String(kStoreFileName)), true))
             return e;
         if (DbError e = createTables(store))
-            return e;
-        if (DbError e = store.upgradeIndexes())
             return e;
     }
     if (!exportFolder.isEmpty()) {

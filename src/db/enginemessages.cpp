@@ -206,6 +206,36 @@ QString storeReadOnly(const QString& file, const QString& doing) {
                "modifié : %2 est impossible.")
         .arg(file, doing);
 }
+QString storeTooNew(const QString& store, int storeVersion, int programVersion) {
+    return QStringLiteral(
+               "La base de données %1 est de la version %2, plus récente que ce programme (version %3) : "
+               "elle n'a pas été ouverte et rien n'y a été modifié. Installez la version du programme qui "
+               "l'a mise à jour.")
+        .arg(store)
+        .arg(storeVersion)
+        .arg(programVersion);
+}
+QString cannotBackUpBeforeUpgrade(const QString& store, const QString& why) {
+    return QStringLiteral(
+               "La base de données %1 doit être mise à jour, mais sa copie de sécurité n'a pas pu être "
+               "faite : la mise à jour n'a pas eu lieu. %2")
+        .arg(store, why);
+}
+QString notARegularFile() {
+    return QStringLiteral("ce n'est pas un fichier ordinaire");
+}
+QString upgradingStore(const QString& store, int fromVersion) {
+    return QStringLiteral("la mise à jour de la base de données %1 depuis la version %2")
+        .arg(store)
+        .arg(fromVersion);
+}
+QString cannotUpgradeStore(const QString& store, int version) {
+    return QStringLiteral(
+               "La base de données %1 est de la version %2 et cet utilisateur ne peut pas la mettre à "
+               "jour : elle est utilisée telle quelle, sans suivi des modifications des autres programmes.")
+        .arg(store)
+        .arg(version);
+}
 QString cannotRemoveFile(const QString& file) {
     return QStringLiteral("Impossible de supprimer le fichier %1.").arg(file);
 }

@@ -78,6 +78,12 @@ QString cannotRemoveFile(const QString& file);
 QString cannotReplaceStore(const QString& file, const QString& restored, const QString& why);
 // A restored store that fails its checks and does not take the place of `file`.
 QString restoredStoreUnsound(const QString& file, const QString& why);
+// The layout version of a store (schemaversion.h).
+QString storeTooNew(const QString& store, int storeVersion, int programVersion);
+QString cannotBackUpBeforeUpgrade(const QString& store, const QString& why);
+QString notARegularFile();
+QString upgradingStore(const QString& store, int fromVersion);
+QString cannotUpgradeStore(const QString& store, int version);
 QString tableDamaged(const QString& table, const QString& finding);
 // The online copy of a restored store into the store in place failed.
 QString cannotCopyIntoStore(const QString& file, const QString& why);

@@ -46,8 +46,6 @@ constexpr const char* kListen = "LISTEN chronodex_changed";
 constexpr const char* kChangeFunction =
     "CREATE OR REPLACE FUNCTION chronodex_changed() RETURNS trigger LANGUAGE plpgsql AS "
     "$$BEGIN PERFORM pg_notify('chronodex_changed', ''); RETURN NULL; END$$";
-// An older store gets its triggers in open(), waiting this long at most for the tables.
-constexpr const char* kTriggerLockTimeout = "SET LOCAL lock_timeout = '5s'";
 // Record counts kept per connection while the mark stays.
 constexpr int kKeptCounts = 256;
 // Cursor moves read ahead in blocks that grow while the cursor keeps going one way.
@@ -60,10 +58,11 @@ constexpr int kFindsBeforeSnapshot = 64;
 constexpr int kRowsReadPerRoundTrip = 16;
 constexpr std::int64_t kLargestLookupSnapshot = 200'000;
 
+// Owns a statement's result and clears it at the end of the scope.
 struct Result {
-    PGresult* r = nullptr;
-    explicit Result(PGresult* result) : r(result) {}
-    ~Result() { PQclear(r); }
+    PGresult* pgResult = nullptr;
+    explicit Result(PGresult* result) : pgResult(result) {}
+    ~Result() { PQclear(pgResult); }
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
 };
@@ -344,7 +343,7 @@ public:
                 return {DbError::Code::NoRecord, messages::reading(m_table.fileName)};
             return step(seek, *anchor, mark, out);
         }
-        if (DbError e = one(seek == Seek::First ? m_first : m_last, conditionParams(), out))
+        if (DbError e = fetchFirstRow(seek == Seek::First ? m_first : m_last, conditionParams(), out))
             return e;
         // The first record starts a walk forward, the last one a walk back.
         m_ahead = {};
@@ -372,7 +371,7 @@ public:
         PgParams p = conditionParams();
         for (int i = 0; i < n; ++i)
             p.add(m_table.fields[m_order[i]].type, key[i]);
-        return one(m_find[n - 1], p, out);
+        return fetchFirstRow(m_find[n - 1], p, out);
     }
 
     DbError count(std::int64_t* out) override { return runCount(m_count, conditionParams(), out); }
@@ -516,13 +515,13 @@ private:
         p.addInt64(anchor.rid);
     }
 
-    DbError one(const QByteArray& sql, const PgParams& p, std::optional<Row>* out) {
+    DbError fetchFirstRow(const QByteArray& sql, const PgParams& p, std::optional<Row>* out) {
         DbError error;
         Result r(m_store.run(sql, p, &error, messages::reading(m_table.fileName)));
-        if (!r.r)
+        if (!r.pgResult)
             return error;
-        if (PQntuples(r.r) > 0)
-            *out = readRow(r.r, 0, m_table);
+        if (PQntuples(r.pgResult) > 0)
+            *out = readRow(r.pgResult, 0, m_table);
         else
             out->reset();
         return {};
@@ -532,12 +531,12 @@ private:
         out->clear();
         DbError error;
         Result r(m_store.run(sql, p, &error, messages::reading(m_table.fileName)));
-        if (!r.r)
+        if (!r.pgResult)
             return error;
-        const int n = PQntuples(r.r);
+        const int n = PQntuples(r.pgResult);
         out->reserve(n);
         for (int i = 0; i < n; ++i)
-            out->append(readRow(r.r, i, m_table));
+            out->append(readRow(r.pgResult, i, m_table));
         return {};
     }
 
@@ -553,9 +552,9 @@ private:
         DbError error;
         Result r(m_store.run(sql, p, &error, messages::counting(m_table.fileName)));
         *out = 0;
-        if (!r.r)
+        if (!r.pgResult)
             return error;
-        *out = readInt64(r.r);
+        *out = readInt64(r.pgResult);
         if (mark)
             m_store.keepCount(*mark, key, *out);
         return {};
@@ -606,7 +605,6 @@ DbError PostgresBackend::open(const StoreAddress& address) {
         close();
         return e;
     }
-    m_watching = watchChanges();
     return {};
 }
 
@@ -650,58 +648,140 @@ void PostgresBackend::close() {
 }
 
 bool PostgresBackend::watchChanges() {
+    if (m_watching)
+        return true;
+    m_watching = !command(kListen, messages::settingUpStore(m_address.describe()));
+    return m_watching;
+}
+
+// Step 1: the change mark's trigger on every table of a store made before it existed.
+DbError PostgresBackend::addChangeTriggers() {
+    for (const TableDef& t : Catalogue::tables())
+        if (!t.dbase && hasTable(t))
+            if (DbError e = addChangeTrigger(t))
+                return e;
+    return {};
+}
+
+SchemaSteps PostgresBackend::schemaSteps() {
+    return {[this] { return addChangeTriggers(); }};
+}
+
+DbError PostgresBackend::schemaVersion(int* out) {
     const QString doing = messages::settingUpStore(m_address.describe());
-    if (command(kListen, doing))
-        return false;
-    // One look at the catalogue on every open; statements that change tables (and lock them)
-    // only for an older store whose tables lack the trigger.
     DbError error;
     PgParams none;
-    Result r(
-        run("SELECT c.relname::text, has_table_privilege(c.oid, 'TRIGGER') FROM pg_catalog.pg_class c "
-            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
-            "AND c.relkind IN ('r', 'p') AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger g WHERE "
-            "g.tgrelid = c.oid AND g.tgname = 'chronodex_changed')",
+    Result found(
+        run("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = "
+            "'chronodex_schema'",
             none, &error, doing));
-    if (!r.r)
-        return false;
-    QList<const TableDef*> missing;
-    bool allowed = true;
-    for (int i = 0; i < PQntuples(r.r); ++i) {
-        const QString name = QString::fromUtf8(PQgetvalue(r.r, i, 0), PQgetlength(r.r, i, 0));
-        for (const TableDef& t : Catalogue::tables()) {
-            if (!t.dbase && t.sqlName == name) {
-                missing.append(&t);
-                allowed = allowed && readBool(r.r, i, 1);
-            }
-        }
+    if (!found.pgResult)
+        return error;
+    *out = 0;
+    if (readInt64(found.pgResult) == 0)
+        return {};
+    Result version(
+        run("SELECT coalesce(max(version), 0)::bigint FROM chronodex_schema", none, &error, doing));
+    if (!version.pgResult)
+        return error;
+    *out = int(readInt64(version.pgResult));
+    return {};
+}
+
+DbError PostgresBackend::setSchemaVersion(int version) {
+    const QString doing = messages::settingUpStore(m_address.describe());
+    if (DbError e = command("CREATE TABLE IF NOT EXISTS chronodex_schema (version integer NOT NULL)", doing))
+        return e;
+    // Every user of the store reads the version at each open, those who may only read rows too.
+    if (DbError e = command("GRANT SELECT ON chronodex_schema TO PUBLIC", doing))
+        return e;
+    if (DbError e = command("DELETE FROM chronodex_schema", doing))
+        return e;
+    DbError error;
+    PgParams p;
+    p.addInt64(version);
+    Result r(run("INSERT INTO chronodex_schema (version) VALUES ($1::bigint)", p, &error, doing));
+    return r.pgResult ? DbError() : error;
+}
+
+DbError PostgresBackend::stampSchema() {
+    return setSchemaVersion(kSchemaVersion);
+}
+
+DbError PostgresBackend::refuseNewerSchema() {
+    int version = 0;
+    if (DbError e = schemaVersion(&version))
+        return e;
+    if (version > kSchemaVersion)
+        return {DbError::Code::StoreFailure,
+                messages::storeTooNew(m_address.describe(), version, kSchemaVersion)};
+    if (version == kSchemaVersion)
+        watchChanges();
+    return {};
+}
+
+// Whether this user may upgrade the store: add triggers to its tables and the version's table
+// to its schema (an older store that another user owns).
+DbError PostgresBackend::mayUpgrade(bool* out) {
+    DbError error;
+    PgParams none;
+    Result r(run(
+        "SELECT has_schema_privilege(current_schema(), 'CREATE') AND coalesce(bool_and(has_table_privilege("
+        "c.oid, 'TRIGGER')), true) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
+        "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')",
+        none, &error, messages::settingUpStore(m_address.describe())));
+    if (!r.pgResult)
+        return error;
+    *out = readBool(r.pgResult, 0, 0);
+    return {};
+}
+
+DbError PostgresBackend::upgradeSchema(const SchemaSteps& steps) {
+    const int target = int(steps.size());
+    const QString store = m_address.describe();
+    int version = 0;
+    if (DbError e = schemaVersion(&version))
+        return e;
+    if (version > target)
+        return {DbError::Code::StoreFailure, messages::storeTooNew(store, version, target)};
+    if (version == target) {
+        watchChanges();
+        return {};
     }
-    if (missing.isEmpty())
-        return true;
-    const auto unwatched = [this] {
-        (void)command("UNLISTEN *", {});
-        return false;
+    bool allowed = false;
+    if (DbError e = mayUpgrade(&allowed))
+        return e;
+    if (!allowed) {
+        // Read and written as it stands, without the change mark that an older store may lack:
+        // the first program of a user who may upgrade it does.
+        qWarning("%s", qPrintable(messages::cannotUpgradeStore(store, version)));
+        return {};
+    }
+    // The write transactions' advisory lock keeps a second program out: it waits here, then
+    // finds the new version and does nothing.
+    if (DbError e = begin())
+        return e;
+    const auto abandon = [this](DbError e) {
+        if (DbError r = rollback())
+            qWarning("%s", qPrintable(r.message));
+        return e;
     };
-    if (!allowed)
-        return unwatched();
-    // One writer at a time, as any write transaction; a store busy past a short wait is
-    // tried again at the next open.
-    PgParams lock;
-    lock.addInt64(kWriteLock);
-    bool added = !command("BEGIN", doing) && !command(kTriggerLockTimeout, doing);
-    if (added) {
-        Result locked(run("SELECT pg_advisory_xact_lock($1)", lock, &error, doing));
-        added = locked.r != nullptr;
+    if (DbError e = schemaVersion(&version))
+        return abandon(e);
+    if (version > target)
+        return abandon({DbError::Code::StoreFailure, messages::storeTooNew(store, version, target)});
+    if (version < target) {
+        for (int step = version; step < target; ++step)
+            if (DbError e = steps.at(step)())
+                return abandon(
+                    {e.code, messages::storeFailure(messages::upgradingStore(store, version), e.message)});
+        if (DbError e = setSchemaVersion(target))
+            return abandon(e);
     }
-    for (const TableDef* t : std::as_const(missing))
-        added = added && !addChangeTrigger(*t);
-    added = added && !command("COMMIT", doing) && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
-    if (!added) {
-        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
-            (void)command("ROLLBACK", doing);
-        return unwatched();
-    }
-    return true;
+    if (DbError e = commit())
+        return abandon(e);
+    watchChanges();
+    return {};
 }
 
 DbError PostgresBackend::addChangeTrigger(const TableDef& t) {
@@ -716,12 +796,12 @@ DbError PostgresBackend::addChangeTrigger(const TableDef& t) {
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND "
             "c.relname = $1 AND g.tgname = 'chronodex_changed')",
             p, &error, doing));
-    if (!r.r)
+    if (!r.pgResult)
         return error;
-    if (!readBool(r.r, 0, 0))
+    if (!readBool(r.pgResult, 0, 0))
         if (DbError e = command(kChangeFunction, doing))
             return e;
-    if (readBool(r.r, 0, 1))
+    if (readBool(r.pgResult, 0, 1))
         return {};
     const QByteArray sql =
         "CREATE TRIGGER chronodex_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " +
@@ -791,10 +871,10 @@ DbError PostgresBackend::command(const char* sql, const QString& doing) {
     for (int attempt = 0;; ++attempt) {
         const bool inTransaction = m_inTransaction;
         Result r(PQexec(m_conn, sql));
-        const ExecStatusType status = PQresultStatus(r.r);
+        const ExecStatusType status = PQresultStatus(r.pgResult);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
             return {};
-        DbError e = failure(doing, r.r);
+        DbError e = failure(doing, r.pgResult);
         if (!reconnectIfDropped())
             return e;
         // Starting a transaction or setting the session up changes no data: once more on the new
@@ -840,8 +920,8 @@ pg_result* PostgresBackend::runOnce(const QByteArray& sql, const PgParams& param
     if (name.isEmpty()) {
         name = 'c' + QByteArray::number(m_prepared.size() + 1);
         Result r(PQprepare(m_conn, name.constData(), sql.constData(), params.size(), params.types()));
-        if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
-            *error = failure(messages::preparingStatement(), r.r);
+        if (PQresultStatus(r.pgResult) != PGRES_COMMAND_OK) {
+            *error = failure(messages::preparingStatement(), r.pgResult);
             return nullptr;
         }
         m_prepared.insert(sql, name);
@@ -868,9 +948,9 @@ DbError PostgresBackend::holdsTables(bool* out) {
     PgParams p;
     Result r(run("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()", p, &error,
                  messages::settingUpStore(m_address.describe())));
-    if (!r.r)
+    if (!r.pgResult)
         return error;
-    *out = readInt64(r.r) > 0;
+    *out = readInt64(r.pgResult) > 0;
     return {};
 }
 
@@ -915,7 +995,7 @@ bool PostgresBackend::hasTable(const TableDef& t) {
         run("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND "
             "tablename = $1",
             p, &error, messages::reading(t.fileName)));
-    return r.r && readInt64(r.r) > 0;
+    return r.pgResult && readInt64(r.pgResult) > 0;
 }
 
 DbError PostgresBackend::checkFields(const TableDef& t) {
@@ -926,11 +1006,12 @@ DbError PostgresBackend::checkFields(const TableDef& t) {
         run("SELECT column_name::text FROM information_schema.columns WHERE table_schema = "
             "current_schema() AND table_name = $1",
             p, &error, messages::reading(t.fileName)));
-    if (!r.r)
+    if (!r.pgResult)
         return error;
     QSet<QString> stored;
-    for (int i = 0; i < PQntuples(r.r); ++i)
-        stored.insert(QString::fromUtf8(PQgetvalue(r.r, i, 0), PQgetlength(r.r, i, 0)).toLower());
+    for (int i = 0; i < PQntuples(r.pgResult); ++i)
+        stored.insert(
+            QString::fromUtf8(PQgetvalue(r.pgResult, i, 0), PQgetlength(r.pgResult, i, 0)).toLower());
     return sqltext::checkStoredFields(t, stored);
 }
 
@@ -949,10 +1030,10 @@ DbError PostgresBackend::fetchByRid(const TableDef& t, std::int64_t rid, std::op
     DbError error;
     Result r(run("SELECT " + columnList(t) + " FROM " + quoted(t.sqlName) + " WHERE \"_rid\" = $1", p, &error,
                  messages::reading(t.fileName)));
-    if (!r.r)
+    if (!r.pgResult)
         return error;
-    if (PQntuples(r.r) > 0)
-        *out = readRow(r.r, 0, t);
+    if (PQntuples(r.pgResult) > 0)
+        *out = readRow(r.pgResult, 0, t);
     else
         out->reset();
     return {};
@@ -972,13 +1053,13 @@ DbError PostgresBackend::insert(const TableDef& t, Row& row) {
         p.add(t.fields[i].type, row.values.value(i));
     DbError error;
     Result r(run(sql, p, &error, messages::writing(t.fileName)));
-    if (!r.r)
+    if (!r.pgResult)
         return error.code == DbError::Code::KeyViolation
                    ? DbError{DbError::Code::KeyViolation, messages::keyViolation(t.fileName)}
                    : error;
-    if (PQntuples(r.r) == 0)
+    if (PQntuples(r.pgResult) == 0)
         return {DbError::Code::KeyViolation, messages::keyViolation(t.fileName)};
-    row.rid = readInt64(r.r);
+    row.rid = readInt64(r.pgResult);
     noteOwnChange();
     return {};
 }
@@ -993,8 +1074,8 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
     const QString doing = messages::writing(t.fileName);
     const QByteArray sql = "COPY " + quoted(t.sqlName) + " (" + fieldList(t) + ") FROM STDIN (FORMAT binary)";
     Result start(PQexec(m_conn, sql.constData()));
-    if (PQresultStatus(start.r) != PGRES_COPY_IN) {
-        DbError e = failure(doing, start.r);
+    if (PQresultStatus(start.pgResult) != PGRES_COPY_IN) {
+        DbError e = failure(doing, start.pgResult);
         if (reconnectIfDropped())
             return {DbError::Code::StoreFailure,
                     messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
@@ -1067,11 +1148,11 @@ DbError PostgresBackend::update(const TableDef& t, const Row& row) {
     }
     DbError error;
     Result r(run(numbered(sql), p, &error, messages::writing(t.fileName)));
-    if (!r.r)
+    if (!r.pgResult)
         return error.code == DbError::Code::KeyViolation
                    ? DbError{DbError::Code::KeyViolation, messages::keyViolation(t.fileName)}
                    : error;
-    if (std::strcmp(PQcmdTuples(r.r), "0") != 0) {
+    if (std::strcmp(PQcmdTuples(r.pgResult), "0") != 0) {
         noteOwnChange();
         return {};
     }
@@ -1090,7 +1171,7 @@ DbError PostgresBackend::remove(const TableDef& t, std::int64_t rid) {
     Result r(run("DELETE FROM " + quoted(t.sqlName) + " WHERE \"_rid\" = $1", p, &error,
                  messages::deletingFrom(t.fileName)));
     noteOwnChange();
-    return r.r ? DbError() : error;
+    return r.pgResult ? DbError() : error;
 }
 
 DbError PostgresBackend::removeWhere(const TableDef& t, const Condition& where, std::int64_t* removed) {
@@ -1105,10 +1186,10 @@ DbError PostgresBackend::removeWhere(const TableDef& t, const Condition& where, 
     Result r(run(numbered("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql), p, &error,
                  messages::deletingFrom(t.fileName)));
     noteOwnChange();
-    if (!r.r)
+    if (!r.pgResult)
         return error;
     if (removed)
-        *removed = QByteArray(PQcmdTuples(r.r)).toLongLong();
+        *removed = QByteArray(PQcmdTuples(r.pgResult)).toLongLong();
     return {};
 }
 
@@ -1126,7 +1207,7 @@ DbError PostgresBackend::begin() {
     p.addInt64(kWriteLock);
     DbError error;
     Result r(run("SELECT pg_advisory_xact_lock($1)", p, &error, messages::startingTransaction()));
-    if (!r.r) {
+    if (!r.pgResult) {
         if (DbError e = rollback())
             qWarning("%s", qPrintable(e.message));
         return error;
@@ -1155,15 +1236,15 @@ DbError PostgresBackend::commit() {
     m_inTransaction = false;
     m_writeTransaction = false;
     noteOwnChange();
-    if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
-        DbError e = failure(messages::savingChanges(), r.r);
+    if (PQresultStatus(r.pgResult) != PGRES_COMMAND_OK) {
+        DbError e = failure(messages::savingChanges(), r.pgResult);
         if (reconnectIfDropped())
             return {DbError::Code::StoreFailure,
                     messages::connectionLost(messages::savingChanges(), PQstatus(m_conn) == CONNECTION_OK)};
         return e;
     }
     // A transaction that failed on the server ends in a rollback, which COMMIT reports quietly.
-    if (std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0)
+    if (std::strcmp(PQcmdStatus(r.pgResult), "COMMIT") != 0)
         return {DbError::Code::StoreFailure, messages::transactionRolledBack()};
     return {};
 }
@@ -1223,6 +1304,8 @@ DbError PostgresBackend::snapshotTo(const QString& file) {
     if (DbError e = beginSnapshot())
         return e;
     DbError e = target.begin();
+    if (!e)
+        e = target.stampSchema();
     for (const TableDef& t : Catalogue::tables()) {
         if (e || t.dbase)
             continue;
@@ -1263,15 +1346,15 @@ DbError PostgresBackend::snapshotTable(const TableDef& t, StoreBackend& target) 
         p.addInt64(last);
         DbError error;
         Result r(run(batchSql, p, &error, messages::reading(t.fileName)));
-        if (!r.r)
+        if (!r.pgResult)
             return error;
-        const int n = PQntuples(r.r);
+        const int n = PQntuples(r.pgResult);
         if (n == 0)
             break;
         QList<Row> rows;
         rows.reserve(n);
         for (int i = 0; i < n; ++i)
-            rows.append(readRow(r.r, i, t));
+            rows.append(readRow(r.pgResult, i, t));
         last = rows.last().rid;
         read += n;
         if (DbError e = target.insertMany(t, rows))
@@ -1281,11 +1364,11 @@ DbError PostgresBackend::snapshotTable(const TableDef& t, StoreBackend& target) 
     PgParams none;
     Result count(
         run("SELECT count(*) FROM " + quoted(t.sqlName), none, &error, messages::counting(t.fileName)));
-    if (!count.r)
+    if (!count.pgResult)
         return error;
-    if (readInt64(count.r) != read)
+    if (readInt64(count.pgResult) != read)
         return {DbError::Code::StoreFailure,
-                messages::copyCountMismatch(t.fileName, readInt64(count.r), read)};
+                messages::copyCountMismatch(t.fileName, readInt64(count.pgResult), read)};
     const DbError built = target.endBulkLoad(t);
     // Rows that repeat a key stay as they are, as in the server's table: the copy's own check
     // finds them, and a repair of the copy keeps the first of each key.
@@ -1301,11 +1384,11 @@ DbError PostgresBackend::storedColumns(const TableDef& t, QHash<QString, QByteAr
         run("SELECT column_name::text, data_type::text FROM information_schema.columns WHERE table_schema = "
             "current_schema() AND table_name = $1",
             p, &error, messages::reading(t.fileName)));
-    if (!r.r)
+    if (!r.pgResult)
         return error;
-    for (int i = 0; i < PQntuples(r.r); ++i)
-        out->insert(QString::fromUtf8(PQgetvalue(r.r, i, 0), PQgetlength(r.r, i, 0)),
-                    QByteArray(PQgetvalue(r.r, i, 1), PQgetlength(r.r, i, 1)));
+    for (int i = 0; i < PQntuples(r.pgResult); ++i)
+        out->insert(QString::fromUtf8(PQgetvalue(r.pgResult, i, 0), PQgetlength(r.pgResult, i, 0)),
+                    QByteArray(PQgetvalue(r.pgResult, i, 1), PQgetlength(r.pgResult, i, 1)));
     return {};
 }
 
@@ -1325,13 +1408,15 @@ DbError PostgresBackend::indexMatches(const TableDef& t, const StoredIndex& ix, 
             "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = current_schema()) "
             "GROUP BY i.indisunique, i.indisvalid, t.relname",
             p, &error, messages::readingIndex(QString::fromUtf8(ix.name))));
-    if (!r.r)
+    if (!r.pgResult)
         return error;
-    *exists = PQntuples(r.r) > 0;
-    *matches = *exists && readInt64(r.r) == (ix.def->unique ? 1 : 0) &&
-               qFromBigEndian<std::int64_t>(PQgetvalue(r.r, 0, 1)) == 1 &&
-               QByteArray(PQgetvalue(r.r, 0, 2), PQgetlength(r.r, 0, 2)) == t.sqlName.toUtf8() &&
-               QByteArray(PQgetvalue(r.r, 0, 3), PQgetlength(r.r, 0, 3)) == expectedIndexColumns(t, ix);
+    *exists = PQntuples(r.pgResult) > 0;
+    *matches =
+        *exists && readInt64(r.pgResult) == (ix.def->unique ? 1 : 0) &&
+        qFromBigEndian<std::int64_t>(PQgetvalue(r.pgResult, 0, 1)) == 1 &&
+        QByteArray(PQgetvalue(r.pgResult, 0, 2), PQgetlength(r.pgResult, 0, 2)) == t.sqlName.toUtf8() &&
+        QByteArray(PQgetvalue(r.pgResult, 0, 3), PQgetlength(r.pgResult, 0, 3)) ==
+            expectedIndexColumns(t, ix);
     return {};
 }
 
@@ -1379,9 +1464,9 @@ DbError PostgresBackend::checkTable(const TableDef& t, int, TableCheck* out) {
                          quoted(t.sqlName) + " GROUP BY " +
                          rowValue(t, ix.def->order, false).mid(1).chopped(1) + ") AS keys",
                      none, &error, messages::reading(t.fileName)));
-        if (!r.r)
+        if (!r.pgResult)
             return error;
-        if (const std::int64_t repeated = readInt64(r.r))
+        if (const std::int64_t repeated = readInt64(r.pgResult))
             out->findings
                 << QStringLiteral("%1 rows repeat a key of %2").arg(repeated).arg(QString::fromUtf8(ix.name));
     }
@@ -1446,10 +1531,10 @@ DbError PostgresBackend::rebuildTable(const TableDef& t, const TableCheck&, Tabl
                              " AND a.\"_rid\" > b.\"_rid\") RETURNING *) SELECT " + columnList(t) +
                              " FROM gone ORDER BY \"_rid\"",
                          none, &error, doing));
-            if (!r.r)
+            if (!r.pgResult)
                 return failed(error);
-            for (int i = 0; i < PQntuples(r.r); ++i)
-                out->refused.append(readRow(r.r, i, t));
+            for (int i = 0; i < PQntuples(r.pgResult); ++i)
+                out->refused.append(readRow(r.pgResult, i, t));
         }
     }
     if (DbError e = createTable(t))
@@ -1475,9 +1560,9 @@ DbError PostgresBackend::beginBulkLoad(const TableDef& t) {
     PgParams none;
     Result r(run("SELECT count(*) FROM (SELECT 1 FROM " + quoted(t.sqlName) + " LIMIT 1) AS one", none,
                  &error, messages::reading(t.fileName)));
-    if (!r.r)
+    if (!r.pgResult)
         return error;
-    if (readInt64(r.r) > 0)
+    if (readInt64(r.pgResult) > 0)
         return {DbError::Code::StoreFailure, messages::bulkLoadNotEmpty(t.fileName)};
     const QString doing = messages::writing(t.fileName);
     for (const StoredIndex& ix : storedIndexes(t)) {
@@ -1496,11 +1581,11 @@ DbError PostgresBackend::endBulkLoad(const TableDef& t) {
     const QString doing = messages::writing(t.fileName);
     for (const StoredIndex& ix : storedIndexes(t)) {
         Result r(PQexec(m_conn, createIndexSql(t, ix).constData()));
-        if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
+        if (PQresultStatus(r.pgResult) != PGRES_COMMAND_OK) {
             // A unique index finds the key that the rows repeat here.
-            if (isUniqueViolation(r.r))
+            if (isUniqueViolation(r.pgResult))
                 return {DbError::Code::KeyViolation, messages::keyViolation(t.fileName)};
-            DbError e = failure(doing, r.r);
+            DbError e = failure(doing, r.pgResult);
             if (reconnectIfDropped())
                 return {DbError::Code::StoreFailure,
                         messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};

@@ -5,6 +5,7 @@
 #include <QString>
 #include <atomic>
 
+#include "schemaversion.h"
 #include "storeaddress.h"
 #include "storebackend.h"
 
@@ -39,8 +40,8 @@ struct StoredIndex;
 // stays. The one weakness: the server sends another program's notice at its commit, so a cached
 // read sees that commit when the notice has arrived (microseconds on a LAN), not a round trip
 // after the commit. Inside a write transaction the mark moves at every call, so nothing is
-// served from a cache there. A store whose tables lack the trigger and whose user may not add
-// it keeps no mark: every count, move and lookup is then a round trip.
+// served from a cache there. A store of an older version, whose tables may lack the trigger,
+// that this user may not upgrade keeps no mark: every count, move and lookup is then a round trip.
 class PostgresBackend : public StoreBackend {
 public:
     PostgresBackend() = default;
@@ -53,6 +54,23 @@ public:
     const StoreAddress& address() const { return m_address; }
     // Whether the database holds the tables of the suite (any of them).
     DbError holdsTables(bool* out);
+    // The store's layout version (schemaversion.h), kept in the one-row table chronodex_schema;
+    // 0 without it.
+    DbError schemaVersion(int* out);
+    // Refuses a store of a version newer than the program's, changing nothing in it.
+    DbError refuseNewerSchema();
+    // Brings a store of an older version to the program's: the missing steps and the new version
+    // in one transaction under the write transactions' advisory lock, so that a second program
+    // waits and then finds the new version. A failed step leaves the store as it was. A store
+    // that this user may not upgrade (another user owns its tables) is used as it stands,
+    // without the change mark. Only a store at the program's version listens for changes.
+    DbError upgradeSchema() { return upgradeSchema(schemaSteps()); }
+    // The same with given steps, the first from version 0 (a test's failing step).
+    DbError upgradeSchema(const SchemaSteps& steps);
+    SchemaSteps schemaSteps();
+    // Marks a new store as made at the program's version; inside the transaction that creates
+    // its tables.
+    DbError stampSchema();
 
     DbError createTable(const TableDef& table) override;
     bool hasTable(const TableDef& table) override;
@@ -90,9 +108,12 @@ public:
 
 private:
     DbError command(const char* sql, const QString& doing);
-    // The change mark's set-up in open(): listens to the store's channel and adds the trigger
-    // to tables of an older store when this user may; false when the store keeps no mark.
+    // Listens to the store's channel, once the store is known to be at the program's version
+    // (every table notifies); false when the store keeps no mark.
     bool watchChanges();
+    DbError addChangeTriggers();
+    DbError setSchemaVersion(int version);
+    DbError mayUpgrade(bool* out);
     // Adds the change trigger to one table (and its function when missing).
     DbError addChangeTrigger(const TableDef& table);
     // This connection changed the store or ended a transaction: the mark moves now.

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fileio/outputfile.h"
 #include "sqltext.h"
 #include "storeclaim.h"
 #include "valuefit.h"
@@ -651,6 +652,11 @@ DbError SqliteBackend::open(const QString& file, bool create, Sharing sharing) {
     m_idleRelease.setInterval(0);
     QObject::connect(&m_idleRelease, &QTimer::timeout, [this] { releaseReadSnapshot(); });
     sqlite3_extended_result_codes(m_db, 1);
+    // Before the switch to WAL, which writes the file's header: a newer store is left untouched.
+    if (DbError e = refuseNewerSchema()) {
+        close();
+        return e;
+    }
     if (!m_readOnly && sharing == Sharing::Shared)
         if (DbError e = exec("PRAGMA journal_mode=WAL")) {
             close();
@@ -846,30 +852,144 @@ DbError SqliteBackend::outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>
     return {};
 }
 
-DbError SqliteBackend::upgradeIndexes() {
+// Step 1: the indexes that an older version made without the rest of their order.
+DbError SqliteBackend::remakeOutdatedIndexes() {
     QList<QPair<const TableDef*, StoredIndex>> outdated;
     if (DbError e = outdatedIndexes(&outdated))
         return e;
-    // A store that cannot be written still gives the right order, sorting where the index does not.
-    if (outdated.isEmpty() || sqlite3_db_readonly(m_db, "main") == 1)
+    for (const auto& [table, ix] : std::as_const(outdated)) {
+        if (DbError e = exec(("DROP INDEX IF EXISTS " + quoted(QString::fromUtf8(ix.name))).constData()))
+            return e;
+        if (DbError e = exec(createIndexSql(*table, ix, false).constData()))
+            return e;
+    }
+    return {};
+}
+
+SchemaSteps SqliteBackend::schemaSteps() {
+    return {[this] { return remakeOutdatedIndexes(); }};
+}
+
+DbError SqliteBackend::schemaVersion(int* out) {
+    DbError error;
+    sqlite3_stmt* s = statement("PRAGMA user_version", &error);
+    if (!s)
+        return error;
+    const int rc = sqlite3_step(s);
+    *out = rc == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    sqlite3_reset(s);
+    return rc == SQLITE_ROW ? DbError() : failure(messages::settingUpStore(m_file));
+}
+
+DbError SqliteBackend::setSchemaVersion(int version) {
+    // A pragma takes no bound value; the number is the program's own.
+    return exec(("PRAGMA user_version = " + QByteArray::number(version)).constData());
+}
+
+DbError SqliteBackend::stampSchema() {
+    return setSchemaVersion(kSchemaVersion);
+}
+
+DbError SqliteBackend::refuseNewerSchema() {
+    int version = 0;
+    if (DbError e = schemaVersion(&version))
+        return e;
+    if (version > kSchemaVersion)
+        return {DbError::Code::StoreFailure, messages::storeTooNew(m_file, version, kSchemaVersion)};
+    return {};
+}
+
+QString SqliteBackend::upgradeBackupFile(const QString& storeFile, int version) {
+    return storeFile + QStringLiteral(".version-%1").arg(version);
+}
+
+// The copy is the store as of the write lock just taken: read through a second connection, which
+// in WAL mode reads beside this one's write transaction and sees what it started from, the pages
+// of the write-ahead log included (a copy of the file alone would miss them; SQLite copies
+// nothing out of a connection that is writing). The pages go into the output's temporary file,
+// page by page rather than the whole store in memory; the output then syncs the file and puts
+// it in place, or leaves no file.
+DbError SqliteBackend::backUpBeforeUpgrade(int version) {
+    const QString target = upgradeBackupFile(m_file, version);
+    const auto failed = [&](const QString& why) {
+        return DbError{DbError::Code::StoreFailure,
+                       messages::cannotBackUpBeforeUpgrade(m_file, messages::cannotCopyStore(target, why))};
+    };
+    fileio::OutputFile out(target);
+    if (!out.open())
+        return {DbError::Code::StoreFailure, messages::cannotBackUpBeforeUpgrade(m_file, out.errorString())};
+    if (out.writesDirectly()) {
+        out.discard();
+        return failed(messages::notARegularFile());
+    }
+    Probe source;
+    Probe copy;
+    sqlite3* failing = nullptr;
+    int rc = sqlite3_open_v2(m_file.toUtf8().constData(), &source.db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        failing = source.db;
+    } else {
+        sqlite3_busy_timeout(source.db, kBusyTimeoutMs);
+        rc = sqlite3_open_v2(out.temporaryPath().toUtf8().constData(), &copy.db, SQLITE_OPEN_READWRITE,
+                             nullptr);
+        failing = copy.db;
+        // The copy is put in place whole or not at all: it needs no journal of its own.
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(copy.db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(copy.db, "main", source.db, "main");
+            rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy.db);
+            sqlite3_backup_finish(backup);
+        }
+    }
+    const QString why = messages::storeReason(rc, QString::fromUtf8(sqlite3_errmsg(failing)));
+    const bool closed = !copy.db || sqlite3_close(copy.db) == SQLITE_OK;
+    copy.db = nullptr;
+    if (rc != SQLITE_DONE || !closed) {
+        out.discard();
+        return failed(why);
+    }
+    if (!out.commit())
+        return {DbError::Code::StoreFailure, messages::cannotBackUpBeforeUpgrade(m_file, out.errorString())};
+    return {};
+}
+
+DbError SqliteBackend::upgradeSchema(const SchemaSteps& steps) {
+    const int target = int(steps.size());
+    int version = 0;
+    if (DbError e = schemaVersion(&version))
+        return e;
+    if (version > target)
+        return {DbError::Code::StoreFailure, messages::storeTooNew(m_file, version, target)};
+    if (version == target || m_readOnly || sqlite3_db_readonly(m_db, "main") == 1)
         return {};
+    // The write lock keeps a second program out of the upgrade: it waits here, then finds the
+    // new version and does nothing.
     if (DbError e = begin())
         return e;
-    // Another program may have upgraded the store while this one waited for the write lock.
-    DbError e = outdatedIndexes(&outdated);
-    for (qsizetype i = 0; !e && i < outdated.size(); ++i) {
-        const auto& [table, ix] = outdated.at(i);
-        e = exec(("DROP INDEX IF EXISTS " + quoted(QString::fromUtf8(ix.name))).constData());
-        if (!e)
-            e = exec(createIndexSql(*table, ix, false).constData());
-    }
-    if (e) {
+    const auto abandon = [this](DbError e) {
         // The upgrade's own error is the one to report; SQLite undoes an open transaction anyway.
         if (DbError r = rollback())
             qWarning("%s", qPrintable(r.message));
         return e;
-    }
-    return commit();
+    };
+    if (DbError e = schemaVersion(&version))
+        return abandon(e);
+    if (version > target)
+        return abandon({DbError::Code::StoreFailure, messages::storeTooNew(m_file, version, target)});
+    if (version == target)
+        return abandon({});
+    if (DbError e = backUpBeforeUpgrade(version))
+        return abandon(e);
+    for (int step = version; step < target; ++step)
+        if (DbError e = steps.at(step)())
+            return abandon(
+                {e.code, messages::storeFailure(messages::upgradingStore(m_file, version), e.message)});
+    if (DbError e = setSchemaVersion(target))
+        return abandon(e);
+    if (DbError e = commit())
+        return abandon(e);
+    return {};
 }
 
 bool SqliteBackend::hasTable(const TableDef& t) {

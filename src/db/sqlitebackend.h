@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <limits>
 
+#include "schemaversion.h"
 #include "storebackend.h"
 #include "storelock.h"
 
@@ -58,9 +59,25 @@ public:
     enum class Sharing { Shared, Private };
     DbError open(const QString& file, bool create, Sharing sharing = Sharing::Shared);
     void close();
-    // Makes again every index whose fields differ from the catalogue's (a store of an older
-    // version), in one transaction; nothing to do costs a few reads.
-    DbError upgradeIndexes();
+    // The store's layout version (schemaversion.h), kept in the file's user version.
+    DbError schemaVersion(int* out);
+    // Refuses a store of a version newer than the program's, changing nothing in it; open()
+    // does so before it writes anything.
+    DbError refuseNewerSchema();
+    // Brings a store of an older version to the program's: under the write lock, a copy of the
+    // store beside it first (upgradeBackupFile), then the missing steps and the new version in
+    // one transaction. A failed copy or step leaves the store as it was. A program that waited
+    // for another's upgrade finds the new version and does nothing. A store that cannot be
+    // written is left as it stands: it still reads, the steps change nothing that reads need.
+    DbError upgradeSchema() { return upgradeSchema(schemaSteps()); }
+    // The same with given steps, the first from version 0 (a test's failing step).
+    DbError upgradeSchema(const SchemaSteps& steps);
+    SchemaSteps schemaSteps();
+    // Marks a new store as made at the program's version; inside the write transaction that
+    // creates its tables.
+    DbError stampSchema();
+    // The copy of `storeFile` taken before it is upgraded from `version`.
+    static QString upgradeBackupFile(const QString& storeFile, int version);
     bool isReadOnly() const { return m_readOnly; }
 
     // The files SQLite keeps beside a store ("-wal", "-shm", "-journal") and the store's lock
@@ -123,6 +140,9 @@ private:
     DbError exec(const char* sql);
     DbError indexColumns(const QByteArray& name, QStringList* columns);
     DbError outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>>* out);
+    DbError remakeOutdatedIndexes();
+    DbError setSchemaVersion(int version);
+    DbError backUpBeforeUpgrade(int version);
     void beforeWrite();
     DbError readOnlyFailure(const QString& what) const;
 

@@ -338,7 +338,8 @@ protected:
     std::unique_ptr<TestStore> m_store;
 };
 
-// A store on the test server made by an older version: its tables lack the change trigger.
+// A store on the test server made by an older version: no layout version, and its tables lack
+// the change trigger.
 class OlderServerStore : public ServerStore {
 protected:
     void SetUp() override {
@@ -349,7 +350,7 @@ protected:
             m_store->runOnServerDatabase(
                 "DO $$DECLARE t regclass; BEGIN FOR t IN SELECT tgrelid::regclass FROM pg_trigger WHERE "
                 "tgname = 'chronodex_changed' LOOP EXECUTE format('DROP TRIGGER chronodex_changed ON %s', "
-                "t); END LOOP; END$$; DROP FUNCTION chronodex_changed()"),
+                "t); END LOOP; END$$; DROP FUNCTION chronodex_changed(); DROP TABLE chronodex_schema"),
             QString());
     }
     void TearDown() override {

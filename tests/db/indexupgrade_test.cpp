@@ -64,7 +64,7 @@ TEST_F(IndexUpgrade, OlderIndexesAreMadeAgainOnOpen) {
     }
     exec(
         "DROP INDEX \"punch$ixPunchNumEmp\"; CREATE INDEX \"punch$ixPunchNumEmp\" ON \"punch\" "
-        "(\"Num_succ\", \"Num_emp\");");
+        "(\"Num_succ\", \"Num_emp\"); PRAGMA user_version = 0;");
     ASSERT_EQ(columns("punch$ixPunchNumEmp"), (QStringList{"Num_succ", "Num_emp"}));
     {
         Database db;
