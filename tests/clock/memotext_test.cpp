@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "clock/linkresult.h"
 #include "clock/memotext.h"
 #include "clock/textsink.h"
 #include "fakeserialport.h"
@@ -73,7 +76,30 @@ INSTANTIATE_TEST_SUITE_P(Table, ShowLinkErrorTest,
                                          LinkErrorCase{-102, {"Problème de fichier DLL"}},
                                          LinkErrorCase{-103, {"Permission denied", "Win32 error 13."}},
                                          LinkErrorCase{-100, {"Erreur inconnue -100."}},
+                                         LinkErrorCase{LinkResult::Refused, {"Paquet de l'horloge refusé ou sans réponse"}},
+                                         LinkErrorCase{LinkResult::PacketTooLong, {"Paquet de l'horloge trop long"}},
                                          LinkErrorCase{-7, {"Erreur inconnue -7."}}));
+
+// A code means one thing: a refused packet must not read as a bad port on the memo.
+TEST(ShowLinkError, EachCodeHasItsOwnNumberAndLine) {
+    namespace R = LinkResult;
+    const int codes[] = {R::BadPort,        R::CannotOpen,   R::AlreadyOpen,    R::NoMemory,
+                         R::BadParameters,  R::NothingWaiting, R::Hardware,     R::WordLengthUnsupported,
+                         R::BaudUnsupported, R::ByteTimeout, R::OutOfRange,     R::LibraryProblem,
+                         R::SystemError,    R::Refused,      R::PacketTooLong};
+    std::set<int> numbers;
+    std::set<QString> lines;
+    for (int code : codes) {
+        EXPECT_LT(code, 0);
+        numbers.insert(code);
+        MemoLines memo;
+        FakeSerialPort port;
+        ShowLinkError(memo, code, port);
+        lines.insert(memo.lines().join('|'));
+    }
+    EXPECT_EQ(numbers.size(), std::size(codes));
+    EXPECT_EQ(lines.size(), std::size(codes));
+}
 
 TEST(ShowLinkError, NonNegativeShowsNothing) {
     MemoLines memo;
