@@ -17,7 +17,8 @@ using db::DbError;
 using db::Value;
 using Fields = std::initializer_list<std::pair<const char*, Value>>;
 
-double hm(int hours, int minutes) {
+// A time of day as the tables hold it: the fraction of the day gone by at hours:minutes.
+double dayFraction(int hours, int minutes) {
     return (hours * 60 + minutes) / 1440.0;
 }
 
@@ -43,9 +44,9 @@ struct DemoModel {
 // Quarter rounding with tolerances and penalties; hour rounding for the night shift, whose
 // work date changes at noon; personalised quarters "P" in the second branch.
 const DemoModel kModels[] = {
-    {1, "JOUR", "Q", "Q", hm(8, 0), hm(16, 30), hm(4, 0), true, 0.0},
-    {1, "NUIT", "H", "H", hm(22, 0), hm(6, 30), hm(12, 0), false, 2.0},
-    {2, "PERS", "P", "Q", hm(7, 30), hm(16, 0), hm(4, 0), false, 0.0},
+    {1, "JOUR", "Q", "Q", dayFraction(8, 0), dayFraction(16, 30), dayFraction(4, 0), true, 0.0},
+    {1, "NUIT", "H", "H", dayFraction(22, 0), dayFraction(6, 30), dayFraction(12, 0), false, 2.0},
+    {2, "PERS", "P", "Q", dayFraction(7, 30), dayFraction(16, 0), dayFraction(4, 0), false, 0.0},
 };
 
 struct DemoEmployee {
@@ -299,8 +300,8 @@ DbError DemoInstallation::fillCards(db::Table& card) const {
                                     {"CDin_30", e.branch == 2},
                                     {"CDin_paye", false},
                                     {"CDin_paye2", false},
-                                    {"Deb_emp", e.branch == 2 ? (late ? hm(8, 0) : hm(7, 30)) : 0.0},
-                                    {"Fin_emp", e.branch == 2 ? (late ? hm(16, 30) : hm(16, 0)) : 0.0},
+                                    {"Deb_emp", e.branch == 2 ? (late ? dayFraction(8, 0) : dayFraction(7, 30)) : 0.0},
+                                    {"Fin_emp", e.branch == 2 ? (late ? dayFraction(16, 30) : dayFraction(16, 0)) : 0.0},
                                     {"Wkly_OT1_Hrs", 40.0},
                                     {"Wkly_OT1_Fact", 1.5},
                                     {"Wkly_OT2_Hrs", 50.0},
