@@ -233,6 +233,10 @@ DbError Database::insertRow(const TableDef& table, Row& row) {
     return m_backend ? m_backend->insert(table, row) : notOpenError();
 }
 
+DbError Database::insertRows(const TableDef& table, QList<Row>& rows) {
+    return m_backend ? m_backend->insertMany(table, rows) : notOpenError();
+}
+
 DbError Database::removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) {
     return m_backend ? m_backend->removeWhere(table, where, removed) : notOpenError();
 }

@@ -86,6 +86,8 @@ public:
     // windows. The values are stored as given: the caller fits them to their fields first.
     // A new row; its rid is set. KeyViolation when its primary key is held already.
     DbError insertRow(const TableDef& table, Row& row);
+    // Many new rows at once, each as insertRow: the first refusal stops and is returned.
+    DbError insertRows(const TableDef& table, QList<Row>& rows);
     // Removes the rows that pass `where` (a typed condition, its values bound); *removed counts
     // them when given.
     DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed = nullptr);
