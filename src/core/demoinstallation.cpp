@@ -284,29 +284,29 @@ DbError DemoInstallation::fillModels(db::Table& model) const {
 DbError DemoInstallation::fillCards(db::Table& card) const {
     for (const DemoEmployee& e : employees()) {
         const bool late = e.number % 4 == 1;
-        if (DbError err =
-                appendRecord(card, {{"Num_succ", e.branch},
-                                    {"Num_emp", e.number},
-                                    {"Num_car", e.card},
-                                    {"Succ_rsp", e.branch},
-                                    {"Model", e.model},
-                                    {"Num_dep", e.department},
-                                    {"Prenom", e.firstName},
-                                    {"Nom", e.lastName},
-                                    {"Function", e.function},
-                                    {"CSuper", e.supervisor},
-                                    {"CExclure", false},
-                                    {"Cprime", QByteArray(e.model) == "NUIT"},
-                                    {"CDin_30", e.branch == 2},
-                                    {"CDin_paye", false},
-                                    {"CDin_paye2", false},
-                                    {"Deb_emp", e.branch == 2 ? (late ? dayFraction(8, 0) : dayFraction(7, 30)) : 0.0},
-                                    {"Fin_emp", e.branch == 2 ? (late ? dayFraction(16, 30) : dayFraction(16, 0)) : 0.0},
-                                    {"Wkly_OT1_Hrs", 40.0},
-                                    {"Wkly_OT1_Fact", 1.5},
-                                    {"Wkly_OT2_Hrs", 50.0},
-                                    {"Wkly_OT2_Fact", 2.0},
-                                    {"Hrs_Auto", 0.0}}))
+        if (DbError err = appendRecord(
+                card, {{"Num_succ", e.branch},
+                       {"Num_emp", e.number},
+                       {"Num_car", e.card},
+                       {"Succ_rsp", e.branch},
+                       {"Model", e.model},
+                       {"Num_dep", e.department},
+                       {"Prenom", e.firstName},
+                       {"Nom", e.lastName},
+                       {"Function", e.function},
+                       {"CSuper", e.supervisor},
+                       {"CExclure", false},
+                       {"Cprime", QByteArray(e.model) == "NUIT"},
+                       {"CDin_30", e.branch == 2},
+                       {"CDin_paye", false},
+                       {"CDin_paye2", false},
+                       {"Deb_emp", e.branch == 2 ? (late ? dayFraction(8, 0) : dayFraction(7, 30)) : 0.0},
+                       {"Fin_emp", e.branch == 2 ? (late ? dayFraction(16, 30) : dayFraction(16, 0)) : 0.0},
+                       {"Wkly_OT1_Hrs", 40.0},
+                       {"Wkly_OT1_Fact", 1.5},
+                       {"Wkly_OT2_Hrs", 50.0},
+                       {"Wkly_OT2_Fact", 2.0},
+                       {"Hrs_Auto", 0.0}}))
             return err;
     }
     return {};

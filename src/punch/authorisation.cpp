@@ -124,8 +124,8 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
         return reject();
 
     QList<db::Value> values = m_punch.currentRow().values;
-    if (!AuthorisationCode::apply(int(record[ImportField::Super_code].toInt()), record[ImportField::Code_val].toInt(),
-                                  values))
+    if (!AuthorisationCode::apply(int(record[ImportField::Super_code].toInt()),
+                                  record[ImportField::Code_val].toInt(), values))
         return reject();
     if (db::DbError e = PopulateFields(values, *card))
         return e;

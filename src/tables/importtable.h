@@ -71,8 +71,8 @@ public:
 
 private:
     db::Database& m_db;
-    db::Table m_table;        // the look-ups by key
-    db::Row m_values;         // reused from row to row
+    db::Table m_table;  // the look-ups by key
+    db::Row m_values;   // reused from row to row
 };
 
 // Marks an Import.DB record (given by its values) "E" in Field14 unless it is already, through

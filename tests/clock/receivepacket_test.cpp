@@ -50,9 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ReceivePacketTest,
     testing::Values(
         ReceiveCase{"GoodPacketIsAcknowledged", framePacket("001"), 256, 3, "001", "\x06", {}},
-        ReceiveCase{"WrongCheckIsRefusedWithNak", withCheck("001", 0x33), 256, LinkResult::Refused, {}, "\x15", {}},
-        ReceiveCase{"CheckBelow0x30IsRefusedWithoutAnswer", withCheck("A", 0x01), 256, LinkResult::Refused, {}, {}, {}},
-        ReceiveCase{"CorrectCheckBelow0x30IsStillRefused", framePacket("\x11"), 256, LinkResult::Refused, {}, {}, {}},
+        ReceiveCase{
+            "WrongCheckIsRefusedWithNak", withCheck("001", 0x33), 256, LinkResult::Refused, {}, "\x15", {}},
+        ReceiveCase{"CheckBelow0x30IsRefusedWithoutAnswer",
+                    withCheck("A", 0x01),
+                    256,
+                    LinkResult::Refused,
+                    {},
+                    {},
+                    {}},
+        ReceiveCase{
+            "CorrectCheckBelow0x30IsStillRefused", framePacket("\x11"), 256, LinkResult::Refused, {}, {}, {}},
         ReceiveCase{"EndOfRecordsWithItsCheck", framePacket(sub), 256, 1, sub, "\x06", {}},
         ReceiveCase{"EndOfRecordsWhateverItsCheck", withCheck(sub, 0x00), 256, 1, sub, "\x06", {}},
         ReceiveCase{"EndOfRecordsWithWrongHighCheck", withCheck(sub, 0x55), 256, 1, sub, "\x06", {}},
@@ -64,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x06",
                     {}},
         ReceiveCase{"Packet255BytesAccepted", framePacket(bytes255), 256, 255, bytes255, "\x06", {}},
-        ReceiveCase{"Packet256BytesTooLong", framePacket(bytes256), 256, LinkResult::PacketTooLong, {}, {}, {}},
+        ReceiveCase{
+            "Packet256BytesTooLong", framePacket(bytes256), 256, LinkResult::PacketTooLong, {}, {}, {}},
         ReceiveCase{"NothingComesTimesOut", {}, 256, LinkResult::ByteTimeout, {}, {}, {}},
         ReceiveCase{"UnfinishedPacketTimesOut",
                     "\x02"
@@ -91,7 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "@5",
                     "\x06",
                     {}},
-        ReceiveCase{"FailedAcknowledgementIsFailure", framePacket("001"), 256, LinkResult::Refused, {}, {}, {{"putc", LinkResult::BadPort}}}),
+        ReceiveCase{"FailedAcknowledgementIsFailure",
+                    framePacket("001"),
+                    256,
+                    LinkResult::Refused,
+                    {},
+                    {},
+                    {{"putc", LinkResult::BadPort}}}),
     [](const testing::TestParamInfo<ReceiveCase>& info) { return std::string(info.param.name); });
 
 TEST(ReceivePacket, StopsAtTheFirstPacketAndLeavesTheRest) {

@@ -182,14 +182,15 @@ TEST_P(ImportTableMisfit, IsRefusedNamingTheFieldAndNothingIsStored) {
     EXPECT_TRUE(stored().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, ImportTableMisfit,
-    testing::Values(MisfitCase{"Id", [](ImportRow& r) { r.Id = "AB"; }},
-                    MisfitCase{"Field10", [](ImportRow& r) { r.Field10 = "1234567"; }},
-                    MisfitCase{"Field12", [](ImportRow& r) { r.Field12 = "a\nb"; }},
-                    MisfitCase{"Field13", [](ImportRow& r) { r.Field13 = "xy"; }},
-                    MisfitCase{"Field14", [](ImportRow& r) { r.Field14 = "\t"; }}),
-    [](const testing::TestParamInfo<MisfitCase>& info) { return std::string(info.param.field); });
+INSTANTIATE_TEST_SUITE_P(Fields, ImportTableMisfit,
+                         testing::Values(MisfitCase{"Id", [](ImportRow& r) { r.Id = "AB"; }},
+                                         MisfitCase{"Field10", [](ImportRow& r) { r.Field10 = "1234567"; }},
+                                         MisfitCase{"Field12", [](ImportRow& r) { r.Field12 = "a\nb"; }},
+                                         MisfitCase{"Field13", [](ImportRow& r) { r.Field13 = "xy"; }},
+                                         MisfitCase{"Field14", [](ImportRow& r) { r.Field14 = "\t"; }}),
+                         [](const testing::TestParamInfo<MisfitCase>& info) {
+                             return std::string(info.param.field);
+                         });
 
 TEST_F(ImportTableTest, RejectedMarkIsSetOnceAndAMissingRecordIsAnError) {
     tables::ImportTable writer(db);
