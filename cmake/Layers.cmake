@@ -9,10 +9,10 @@ chronodex_layer(fileio)
 chronodex_layer(calc)
 chronodex_layer(db fileio)
 chronodex_layer(clockprotocol)
-# The Import.DB record and its one writer (src/tables, whose folder is still to come), for clock,
-# import and punch.
-chronodex_layer(tables db fileio)
-chronodex_layer(clock clockprotocol calc db fileio tables)
+# The typed records of the tables that several layers write (Import.DB: the poll store, the import
+# and the conversion), so that those layers need not link each other.
+chronodex_layer(tables calc db fileio)
+chronodex_layer(clock clockprotocol db fileio tables)
 # The demo installation writes its sample punch data files as a poll writes them, with the poll's
 # own record and writer (PunchRecord, PunchDataFiles), rather than a copy of their format that
 # could drift from it. clock links nothing of core, so the link goes one way.
@@ -20,10 +20,8 @@ chronodex_layer(core db clock clockprotocol)
 chronodex_layer(printerchoice db)
 chronodex_layer(backup db fileio)
 chronodex_layer(export db fileio)
-# import -> clock until the Import.DB record moves to tables: the record is in src/clock today.
-chronodex_layer(import calc db clock fileio tables)
-# punch -> import until the Import.DB record moves to tables: its mapping is in src/import today.
-chronodex_layer(punch db calc import tables)
+chronodex_layer(import calc db fileio tables)
+chronodex_layer(punch db calc tables)
 chronodex_layer(maintenance db core fileio)
 chronodex_layer(migration db core fileio)
 chronodex_layer(tools)

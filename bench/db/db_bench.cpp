@@ -265,7 +265,7 @@ private:
         const TableDef& cardDef = *Catalogue::find(u"Card.DB");
         QList<Row> batch;
         const auto flush = [&](const TableDef& def) {
-            (void)db.backend().insertMany(def, batch);
+            (void)db.insertRows(def, batch);
             batch.clear();
         };
         for (int i = 0; i < kPunchDays; ++i) {

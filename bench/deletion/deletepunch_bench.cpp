@@ -94,7 +94,7 @@ std::int64_t deleteInOneTransaction(db::Database& db) {
     for (const char* table : {"punch.DB", "Import.DB"}) {
         const db::TableDef* def = nullptr;
         std::int64_t removed = 0;
-        if (db::Database::tableDef(table, &def) || db.backend().removeWhere(*def, period, &removed))
+        if (db::Database::tableDef(table, &def) || db.removeWhere(*def, period, &removed))
             return -1;
         total += removed;
     }

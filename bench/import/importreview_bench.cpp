@@ -44,7 +44,7 @@ struct Fixture {
             set("Punch_time", (420 + (i / 5000) % 20 * 30) / 1440.0);
             set("Code_val", 0);
             set("Id", "@");
-            (void)db.backend().insert(t.def(), row);
+            (void)db.insertRow(t.def(), row);
         }
         (void)transaction.commit();
     }

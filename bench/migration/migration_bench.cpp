@@ -98,7 +98,7 @@ double appendRate(const QString& folder, int days) {
         for (int f = 0; f < row.values.size(); ++f)
             if (db::fitValue(punch, f, row.values[f]))
                 return 0;
-        if (db.backend().insert(punch, row))
+        if (db.insertRow(punch, row))
             return 0;
     }
     if (tx.commit())

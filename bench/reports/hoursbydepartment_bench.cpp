@@ -36,7 +36,7 @@ private:
             db::Row row;
             row.values = {db::Value(d * 10), db::Value(QStringLiteral("Département %1").arg(d)),
                           db::Value(false)};
-            (void)db.backend().insert(*dept, row);
+            (void)db.insertRow(*dept, row);
         }
         for (int day = 0; day < 364; ++day) {
             const QDate date = kFirstDay.addDays(day);
@@ -46,7 +46,7 @@ private:
                 db::Row row;
                 row.values = {db::Value(1), db::Value(date), db::Value(10 * (1 + e % 20)),
                               db::Value(e), db::Value("R"),  db::Value(8.0)};
-                (void)db.backend().insert(*hours, row);
+                (void)db.insertRow(*hours, row);
             }
         }
         (void)tx.commit();

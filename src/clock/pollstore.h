@@ -5,9 +5,13 @@
 #include <optional>
 
 #include "clockprotocol/clockrecord.h"
-#include "importrow.h"
+#include "tables/importrow.h"
 
 namespace chronodex::clock {
+
+// The session hands its punches to the store as Import.DB records.
+using tables::ImportKey;
+using tables::ImportRow;
 
 // The tables that a polling session reads and writes, as the session needs them. Each
 // call returns false when the store failed; lastError() then holds the store's message.

@@ -5,9 +5,13 @@
 
 #include "clockprotocol/linksettings.h"
 #include "db/dateformat.h"
-#include "importrow.h"
+#include "tables/importrow.h"
 
 namespace chronodex::clock {
+
+// The session hands its punches to the store as Import.DB records.
+using tables::ImportKey;
+using tables::ImportRow;
 
 // Why a punch record goes no further than the data files.
 enum class RecordRefusal {

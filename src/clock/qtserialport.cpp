@@ -210,7 +210,7 @@ int QtSerialPort::getc() {
         ++m_bytesReceived;
         return static_cast<unsigned char>(byte);
     }
-    return LinkResult::BadPort;
+    return LinkResult::NothingWaiting;
 }
 
 int QtSerialPort::rxClear() {

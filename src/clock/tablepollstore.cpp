@@ -1,6 +1,5 @@
 #include "tablepollstore.h"
 
-#include "calc/timevalue.h"
 #include "db/condition.h"
 #include "db/database.h"
 #include "db/table.h"
@@ -11,7 +10,6 @@ using chronodex::db::Condition;
 using chronodex::db::Database;
 using chronodex::db::DbError;
 using chronodex::db::Table;
-using chronodex::db::Value;
 
 namespace {
 
@@ -51,11 +49,6 @@ ClockRecord clockAt(const Table& t) {
     c.Active = t.value(QStringLiteral("Active")).toBool();
     c.Phone_number = textValue(t, "Phone_number");
     return c;
-}
-
-// Time fields hold the fraction of a day.
-double dayFraction(const QTime& time) {
-    return calc::TimeValue::fromQTime(time);
 }
 
 // Visits every record that passes `filter`, in the table's key order.
@@ -134,7 +127,7 @@ bool TablePollStore::supervisorCards(int numSucc, QList<int>& cards) {
 bool TablePollStore::openImport() {
     if (m_import && m_import->isOpen())
         return true;
-    m_import = std::make_unique<Table>(m_db, kImport);
+    m_import = std::make_unique<tables::ImportTable>(m_db);
     if (DbError e = m_import->open()) {
         m_import.reset();
         return fail(e);
@@ -147,36 +140,15 @@ bool TablePollStore::importExists(const ImportKey& key, bool& exists) {
     if (!openImport())
         return false;
     DbError error;
-    exists = m_import->findKey(
-        {key.Num_succ, key.Card_id, key.Date_trav, dayFraction(key.Punch_time), key.Code_val}, &error);
+    exists = m_import->contains(key, &error);
     return error ? fail(error) : true;
 }
 
 bool TablePollStore::insertImport(const ImportRow& row) {
     if (!openImport())
         return false;
-    Table& t = *m_import;
-    const std::pair<const char*, Value> values[] = {
-        {"Num_succ", row.Num_succ},   {"Card_id", row.Card_id},
-        {"Date_trav", row.Date_trav}, {"Punch_time", dayFraction(row.Punch_time)},
-        {"Code_val", row.Code_val},   {"Id", row.Id},
-        {"Security", row.Security},   {"DST", row.DST},
-        {"Super_id", row.Super_id},   {"Super_code", row.Super_code},
-        {"Field10", row.Field10},     {"Field12", row.Field12},
-        {"Field13", row.Field13},     {"Field14", row.Field14},
-    };
-    if (DbError e = t.append())
+    if (DbError e = m_import->insert(row))
         return fail(e);
-    for (const auto& [field, value] : values) {
-        if (DbError e = t.setValue(QLatin1String(field), value)) {
-            t.cancel();
-            return fail(e);
-        }
-    }
-    if (DbError e = t.post()) {
-        t.cancel();
-        return fail(e);
-    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "db/dberror.h"
 #include "pollstore.h"
+#include "tables/importtable.h"
 
 namespace chronodex::db {
 class Database;
@@ -37,12 +38,12 @@ public:
 private:
     bool fail(const chronodex::db::DbError& error);
     bool fail(const QString& message);
-    // Import.DB stays open through a fetch: one cursor for the look-ups and the inserts.
+    // Import.DB stays open through a fetch: one cursor for the look-ups, and its writer.
     bool openImport();
     bool systemValue(const char* field, int& value);
 
     chronodex::db::Database& m_db;
-    std::unique_ptr<chronodex::db::Table> m_import;
+    std::unique_ptr<tables::ImportTable> m_import;
     QString m_lastError;
 };
 

@@ -78,6 +78,10 @@ QString linkErrorText(int code) {
             return QStringLiteral("Paramètre hors limites");
         case -102:
             return QStringLiteral("Problème de fichier DLL");
+        case LinkResult::Refused:
+            return QStringLiteral("Paquet de l'horloge refusé ou sans réponse");
+        case LinkResult::PacketTooLong:
+            return QStringLiteral("Paquet de l'horloge trop long");
         default:
             return QStringLiteral("Erreur inconnue") + QString::asprintf(" %d.", code);
     }

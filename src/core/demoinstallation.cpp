@@ -17,7 +17,8 @@ using db::DbError;
 using db::Value;
 using Fields = std::initializer_list<std::pair<const char*, Value>>;
 
-double hm(int hours, int minutes) {
+// A time of day as the tables hold it: the fraction of the day gone by at hours:minutes.
+double dayFraction(int hours, int minutes) {
     return (hours * 60 + minutes) / 1440.0;
 }
 
@@ -43,9 +44,9 @@ struct DemoModel {
 // Quarter rounding with tolerances and penalties; hour rounding for the night shift, whose
 // work date changes at noon; personalised quarters "P" in the second branch.
 const DemoModel kModels[] = {
-    {1, "JOUR", "Q", "Q", hm(8, 0), hm(16, 30), hm(4, 0), true, 0.0},
-    {1, "NUIT", "H", "H", hm(22, 0), hm(6, 30), hm(12, 0), false, 2.0},
-    {2, "PERS", "P", "Q", hm(7, 30), hm(16, 0), hm(4, 0), false, 0.0},
+    {1, "JOUR", "Q", "Q", dayFraction(8, 0), dayFraction(16, 30), dayFraction(4, 0), true, 0.0},
+    {1, "NUIT", "H", "H", dayFraction(22, 0), dayFraction(6, 30), dayFraction(12, 0), false, 2.0},
+    {2, "PERS", "P", "Q", dayFraction(7, 30), dayFraction(16, 0), dayFraction(4, 0), false, 0.0},
 };
 
 struct DemoEmployee {
@@ -283,29 +284,29 @@ DbError DemoInstallation::fillModels(db::Table& model) const {
 DbError DemoInstallation::fillCards(db::Table& card) const {
     for (const DemoEmployee& e : employees()) {
         const bool late = e.number % 4 == 1;
-        if (DbError err =
-                appendRecord(card, {{"Num_succ", e.branch},
-                                    {"Num_emp", e.number},
-                                    {"Num_car", e.card},
-                                    {"Succ_rsp", e.branch},
-                                    {"Model", e.model},
-                                    {"Num_dep", e.department},
-                                    {"Prenom", e.firstName},
-                                    {"Nom", e.lastName},
-                                    {"Function", e.function},
-                                    {"CSuper", e.supervisor},
-                                    {"CExclure", false},
-                                    {"Cprime", QByteArray(e.model) == "NUIT"},
-                                    {"CDin_30", e.branch == 2},
-                                    {"CDin_paye", false},
-                                    {"CDin_paye2", false},
-                                    {"Deb_emp", e.branch == 2 ? (late ? hm(8, 0) : hm(7, 30)) : 0.0},
-                                    {"Fin_emp", e.branch == 2 ? (late ? hm(16, 30) : hm(16, 0)) : 0.0},
-                                    {"Wkly_OT1_Hrs", 40.0},
-                                    {"Wkly_OT1_Fact", 1.5},
-                                    {"Wkly_OT2_Hrs", 50.0},
-                                    {"Wkly_OT2_Fact", 2.0},
-                                    {"Hrs_Auto", 0.0}}))
+        if (DbError err = appendRecord(
+                card, {{"Num_succ", e.branch},
+                       {"Num_emp", e.number},
+                       {"Num_car", e.card},
+                       {"Succ_rsp", e.branch},
+                       {"Model", e.model},
+                       {"Num_dep", e.department},
+                       {"Prenom", e.firstName},
+                       {"Nom", e.lastName},
+                       {"Function", e.function},
+                       {"CSuper", e.supervisor},
+                       {"CExclure", false},
+                       {"Cprime", QByteArray(e.model) == "NUIT"},
+                       {"CDin_30", e.branch == 2},
+                       {"CDin_paye", false},
+                       {"CDin_paye2", false},
+                       {"Deb_emp", e.branch == 2 ? (late ? dayFraction(8, 0) : dayFraction(7, 30)) : 0.0},
+                       {"Fin_emp", e.branch == 2 ? (late ? dayFraction(16, 30) : dayFraction(16, 0)) : 0.0},
+                       {"Wkly_OT1_Hrs", 40.0},
+                       {"Wkly_OT1_Fact", 1.5},
+                       {"Wkly_OT2_Hrs", 50.0},
+                       {"Wkly_OT2_Fact", 2.0},
+                       {"Hrs_Auto", 0.0}}))
             return err;
     }
     return {};

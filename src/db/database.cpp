@@ -241,6 +241,44 @@ DbError Database::snapshotStore(const QString& targetFile) {
     return m_backend->snapshotTo(targetFile);
 }
 
+namespace {
+DbError notOpenError() {
+    return {DbError::Code::StoreFailure, messages::storeNotOpen()};
+}
+}  // namespace
+
+DbError Database::insertRow(const TableDef& table, Row& row) {
+    return m_backend ? m_backend->insert(table, row) : notOpenError();
+}
+
+DbError Database::insertRows(const TableDef& table, QList<Row>& rows) {
+    return m_backend ? m_backend->insertMany(table, rows) : notOpenError();
+}
+
+DbError Database::removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) {
+    return m_backend ? m_backend->removeWhere(table, where, removed) : notOpenError();
+}
+
+DbError Database::emptyTable(const TableDef& table) {
+    return m_backend ? m_backend->empty(table) : notOpenError();
+}
+
+DbError Database::plan(const Selection& selection, std::unique_ptr<CursorPlan>* out) {
+    return m_backend ? m_backend->plan(selection, out) : notOpenError();
+}
+
+std::optional<std::uint64_t> Database::transactionMark() {
+    return m_backend ? m_backend->transactionMark() : std::nullopt;
+}
+
+DbError Database::checkTableStorage(const TableDef& table, int waitMs, TableCheck* out) {
+    return m_backend ? m_backend->checkTable(table, waitMs, out) : notOpenError();
+}
+
+DbError Database::rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) {
+    return m_backend ? m_backend->rebuildTable(table, check, out) : notOpenError();
+}
+
 DbError Database::beginTransaction() {
     if (!m_backend)
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};

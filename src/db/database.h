@@ -82,6 +82,24 @@ public:
     // A consistent copy of the store, taken while other programs may be writing.
     DbError snapshotStore(const QString& targetFile);
 
+    // Batch work straight on the store, without a cursor's edit buffer and signals, which serve
+    // windows. The values are stored as given: the caller fits them to their fields first.
+    // A new row; its rid is set. KeyViolation when its primary key is held already.
+    DbError insertRow(const TableDef& table, Row& row);
+    // Many new rows at once, each as insertRow: the first refusal stops and is returned.
+    DbError insertRows(const TableDef& table, QList<Row>& rows);
+    // Removes the rows that pass `where` (a typed condition, its values bound); *removed counts
+    // them when given.
+    DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed = nullptr);
+    DbError emptyTable(const TableDef& table);
+    // A plan that reads the rows of a selection, for a reader that walks many of them.
+    DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out);
+    // Changes whenever anybody commits a write, when the store can tell (see StoreBackend).
+    std::optional<std::uint64_t> transactionMark();
+    // The table checked against its layout and keys, and rebuilt from what can be read of it.
+    DbError checkTableStorage(const TableDef& table, int waitMs, TableCheck* out);
+    DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out);
+
     // Transactions nest: only the outermost begins and commits; a rollback inside makes the
     // outermost roll back too.
     DbError beginTransaction();

@@ -20,7 +20,7 @@ db::DbError SelectedRows::read(db::Database& db, const QString& fileName, const 
     if (!db.isOpen())
         return {db::DbError::Code::StoreFailure, QStringLiteral("The data folder is not open")};
     std::unique_ptr<db::CursorPlan> plan;
-    if (db::DbError e = db.backend().plan(db::Selection{m_def, index->order, where, index}, &plan))
+    if (db::DbError e = db.plan(db::Selection{m_def, index->order, where, index}, &plan))
         return e;
     return plan->fetchAll(&m_rows);
 }

@@ -145,9 +145,9 @@ QString DataFileLine::cutProblem(QByteArrayView line) {
     return {};
 }
 
-DataFileLine::Outcome DataFileLine::convert(const Fields& f, clock::ImportRow* row, QString* error) {
+DataFileLine::Outcome DataFileLine::convert(const Fields& f, tables::ImportRow* row, QString* error) {
     // Filled in place: a million lines reuse one row and its strings.
-    clock::ImportRow& r = *row;
+    tables::ImportRow& r = *row;
     r.Date_trav = QDate();
     r.Punch_time = QTime();
     // The key first: a key that cannot be read stops the import.

@@ -6,7 +6,7 @@
 #include <QString>
 #include <array>
 
-#include "clock/importrow.h"
+#include "tables/importrow.h"
 
 namespace chronodex::import {
 
@@ -37,7 +37,7 @@ public:
 
     // Converts cut fields into `row`, which holds nothing of use unless the outcome is Row.
     // `error` names the field and the text that could not be converted.
-    static Outcome convert(const Fields& fields, clock::ImportRow* row, QString* error);
+    static Outcome convert(const Fields& fields, tables::ImportRow* row, QString* error);
 
     // The line of "Reject.dat" for a refused line: field 3, field 8, the date as day, month and
     // two-digit year joined by `dateSeparator`, the time as hh:mm:00, and the code value, joined

@@ -8,7 +8,6 @@
 #include "datafileline.h"
 #include "db/enginemessages.h"
 #include "db/inputfile.h"
-#include "importrowmapping.h"
 #include "linereader.h"
 
 namespace chronodex::import {
@@ -23,7 +22,7 @@ constexpr qsizetype kMaxDataLine = 1024;
 ImportDataFile::ImportDataFile(db::Database& db, QObject* parent)
     : QObject(parent),
       m_db(db),
-      m_import(db, QStringLiteral("Import.DB")),
+      m_import(db),
       m_rejectPath(QDir::current().filePath(QStringLiteral("Reject.dat"))) {}
 
 ImportDataFile::~ImportDataFile() = default;
@@ -131,9 +130,8 @@ bool ImportDataFile::ImportData(const QString& path) {
     LineReader lines(file, 1 << 20, kMaxDataLine);
     QByteArrayView line;
     DataFileLine::Fields fields;
-    clock::ImportRow row;
+    tables::ImportRow row;
     QString error;
-    db::Row stored{0, QList<db::Value>(ImportFieldCount)};
     while (lines.next(&line)) {
         if (m_stop)
             return fail(QStringLiteral("%1: import stopped on request before line %2")
@@ -171,14 +169,9 @@ bool ImportDataFile::ImportData(const QString& path) {
                 ++m_skipped;
                 break;
             case DataFileLine::Outcome::Row: {
-                // Written straight to the store: a cursor's edit buffer and signals are of no use
-                // to a million rows that nobody watches. The store's unique key finds a line that
-                // is already there, which saves looking for it first. A converted line fits its
-                // fields already (convert() keeps texts to their fields' sizes without control
-                // characters, numbers to 32 bits and times to whole minutes): fitting each value
-                // again would check it twice.
-                setImportRowValues(row, &stored.values);
-                const db::DbError e = m_db.backend().insert(m_import.def(), stored);
+                // A line already stored is refused by the store's unique key, which saves looking
+                // for it first.
+                const db::DbError e = m_import.insert(row);
                 if (e.code == db::DbError::Code::KeyViolation) {
                     if (!writeReject(DataFileLine::rejectLine(fields, m_dateSeparator)))
                         return fail(m_rejectError);

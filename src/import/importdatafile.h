@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "db/table.h"
 #include "fileio/outputfile.h"
+#include "tables/importtable.h"
 
 namespace chronodex::import {
 
@@ -95,7 +96,7 @@ private:
     bool closeReject();
 
     db::Database& m_db;
-    db::Table m_import;
+    tables::ImportTable m_import;
     std::unique_ptr<db::Transaction> m_batch;
     int m_inBatch = 0;
     int m_batchSize = 1000000;

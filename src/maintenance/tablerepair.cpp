@@ -68,7 +68,7 @@ db::DbError TableRepair::CheckAllTables() {
         if (BeforeTableCheck)
             BeforeTableCheck(table.fileName);
         db::TableCheck check;
-        if (db::DbError e = db.backend().checkTable(table, m_busyWaitMs, &check)) {
+        if (db::DbError e = db.checkTableStorage(table, m_busyWaitMs, &check)) {
             // The check itself failed: the table is as good as unverifiable.
             check.status = db::TableCheck::Status::Busy;
             check.findings = {e.message};
@@ -149,7 +149,7 @@ RepairOutcome TableRepair::rebuild(db::Database& db, const db::TableDef& table, 
         m_storeCopy = copy;
     }
     db::TableRebuild rebuilt;
-    if (db::DbError e = db.backend().rebuildTable(table, check, &rebuilt)) {
+    if (db::DbError e = db.rebuildTable(table, check, &rebuilt)) {
         outcome.error = e.message;
         return outcome;
     }

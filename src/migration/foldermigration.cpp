@@ -175,7 +175,7 @@ TableOutcome FolderMigration::migrateTable(const db::TableDef& table, const QStr
     db::Transaction transaction(m_db);
     if (transaction.beginError())
         return failed(transaction.beginError().message);
-    if (db::DbError e = m_db.backend().empty(table))
+    if (db::DbError e = m_db.emptyTable(table))
         return failed(e.message);
 
     ParadoxTableReader reader;
@@ -232,7 +232,7 @@ TableOutcome FolderMigration::migrateTable(const db::TableDef& table, const QStr
                 continue;
             }
             row.rid = 0;
-            const db::DbError e = m_db.backend().insert(table, row);
+            const db::DbError e = m_db.insertRow(table, row);
             if (e.code == db::DbError::Code::KeyViolation) {
                 QStringList key;
                 for (int k : table.primary.fields)

@@ -2,13 +2,13 @@
 
 #include "authorisationcode.h"
 #include "calc/timevalue.h"
-#include "import/importrowmapping.h"
+#include "tables/importtable.h"
 
 namespace chronodex::punch {
 
 namespace {
 using db::Condition;
-namespace Imp = import;
+using tables::ImportField;
 }  // namespace
 
 Authorisation::Authorisation(db::Database& db, QObject* parent)
@@ -60,7 +60,7 @@ bool Authorisation::Calculate() {
     QList<db::Row> rows;
     if (db::DbError e = m_import.fetchAll(&rows))
         return fail(e);
-    Imp::sortInKeyOrder(&rows);
+    tables::sortInKeyOrder(&rows);
     for (const db::Row& row : std::as_const(rows)) {
         ++m_read;
         m_lookup.clear();  // each record reads the cards and models as they are now
@@ -78,19 +78,7 @@ bool Authorisation::Calculate() {
 
 db::DbError Authorisation::markRejected(const QList<db::Value>& record) {
     ++m_rejected;
-    if (record[Imp::Field14].toText() == QLatin1String("E"))
-        return {};
-    db::DbError error;
-    if (!m_mark.findKey(record.mid(0, 5), &error))
-        return error ? error
-                     : db::DbError{db::DbError::Code::NoRecord, QStringLiteral("The record went away")};
-    if (db::DbError e = m_mark.edit())
-        return e;
-    if (db::DbError e = m_mark.setValue(Imp::Field14, QStringLiteral("E"))) {
-        m_mark.cancel();
-        return e;
-    }
-    return m_mark.post();
+    return tables::markImportRejected(m_mark, record);
 }
 
 db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
@@ -104,7 +92,7 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
         return transaction.commit();
     };
 
-    const int cardNumber = int(record[Imp::Card_id].toInt());
+    const int cardNumber = int(record[ImportField::Card_id].toInt());
     db::DbError error;
     const StoredCard* card = m_lookup.card(m_period.branch, cardNumber, &error);
     if (error)
@@ -119,8 +107,8 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
 
     // The work date by the new-day hour; the records that belong to the days around the period
     // are not this pass's business.
-    const QDate date = record[Imp::Date_trav].toDate();
-    const bool early = fromDays(record[Imp::Punch_time].toDouble()) < fromDays(model->Hrs_nou);
+    const QDate date = record[ImportField::Date_trav].toDate();
+    const bool early = fromDays(record[ImportField::Punch_time].toDouble()) < fromDays(model->Hrs_nou);
     if ((date == m_period.firstDate && early) || (date == m_period.lastDate.addDays(1) && !early)) {
         ++m_outside;
         return {};
@@ -136,8 +124,8 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
         return reject();
 
     QList<db::Value> values = m_punch.currentRow().values;
-    if (!AuthorisationCode::apply(int(record[Imp::Super_code].toInt()), record[Imp::Code_val].toInt(),
-                                  values))
+    if (!AuthorisationCode::apply(int(record[ImportField::Super_code].toInt()),
+                                  record[ImportField::Code_val].toInt(), values))
         return reject();
     if (db::DbError e = PopulateFields(values, *card))
         return e;
@@ -159,11 +147,11 @@ db::DbError Authorisation::PopulateFields(QList<db::Value>& values, const Stored
 
     const Condition branchEmployee = Condition::eq(QStringLiteral("Num_succ"), day.Num_succ) &&
                                      Condition::eq(QStringLiteral("Num_emp"), day.Num_emp);
-    if (db::DbError e = m_db.backend().removeWhere(
+    if (db::DbError e = m_db.removeWhere(
             m_retard.def(), Condition::eq(QStringLiteral("Date_ret"), day.Date_trav) && branchEmployee,
             nullptr))
         return e;
-    if (db::DbError e = m_db.backend().removeWhere(
+    if (db::DbError e = m_db.removeWhere(
             m_hrsdept.def(), Condition::eq(QStringLiteral("Date_per"), day.Date_trav) && branchEmployee,
             nullptr))
         return e;

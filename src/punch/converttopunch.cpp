@@ -4,14 +4,14 @@
 
 #include "calc/timevalue.h"
 #include "conversiondates.h"
-#include "import/importrowmapping.h"
+#include "tables/importtable.h"
 
 namespace chronodex::punch {
 
 namespace {
 
 using db::Condition;
-namespace Imp = import;
+using tables::ImportField;
 
 const QString kCancelled = QStringLiteral("The conversion was cancelled");
 
@@ -106,7 +106,7 @@ db::DbError ConvertToPunch::clearDate(const QDate& date) {
     } targets[] = {{&m_punch, "Date_trav"}, {&m_retard, "Date_ret"}, {&m_hrsdept, "Date_per"}};
     for (const auto& t : targets) {
         const Condition where = Condition::eq(QString::fromLatin1(t.dateField), date) && branch && employees;
-        if (db::DbError e = m_db.backend().removeWhere(t.table->def(), where, nullptr))
+        if (db::DbError e = m_db.removeWhere(t.table->def(), where, nullptr))
             return e;
     }
     return {};
@@ -114,10 +114,10 @@ db::DbError ConvertToPunch::clearDate(const QDate& date) {
 
 db::DbError ConvertToPunch::markRejected(db::Row& punch) {
     ++m_counters.rejected;
-    if (db::DbError e = markImportRejected(m_mark, punch.values))
+    if (db::DbError e = tables::markImportRejected(m_mark, punch.values))
         return e;
     // The punch as read stays true to the store, should it serve the next date.
-    punch.values[Imp::Field14] = QStringLiteral("E");
+    punch.values[ImportField::Field14] = QStringLiteral("E");
     return {};
 }
 
@@ -127,7 +127,7 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
         return transaction.beginError();
     // When nobody wrote to the store since the previous date committed, the cards it read and
     // its punches of this date stand as they were read: they are not read again.
-    const std::optional<std::uint64_t> mark = m_db.backend().transactionMark();
+    const std::optional<std::uint64_t> mark = m_db.transactionMark();
     const bool carried = mark && m_carried.mark == mark && m_carried.date == date;
     QList<db::Row> rows;
     if (carried) {
@@ -165,7 +165,7 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     const StoredModel* model = nullptr;
     for (db::Row& row : rows) {
         ++m_counters.punches;
-        const int cardNumber = int(row.values[Imp::Card_id].toInt());
+        const int cardNumber = int(row.values[ImportField::Card_id].toInt());
         if (lookedUp != cardNumber) {
             card = m_lookup.card(m_period.branch, cardNumber, &error);
             if (error)
@@ -183,8 +183,8 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
         if (model)
             newDay = fromDays(model->Hrs_nou);
 
-        const QDate punchDate = row.values[Imp::Date_trav].toDate();
-        const double punchTime = row.values[Imp::Punch_time].toDouble();
+        const QDate punchDate = row.values[ImportField::Date_trav].toDate();
+        const double punchTime = row.values[ImportField::Punch_time].toDouble();
         const Msecs at = fromDays(punchTime);
         const bool belongs = (punchDate == date && at >= newDay) || (punchDate == nextDate && at < newDay);
         if (!belongs)
@@ -210,11 +210,11 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     Carried next;
     next.date = nextDate;
     for (db::Row& row : rows)
-        if (row.values[Imp::Date_trav].toDate() == nextDate)
+        if (row.values[ImportField::Date_trav].toDate() == nextDate)
             next.punches.append(std::move(row));
     if (db::DbError e = transaction.commit())
         return e;
-    next.mark = m_db.backend().transactionMark();
+    next.mark = m_db.transactionMark();
     if (next.mark)
         m_carried = std::move(next);
     return {};
@@ -228,7 +228,7 @@ db::DbError ConvertToPunch::fetchPunches(QList<db::Row>* rows) {
     if (db::DbError e = m_import.fetchAll(rows->isEmpty() ? rows : &read))
         return e;
     rows->append(std::move(read));
-    Imp::sortInKeyOrder(rows);
+    tables::sortInKeyOrder(rows);
     return {};
 }
 

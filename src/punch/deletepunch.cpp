@@ -40,7 +40,7 @@ db::DbError removeDate(db::Database& db, const QString& table, int branch, const
     if (db::DbError e = db::Database::tableDef(table, &def))
         return e;
     std::int64_t count = 0;
-    if (db::DbError e = db.backend().removeWhere(*def, datesOfBranch(branch, date, date), &count))
+    if (db::DbError e = db.removeWhere(*def, datesOfBranch(branch, date, date), &count))
         return e;
     *removed = int(count);
     return {};

@@ -4,7 +4,6 @@
 
 #include "db/database.h"
 #include "db/valuefit.h"
-#include "import/importrowmapping.h"
 
 namespace chronodex::punch {
 
@@ -231,32 +230,13 @@ QList<db::Value> deptHoursValues(const calc::DeptHoursRecord& r) {
     return v;
 }
 
-db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record) {
-    using namespace chronodex::import;
-    const QString mark = QStringLiteral("E");
-    if (record.size() < ImportFieldCount || record[Field14].toText() == mark)
-        return {};
-    db::DbError error;
-    if (!import.findKey(record.mid(0, 5), &error))
-        return error ? error
-                     : db::DbError{db::DbError::Code::NoRecord,
-                                   QStringLiteral("An imported record went away while it was being marked")};
-    if (db::DbError e = import.edit())
-        return e;
-    if (db::DbError e = import.setValue(Field14, mark)) {
-        import.cancel();
-        return e;
-    }
-    return import.post();
-}
-
 db::DbError insertRecord(db::Database& db, const db::TableDef& table, QList<db::Value> values) {
     values.resize(table.fields.size());
     for (int f = 0; f < values.size(); ++f)
         if (db::DbError e = db::fitValue(table, f, values[f]))
             return e;
     db::Row row{0, std::move(values)};
-    return db.backend().insert(table, row);
+    return db.insertRow(table, row);
 }
 
 }  // namespace chronodex::punch

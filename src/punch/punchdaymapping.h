@@ -130,10 +130,6 @@ QList<db::Value> punchDayValues(const NewPunchDay& day);
 QList<db::Value> tardinessValues(const calc::TardinessRecord& record);
 QList<db::Value> deptHoursValues(const calc::DeptHoursRecord& record);
 
-// Marks an imported record (given by its values) "E" in Field14 unless it is already, through a
-// cursor on Import.DB.
-db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record);
-
 // Inserts one record with these values, in field order, each checked against its field first.
 // Batch work writes straight to the store: a cursor's edit buffer and signals serve windows.
 db::DbError insertRecord(db::Database& db, const db::TableDef& table, QList<db::Value> values);

@@ -309,17 +309,16 @@ DbError PunchEditor::DeleteRecords() {
     const RememberedKey& k = m_key;
     const Condition branchEmployee = Condition::eq(QStringLiteral("Num_succ"), k.Num_succ) &&
                                      Condition::eq(QStringLiteral("Num_emp"), k.Num_emp);
-    if (DbError e = m_db.backend().removeWhere(m_hrsdept->def(),
-                                               branchEmployee &&
-                                                   Condition::eq(QStringLiteral("Date_per"), k.Date_trav) &&
-                                                   Condition::eq(QStringLiteral("Num_dept"), k.Num_dep),
-                                               nullptr))
+    if (DbError e =
+            m_db.removeWhere(m_hrsdept->def(),
+                             branchEmployee && Condition::eq(QStringLiteral("Date_per"), k.Date_trav) &&
+                                 Condition::eq(QStringLiteral("Num_dept"), k.Num_dep),
+                             nullptr))
         return e;
-    return m_db.backend().removeWhere(m_retard->def(),
-                                      branchEmployee &&
-                                          Condition::eq(QStringLiteral("Date_ret"), k.Date_trav) &&
-                                          Condition::eq(QStringLiteral("Num_dep"), k.Num_dep),
-                                      nullptr);
+    return m_db.removeWhere(m_retard->def(),
+                            branchEmployee && Condition::eq(QStringLiteral("Date_ret"), k.Date_trav) &&
+                                Condition::eq(QStringLiteral("Num_dep"), k.Num_dep),
+                            nullptr);
 }
 
 DbError PunchEditor::PostRecords() {

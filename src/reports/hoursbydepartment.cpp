@@ -96,7 +96,7 @@ db::DbError fillHoursByDepartment(db::Database& db, const HoursByDepartmentReque
     db::Transaction transaction(db);
     if (transaction.beginError())
         return transaction.beginError();
-    if (db::DbError e = db.backend().empty(*work))
+    if (db::DbError e = db.emptyTable(*work))
         return e;
     const int deptNumber = deptDef->fieldIndex(QStringLiteral("Num_dep"));
     int count = 0;
@@ -108,7 +108,7 @@ db::DbError fillHoursByDepartment(db::Database& db, const HoursByDepartmentReque
             // Num_succ, Date1, Num_dept, Date2, Num_hrs, Num_emp
             row.values = {db::Value(r.branch),        db::Value(periods[k].first), db::Value(number),
                           db::Value(periods[k].last), db::Value(s.hours),          db::Value(s.rows)};
-            if (db::DbError e = db.backend().insert(*work, row))
+            if (db::DbError e = db.insertRow(*work, row))
                 return e;
             ++count;
         }

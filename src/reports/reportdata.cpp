@@ -25,8 +25,7 @@ db::DbError planOf(db::Database& db, const QString& table, const QString& indexN
         index = &def->primary;
     if (!db.isOpen())
         return {db::DbError::Code::StoreFailure, QStringLiteral("The data folder is not open")};
-    return db.backend().plan(
-        db::Selection{def, index->order, where, index->fields.isEmpty() ? nullptr : index}, plan);
+    return db.plan(db::Selection{def, index->order, where, index->fields.isEmpty() ? nullptr : index}, plan);
 }
 
 }  // namespace

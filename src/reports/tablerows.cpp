@@ -25,7 +25,7 @@ db::DbError readTableRows(db::Database& db, const QString& fileName, const QStri
         return {db::DbError::Code::StoreFailure, QStringLiteral("The data folder is not open")};
     std::unique_ptr<db::CursorPlan> plan;
     const db::IndexDef* planIndex = index->fields.isEmpty() ? nullptr : index;
-    if (db::DbError e = db.backend().plan(db::Selection{def, index->order, where, planIndex}, &plan))
+    if (db::DbError e = db.plan(db::Selection{def, index->order, where, planIndex}, &plan))
         return e;
     return plan->fetchAll(rows);
 }

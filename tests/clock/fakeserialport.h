@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include "clockprotocol/linkresult.h"
 #include "clockprotocol/serialport.h"
 
 // A serial port that serves preloaded bytes and records what is written. Any call can be
@@ -33,7 +34,7 @@ public:
     }
     int getc() override {
         if (incoming.isEmpty())
-            return -1;
+            return chronodex::clock::LinkResult::NothingWaiting;
         const unsigned char c = static_cast<unsigned char>(incoming.front());
         incoming.remove(0, 1);
         return c;

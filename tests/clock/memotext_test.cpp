@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "clockprotocol/linkresult.h"
 #include "clockprotocol/memotext.h"
 #include "clockprotocol/textsink.h"
 #include "fakeserialport.h"
@@ -60,20 +63,44 @@ TEST_P(ShowLinkErrorTest, ShowsTheLineOfTheCode) {
     EXPECT_EQ(memo.lines(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShowLinkErrorTest,
-                         testing::Values(LinkErrorCase{-1, {"Mauvais port de communication"}},
-                                         LinkErrorCase{-2, {"Impossible à ouvrir le port de communication"}},
-                                         LinkErrorCase{-3, {"Port de communication déjà ouvert"}},
-                                         LinkErrorCase{-4, {"Problème à allouer la mémoire"}},
-                                         LinkErrorCase{-5, {"Erreur dans les paramètres"}},
-                                         LinkErrorCase{-10, {"Erreur équipement"}},
-                                         LinkErrorCase{-11, {"Largeur des mots non-supportés"}},
-                                         LinkErrorCase{-12, {"Vitesse de communication non-supportés"}},
-                                         LinkErrorCase{-101, {"Paramètre hors limites"}},
-                                         LinkErrorCase{-102, {"Problème de fichier DLL"}},
-                                         LinkErrorCase{-103, {"Permission denied", "Win32 error 13."}},
-                                         LinkErrorCase{-100, {"Erreur inconnue -100."}},
-                                         LinkErrorCase{-7, {"Erreur inconnue -7."}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShowLinkErrorTest,
+    testing::Values(LinkErrorCase{-1, {"Mauvais port de communication"}},
+                    LinkErrorCase{-2, {"Impossible à ouvrir le port de communication"}},
+                    LinkErrorCase{-3, {"Port de communication déjà ouvert"}},
+                    LinkErrorCase{-4, {"Problème à allouer la mémoire"}},
+                    LinkErrorCase{-5, {"Erreur dans les paramètres"}},
+                    LinkErrorCase{-10, {"Erreur équipement"}},
+                    LinkErrorCase{-11, {"Largeur des mots non-supportés"}},
+                    LinkErrorCase{-12, {"Vitesse de communication non-supportés"}},
+                    LinkErrorCase{-101, {"Paramètre hors limites"}},
+                    LinkErrorCase{-102, {"Problème de fichier DLL"}},
+                    LinkErrorCase{-103, {"Permission denied", "Win32 error 13."}},
+                    LinkErrorCase{-100, {"Erreur inconnue -100."}},
+                    LinkErrorCase{LinkResult::Refused, {"Paquet de l'horloge refusé ou sans réponse"}},
+                    LinkErrorCase{LinkResult::PacketTooLong, {"Paquet de l'horloge trop long"}},
+                    LinkErrorCase{-7, {"Erreur inconnue -7."}}));
+
+// A code means one thing: a refused packet must not read as a bad port on the memo.
+TEST(ShowLinkError, EachCodeHasItsOwnNumberAndLine) {
+    namespace R = LinkResult;
+    const int codes[] = {R::BadPort,         R::CannotOpen,     R::AlreadyOpen,  R::NoMemory,
+                         R::BadParameters,   R::NothingWaiting, R::Hardware,     R::WordLengthUnsupported,
+                         R::BaudUnsupported, R::ByteTimeout,    R::OutOfRange,   R::LibraryProblem,
+                         R::SystemError,     R::Refused,        R::PacketTooLong};
+    std::set<int> numbers;
+    std::set<QString> lines;
+    for (int code : codes) {
+        EXPECT_LT(code, 0);
+        numbers.insert(code);
+        MemoLines memo;
+        FakeSerialPort port;
+        ShowLinkError(memo, code, port);
+        lines.insert(memo.lines().join('|'));
+    }
+    EXPECT_EQ(numbers.size(), std::size(codes));
+    EXPECT_EQ(lines.size(), std::size(codes));
+}
 
 TEST(ShowLinkError, NonNegativeShowsNothing) {
     MemoLines memo;

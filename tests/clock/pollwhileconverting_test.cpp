@@ -106,7 +106,7 @@ protected:
                 }
         Transaction tx(db);
         ASSERT_FALSE(tx.beginError());
-        ASSERT_FALSE(db.backend().insertMany(def, rows));
+        ASSERT_FALSE(db.insertRows(def, rows));
         ASSERT_FALSE(tx.commit());
     }
 

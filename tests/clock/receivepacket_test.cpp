@@ -50,9 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ReceivePacketTest,
     testing::Values(
         ReceiveCase{"GoodPacketIsAcknowledged", framePacket("001"), 256, 3, "001", "\x06", {}},
-        ReceiveCase{"WrongCheckIsRefusedWithNak", withCheck("001", 0x33), 256, -1, {}, "\x15", {}},
-        ReceiveCase{"CheckBelow0x30IsRefusedWithoutAnswer", withCheck("A", 0x01), 256, -1, {}, {}, {}},
-        ReceiveCase{"CorrectCheckBelow0x30IsStillRefused", framePacket("\x11"), 256, -1, {}, {}, {}},
+        ReceiveCase{
+            "WrongCheckIsRefusedWithNak", withCheck("001", 0x33), 256, LinkResult::Refused, {}, "\x15", {}},
+        ReceiveCase{"CheckBelow0x30IsRefusedWithoutAnswer",
+                    withCheck("A", 0x01),
+                    256,
+                    LinkResult::Refused,
+                    {},
+                    {},
+                    {}},
+        ReceiveCase{
+            "CorrectCheckBelow0x30IsStillRefused", framePacket("\x11"), 256, LinkResult::Refused, {}, {}, {}},
         ReceiveCase{"EndOfRecordsWithItsCheck", framePacket(sub), 256, 1, sub, "\x06", {}},
         ReceiveCase{"EndOfRecordsWhateverItsCheck", withCheck(sub, 0x00), 256, 1, sub, "\x06", {}},
         ReceiveCase{"EndOfRecordsWithWrongHighCheck", withCheck(sub, 0x55), 256, 1, sub, "\x06", {}},
@@ -64,13 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x06",
                     {}},
         ReceiveCase{"Packet255BytesAccepted", framePacket(bytes255), 256, 255, bytes255, "\x06", {}},
-        ReceiveCase{"Packet256BytesTooLong", framePacket(bytes256), 256, -3, {}, {}, {}},
-        ReceiveCase{"NothingComesTimesOut", {}, 256, -100, {}, {}, {}},
+        ReceiveCase{
+            "Packet256BytesTooLong", framePacket(bytes256), 256, LinkResult::PacketTooLong, {}, {}, {}},
+        ReceiveCase{"NothingComesTimesOut", {}, 256, LinkResult::ByteTimeout, {}, {}, {}},
         ReceiveCase{"UnfinishedPacketTimesOut",
                     "\x02"
                     "12",
                     256,
-                    -100,
+                    LinkResult::ByteTimeout,
                     {},
                     {},
                     {}},
@@ -78,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x02"
                     "12\x03",
                     256,
-                    -100,
+                    LinkResult::ByteTimeout,
                     {},
                     {},
                     {}},
@@ -91,7 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "@5",
                     "\x06",
                     {}},
-        ReceiveCase{"FailedAcknowledgementIsFailure", framePacket("001"), 256, -1, {}, {}, {{"putc", -1}}}),
+        ReceiveCase{"FailedAcknowledgementIsFailure",
+                    framePacket("001"),
+                    256,
+                    LinkResult::Refused,
+                    {},
+                    {},
+                    {{"putc", LinkResult::BadPort}}}),
     [](const testing::TestParamInfo<ReceiveCase>& info) { return std::string(info.param.name); });
 
 TEST(ReceivePacket, StopsAtTheFirstPacketAndLeavesTheRest) {

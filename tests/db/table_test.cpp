@@ -506,6 +506,48 @@ TEST_P(TableTest, EmptyTableRemovesEveryRecord) {
     EXPECT_TRUE(t.isEmpty());
 }
 
+// Batch work without a cursor: rows go in as given, and only those the condition chooses go out.
+TEST_P(TableTest, BatchWorkRemovesWhatItsConditionChoosesAndCountsThem) {
+    Table t(db, "Departement.db");
+    ASSERT_FALSE(t.open());
+    for (int number : {1, 2, 3, 4})
+        addDepartment(t, number, QStringLiteral("Dép %1").arg(number));
+    std::int64_t removed = 0;
+    ASSERT_FALSE(db.removeWhere(t.def(), Condition::between(QStringLiteral("Num_dep"), 2, 3), &removed));
+    EXPECT_EQ(removed, 2);
+    QList<Row> rows;
+    for (int number : {7, 8}) {
+        Row row{0, QList<Value>(t.def().fields.size())};
+        row.values[t.fieldIndex("Num_dep")] = number;
+        rows.append(row);
+    }
+    ASSERT_FALSE(db.insertRows(t.def(), rows));
+    Row again = rows.first();
+    EXPECT_EQ(db.insertRow(t.def(), again).code, DbError::Code::KeyViolation);
+    Table fresh(db, "Departement.db");
+    ASSERT_FALSE(fresh.open());
+    EXPECT_EQ(departmentNumbers(fresh), (QList<int>{1, 4, 7, 8}));
+    ASSERT_FALSE(db.emptyTable(t.def()));
+    EXPECT_EQ(fresh.recordCount(), 0);
+}
+
+TEST(ClosedDatabase, RefusesBatchWorkWithoutReachingAStore) {
+    Database closed;
+    const TableDef& def = *Catalogue::find(u"Departement.db");
+    Row row{0, QList<Value>(def.fields.size())};
+    QList<Row> rows{row};
+    EXPECT_EQ(closed.insertRow(def, row).code, DbError::Code::StoreFailure);
+    EXPECT_EQ(closed.insertRows(def, rows).code, DbError::Code::StoreFailure);
+    EXPECT_EQ(closed.removeWhere(def, Condition::eq(QStringLiteral("Num_dep"), 1)).code,
+              DbError::Code::StoreFailure);
+    EXPECT_EQ(closed.emptyTable(def).code, DbError::Code::StoreFailure);
+    std::unique_ptr<CursorPlan> plan;
+    EXPECT_EQ(closed.plan(Selection{&def, {}, {}, nullptr}, &plan).code, DbError::Code::StoreFailure);
+    TableCheck check;
+    EXPECT_EQ(closed.checkTableStorage(def, 0, &check).code, DbError::Code::StoreFailure);
+    EXPECT_FALSE(closed.transactionMark());
+}
+
 // A cursor that reads only some fields gives those and its order fields as stored; the store may
 // leave the others blank, so none of its records is ever edited or written back.
 TEST_P(TableTest, RecordsReadWithSomeFieldsCannotBeWrittenBack) {

@@ -3,11 +3,12 @@
 #include "clock/punchrecord.h"
 #include "db/catalogue.h"
 #include "import/datafileline.h"
-#include "import/importrowmapping.h"
+#include "tables/importtable.h"
 
 using namespace chronodex::clock;
 
 using namespace chronodex::import;
+using namespace chronodex::tables;
 
 namespace {
 

@@ -304,7 +304,7 @@ TEST_P(CraftedIndexNames, AreNamedAsTheyAreAndTheRepairTouchesNothingElse) {
         db::Database db;
         ASSERT_FALSE(db.openForMaintenance(folder()));
         db::TableCheck check;
-        ASSERT_FALSE(db.backend().checkTable(*db::Catalogue::find(u"Departement.db"), 5000, &check));
+        ASSERT_FALSE(db.checkTableStorage(*db::Catalogue::find(u"Departement.db"), 5000, &check));
         EXPECT_EQ(check.status, db::TableCheck::Status::Damaged);
         EXPECT_TRUE(check.findings.contains(
             "Not in the catalogue: index Departement$primary\"; DROP TABLE \"Card\"; -- (Nom_dep)"))

@@ -1,12 +1,14 @@
-#include "importrowmapping.h"
+#include "importtable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "calc/timevalue.h"
+#include "db/database.h"
+#include "db/valuefit.h"
 
-namespace chronodex::import {
+namespace chronodex::tables {
 
 double timeToDays(const QTime& time) {
     return calc::TimeValue::fromQTime(time);
@@ -16,13 +18,13 @@ QTime daysToTime(double days) {
     return calc::TimeValue::toQTime(days);
 }
 
-QList<db::Value> importRowValues(const clock::ImportRow& row) {
+QList<db::Value> importRowValues(const ImportRow& row) {
     QList<db::Value> v(ImportFieldCount);
     setImportRowValues(row, &v);
     return v;
 }
 
-void setImportRowValues(const clock::ImportRow& row, QList<db::Value>* values) {
+void setImportRowValues(const ImportRow& row, QList<db::Value>* values) {
     values->resize(ImportFieldCount);
     db::Value* const v = values->data();  // one check for a shared list, not one per field
     v[Num_succ] = row.Num_succ;
@@ -41,8 +43,8 @@ void setImportRowValues(const clock::ImportRow& row, QList<db::Value>* values) {
     v[Field14] = row.Field14;
 }
 
-clock::ImportRow importRowFromValues(const QList<db::Value>& v) {
-    clock::ImportRow row;
+ImportRow importRowFromValues(const QList<db::Value>& v) {
+    ImportRow row;
     if (v.size() < ImportFieldCount)
         return row;
     row.Num_succ = int(v[Num_succ].toInt());
@@ -92,8 +94,52 @@ void sortInKeyOrder(QList<db::Row>* rows) {
     *rows = std::move(sorted);
 }
 
-QList<db::Value> importKeyValues(const clock::ImportKey& key) {
+QList<db::Value> importKeyValues(const ImportKey& key) {
     return {key.Num_succ, key.Card_id, key.Date_trav, timeToDays(key.Punch_time), key.Code_val};
 }
 
-}  // namespace chronodex::import
+ImportTable::ImportTable(db::Database& db)
+    : m_db(db), m_table(db, QStringLiteral("Import.DB")), m_values{0, QList<db::Value>(ImportFieldCount)} {}
+
+db::DbError ImportTable::open() {
+    return m_table.open();
+}
+
+bool ImportTable::contains(const ImportKey& key, db::DbError* error) {
+    return m_table.findKey(importKeyValues(key), error);
+}
+
+db::DbError ImportTable::insert(const ImportRow& row) {
+    if (!m_table.isOpen())
+        if (db::DbError e = open())
+            return e;
+    setImportRowValues(row, &m_values.values);
+    // The numbers are 32 bits like their fields and a time is a fraction of the day: only the
+    // date and the texts can fail to fit, and only they are checked.
+    const db::TableDef& def = m_table.def();
+    for (int field : {int(Date_trav), int(Id), int(Field10), int(Field12), int(Field13), int(Field14)})
+        if (db::DbError e = db::fitValue(def, field, m_values.values[field]))
+            return e;
+    m_values.rid = 0;
+    return m_db.insertRow(def, m_values);
+}
+
+db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record) {
+    const QString mark = QStringLiteral("E");
+    if (record.size() < ImportFieldCount || record[Field14].toText() == mark)
+        return {};
+    db::DbError error;
+    if (!import.findKey(record.mid(0, 5), &error))
+        return error ? error
+                     : db::DbError{db::DbError::Code::NoRecord,
+                                   QStringLiteral("An imported record went away while it was being marked")};
+    if (db::DbError e = import.edit())
+        return e;
+    if (db::DbError e = import.setValue(Field14, mark)) {
+        import.cancel();
+        return e;
+    }
+    return import.post();
+}
+
+}  // namespace chronodex::tables

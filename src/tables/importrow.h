@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTime>
 
-namespace chronodex::clock {
+namespace chronodex::tables {
 
 // The key that makes an imported punch a duplicate (primary key of Import.DB).
 struct ImportKey {
@@ -38,4 +38,4 @@ struct ImportRow {
     friend bool operator==(const ImportRow&, const ImportRow&) = default;
 };
 
-}  // namespace chronodex::clock
+}  // namespace chronodex::tables
