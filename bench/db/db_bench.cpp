@@ -2,6 +2,8 @@
 // numbers on a large table, key lookups, and counts under a filter. The cases named .../Server
 // run the same on a PostgreSQL database of the server that CHRONODEX_TEST_PGURL names
 // (scripts/bench-server.sh starts a throwaway one); without it they report an error and end.
+// The cases named .../EmbeddedInReadScope make their batch of reads inside one read scope, as the
+// grids, reports and lookup loops do; the others read outside any scope, each statement alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,9 +11,11 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "db/database.h"
+#include "db/readscope.h"
 #include "db/table.h"
 #include "teststore.h"
 
@@ -345,7 +349,10 @@ LargeFolder* largeFolder(benchmark::State& state, StoreKind kind) {
 }
 
 // A punch window opened on the last record, then a hundred steps back with the record number.
-void lastThenHundredPriorWithRecNo(Database& db) {
+void lastThenHundredPriorWithRecNo(Database& db, bool scoped) {
+    std::optional<ReadScope> scope;
+    if (scoped)
+        scope.emplace(db);
     Table t(db, "punch.DB");
     (void)t.open();
     (void)t.last();
@@ -359,21 +366,23 @@ void lastThenHundredPriorWithRecNo(Database& db) {
 
 // The window opened again on a store that did not change meanwhile: a store that keeps a
 // change mark does not count the million records again.
-void BM_PunchLastThenHundredPriorWithRecNo(benchmark::State& state, StoreKind kind) {
+void BM_PunchLastThenHundredPriorWithRecNo(benchmark::State& state, StoreKind kind, bool scoped) {
     LargeFolder* folder = largeFolder(state, kind);
     if (!folder)
         return;
     for (auto _ : state)
-        lastThenHundredPriorWithRecNo(folder->db);
+        lastThenHundredPriorWithRecNo(folder->db, scoped);
 }
-BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Embedded, StoreKind::Embedded)
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Embedded, StoreKind::Embedded, false)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Server, StoreKind::Server)
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, EmbeddedInReadScope, StoreKind::Embedded, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNo, Server, StoreKind::Server, false)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // The same after a write to the store (another table) just before: the count is paid each time.
-void BM_PunchLastThenHundredPriorWithRecNoCold(benchmark::State& state, StoreKind kind) {
+void BM_PunchLastThenHundredPriorWithRecNoCold(benchmark::State& state, StoreKind kind, bool scoped) {
     LargeFolder* folder = largeFolder(state, kind);
     if (!folder)
         return;
@@ -386,19 +395,21 @@ void BM_PunchLastThenHundredPriorWithRecNoCold(benchmark::State& state, StoreKin
         (void)codes.post();
         (void)codes.remove();
         state.ResumeTiming();
-        lastThenHundredPriorWithRecNo(folder->db);
+        lastThenHundredPriorWithRecNo(folder->db, scoped);
     }
 }
-BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNoCold, Embedded, StoreKind::Embedded)
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNoCold, Embedded, StoreKind::Embedded, false)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNoCold, Server, StoreKind::Server)
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNoCold, EmbeddedInReadScope, StoreKind::Embedded, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchLastThenHundredPriorWithRecNoCold, Server, StoreKind::Server, false)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // Key lookups on one cursor, as a conversion makes them for its whole run: the cursor lives
 // across the runs of the case and has looked up cards first, so that a server store's one read of
 // the cards is not in the timing; BM_CardLookupTenThousandOnNewCursor shows that cost.
-void BM_CardLookupByCardNumber(benchmark::State& state, StoreKind kind) {
+void BM_CardLookupByCardNumber(benchmark::State& state, StoreKind kind, bool scoped) {
     LargeFolder* folder = largeFolder(state, kind);
     if (!folder)
         return;
@@ -413,6 +424,9 @@ void BM_CardLookupByCardNumber(benchmark::State& state, StoreKind kind) {
     }
     std::mt19937 random(7);
     std::int64_t found = 0;
+    std::optional<ReadScope> scope;
+    if (scoped)
+        scope.emplace(folder->db);
     for (auto _ : state) {
         const int i = int(random() % kCards);
         found += t->findKey({1 + i % 2, 100000 + i});
@@ -421,18 +435,22 @@ void BM_CardLookupByCardNumber(benchmark::State& state, StoreKind kind) {
         state.SkipWithError("a card was not found");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Embedded, StoreKind::Embedded);
-BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Server, StoreKind::Server)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Embedded, StoreKind::Embedded, false);
+BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, EmbeddedInReadScope, StoreKind::Embedded, true);
+BENCHMARK_CAPTURE(BM_CardLookupByCardNumber, Server, StoreKind::Server, false)->UseRealTime();
 
 // Ten thousand lookups on a new cursor: on a server store, round trips until they have cost
 // about what one read of the 100,000 cards costs, then that read, which answers the rest.
-void BM_CardLookupTenThousandOnNewCursor(benchmark::State& state, StoreKind kind) {
+void BM_CardLookupTenThousandOnNewCursor(benchmark::State& state, StoreKind kind, bool scoped) {
     LargeFolder* folder = largeFolder(state, kind);
     if (!folder)
         return;
     constexpr int kLookups = 10'000;
     std::int64_t found = 0;
     for (auto _ : state) {
+        std::optional<ReadScope> scope;
+        if (scoped)
+            scope.emplace(folder->db);
         Table t(folder->db, "Card.DB");
         (void)t.open();
         (void)t.setIndexName("ixCardNumCar");
@@ -445,9 +463,11 @@ void BM_CardLookupTenThousandOnNewCursor(benchmark::State& state, StoreKind kind
         state.SkipWithError("a card was not found");
     state.SetItemsProcessed(kLookups * state.iterations());
 }
-BENCHMARK_CAPTURE(BM_CardLookupTenThousandOnNewCursor, Embedded, StoreKind::Embedded)
+BENCHMARK_CAPTURE(BM_CardLookupTenThousandOnNewCursor, Embedded, StoreKind::Embedded, false)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CardLookupTenThousandOnNewCursor, Server, StoreKind::Server)
+BENCHMARK_CAPTURE(BM_CardLookupTenThousandOnNewCursor, EmbeddedInReadScope, StoreKind::Embedded, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CardLookupTenThousandOnNewCursor, Server, StoreKind::Server, false)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -474,7 +494,7 @@ BENCHMARK_CAPTURE(BM_PunchCountFourteenDaysOneBranch, Server, StoreKind::Server)
 
 // A report's walk: a filter on the responsible branch and two weeks, in employee order, which
 // is another index than the one the filter would pick.
-void BM_PunchWalkFilteredInEmployeeOrder(benchmark::State& state, StoreKind kind) {
+void BM_PunchWalkFilteredInEmployeeOrder(benchmark::State& state, StoreKind kind, bool scoped) {
     LargeFolder* found = largeFolder(state, kind);
     if (!found)
         return;
@@ -487,14 +507,19 @@ void BM_PunchWalkFilteredInEmployeeOrder(benchmark::State& state, StoreKind kind
         Condition::between("Date_trav", folder.firstDay.addDays(140), folder.firstDay.addDays(153)));
     std::int64_t rows = 0;
     for (auto _ : state) {
+        std::optional<ReadScope> scope;
+        if (scoped)
+            scope.emplace(folder.db);
         for (bool ok = !t.first(); ok && !t.eof(); ok = !t.next())
             ++rows;
     }
     state.SetItemsProcessed(rows);
 }
-BENCHMARK_CAPTURE(BM_PunchWalkFilteredInEmployeeOrder, Embedded, StoreKind::Embedded)
+BENCHMARK_CAPTURE(BM_PunchWalkFilteredInEmployeeOrder, Embedded, StoreKind::Embedded, false)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PunchWalkFilteredInEmployeeOrder, Server, StoreKind::Server)
+BENCHMARK_CAPTURE(BM_PunchWalkFilteredInEmployeeOrder, EmbeddedInReadScope, StoreKind::Embedded, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PunchWalkFilteredInEmployeeOrder, Server, StoreKind::Server, false)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

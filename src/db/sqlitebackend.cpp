@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +32,6 @@ namespace {
 constexpr std::int64_t kBlankInteger = SqliteBackend::kBlankInteger;
 constexpr double kBlankReal = SqliteBackend::kBlankReal;
 constexpr int kBusyTimeoutMs = SqliteBackend::kBusyTimeoutMs;
-constexpr int kReadSnapshotMs = 20;
 constexpr int kInUseBusyMs = 300;
 const QStringList kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
                                         QStringLiteral("-journal")};
@@ -648,9 +646,6 @@ DbError SqliteBackend::open(const QString& file, bool create, Sharing sharing) {
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_create_collation_v2(m_db, kFoldCollation, SQLITE_UTF8, nullptr, compareFolded, nullptr);
-    m_idleRelease.setSingleShot(true);
-    m_idleRelease.setInterval(0);
-    QObject::connect(&m_idleRelease, &QTimer::timeout, [this] { releaseReadSnapshot(); });
     sqlite3_extended_result_codes(m_db, 1);
     // Before the switch to WAL, which writes the file's header: a newer store is left untouched.
     if (DbError e = refuseNewerSchema()) {
@@ -674,35 +669,41 @@ DbError SqliteBackend::open(const QString& file, bool create, Sharing sharing) {
 }
 
 void SqliteBackend::beginRead() {
-    if (m_writeTransaction)
+    if (m_writeTransaction || m_readScopes == 0 || m_readSnapshot)
         return;
-    if (m_readSnapshot && !m_snapshotAge.hasExpired(kReadSnapshotMs))
-        return;
-    releaseReadSnapshot();
+    // A deferred transaction takes its snapshot at its first read.
     if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;  // each statement then reads on its own
     m_readSnapshot = true;
-    m_snapshotAge.start();
-    if (QAbstractEventDispatcher::instance())
-        m_idleRelease.start();
 }
 
-void SqliteBackend::releaseReadSnapshot() {
+void SqliteBackend::endReadSnapshot() {
     if (!m_readSnapshot)
         return;
     m_readSnapshot = false;
-    m_idleRelease.stop();
     sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void SqliteBackend::beginReadScope() {
+    ++m_readScopes;
+}
+
+void SqliteBackend::endReadScope() {
+    if (m_readScopes == 0)
+        return;
+    if (--m_readScopes == 0)
+        endReadSnapshot();
 }
 
 void SqliteBackend::beforeWrite() {
     if (!m_writeTransaction)
-        releaseReadSnapshot();
+        endReadSnapshot();
 }
 
 void SqliteBackend::close() {
     if (m_db)
-        releaseReadSnapshot();
+        endReadSnapshot();
+    m_readScopes = 0;
     for (sqlite3_stmt* s : std::as_const(m_statements))
         sqlite3_finalize(s);
     m_statements.clear();
@@ -1138,7 +1139,7 @@ DbError SqliteBackend::empty(const TableDef& t) {
 DbError SqliteBackend::begin() {
     // BEGIN IMMEDIATE waits on the busy time-out for another writer; retry a few times in case
     // the other program holds the lock longer than that.
-    releaseReadSnapshot();
+    endReadSnapshot();
     if (m_readOnly)
         return readOnlyFailure(messages::savingChanges());
     for (int attempt = 0;; ++attempt) {
@@ -1153,7 +1154,7 @@ DbError SqliteBackend::begin() {
 }
 
 DbError SqliteBackend::beginSnapshot() {
-    releaseReadSnapshot();
+    endReadSnapshot();
     // A deferred transaction reads one snapshot from its first read to its end.
     if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return failure(messages::startingTransaction());
@@ -1162,6 +1163,24 @@ DbError SqliteBackend::beginSnapshot() {
 }
 
 std::optional<std::uint64_t> SqliteBackend::changeMark() {
+    if (!m_db)
+        return std::nullopt;
+    // The data version below is the one the connection's last read found: outside a read scope,
+    // another program's commit since then shows only once a read looks. The statement that
+    // looks is a read of the file header alone; inside a scope it begins the scope's snapshot,
+    // so that the mark is the one of what the scope reads.
+    if (!m_writeTransaction) {
+        beginRead();
+        DbError error;
+        if (sqlite3_stmt* s = statement("PRAGMA data_version", &error)) {
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+    }
+    return storedMark();
+}
+
+std::optional<std::uint64_t> SqliteBackend::storedMark() const {
     if (!m_db)
         return std::nullopt;
     // The file's data version moves with every commit of any connection; the count of rows this
@@ -1175,8 +1194,9 @@ std::optional<std::uint64_t> SqliteBackend::changeMark() {
 std::optional<std::uint64_t> SqliteBackend::transactionMark() {
     // The file's data version moves with this connection's own commits and, at the start of a
     // transaction, with any commit of another connection that the transaction finds; between two
-    // transactions of this connection nothing else moves it.
-    return changeMark();
+    // transactions of this connection nothing else moves it. It must not look for other commits
+    // after a commit: one made just then would be taken for part of the committed state.
+    return storedMark();
 }
 
 DbError SqliteBackend::commit() {
@@ -1226,7 +1246,7 @@ DbError SqliteBackend::claim(const QString& storeFile, std::unique_ptr<StoreClai
 }
 
 DbError SqliteBackend::snapshotTo(const QString& file) {
-    releaseReadSnapshot();
+    endReadSnapshot();
     sqlite3* target = nullptr;
     if (sqlite3_open(file.toUtf8().constData(), &target) != SQLITE_OK) {
         sqlite3_close(target);

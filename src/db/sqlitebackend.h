@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
-#include <QTimer>
 #include <limits>
 
 #include "schemaversion.h"
@@ -38,10 +36,13 @@ class StoreClaim;
 // empty text), so that no column is ever NULL: blanks sort first and row-value comparisons
 // stay total, which lets every cursor move run as one index seek.
 //
-// Reads share one read snapshot for a few milliseconds instead of taking the store's read lock
-// for every statement (two system calls each, which dominate a key lookup). A write, a
-// transaction, refresh() and returning to the event loop all end the snapshot, so the program's
-// own posts are always seen and other programs' posts are seen on the next move soon after.
+// A read outside a read scope is a statement of its own, which takes the store's read lock and
+// so sees the latest commit of every program. Inside a scope (ReadScope) the reads share one read
+// transaction from the first of them to the end of the outermost scope: the read lock is taken
+// once for the batch instead of for every statement (two system calls each, which dominate a key
+// lookup). A write or a transaction inside a scope ends that read transaction first: it never
+// becomes a write transaction, which would fail at once (SQLITE_BUSY_SNAPSHOT) whenever another
+// program had committed since it began, and the write commits as it does outside a scope.
 //
 // Every connection holds the store's lock shared (StoreLock) from before it opens the file until
 // it closes it, so that a restore never replaces the store under a program that has it open.
@@ -109,7 +110,8 @@ public:
     DbError beginSnapshot() override;
     DbError commit() override;
     DbError rollback() override;
-    void releaseReadSnapshot() override;
+    void beginReadScope() override;
+    void endReadScope() override;
     std::optional<std::uint64_t> changeMark() override;
     std::optional<std::uint64_t> transactionMark() override;
     // sqlitemaintenance.cpp
@@ -144,6 +146,8 @@ private:
     DbError setSchemaVersion(int version);
     DbError backUpBeforeUpgrade(int version);
     void beforeWrite();
+    void endReadSnapshot();
+    std::optional<std::uint64_t> storedMark() const;
     DbError readOnlyFailure(const QString& what) const;
 
     sqlite3* m_db = nullptr;
@@ -155,9 +159,9 @@ private:
     bool m_writeTransaction = false;
     // Moves the change mark: a rollback takes back changes that the change count has counted.
     std::uint64_t m_rollbacks = 0;
+    // Read scopes open (nested ones count) and whether their read transaction has begun.
+    int m_readScopes = 0;
     bool m_readSnapshot = false;
-    QElapsedTimer m_snapshotAge;
-    QTimer m_idleRelease;
 };
 
 }  // namespace chronodex::db

@@ -160,7 +160,7 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
     if (m_writeTransaction)
         return {DbError::Code::StoreFailure,
                 QStringLiteral("A table cannot be checked inside a transaction.")};
-    releaseReadSnapshot();
+    endReadSnapshot();
 
     // Another program writing: wait for it only so long, then leave the table unchecked.
     sqlite3_busy_timeout(m_db, waitMs);

@@ -130,9 +130,11 @@ public:
     // A read transaction whose reads all see the store as of one moment while other programs
     // write (a backup, a copy of the store); ended by commit() or rollback().
     virtual DbError beginSnapshot() = 0;
-    // Ends any read snapshot that the backend keeps between statements, so that the next read
-    // sees what other programs have committed.
-    virtual void releaseReadSnapshot() {}
+    // A batch of reads that may share one view of the store (ReadScope); they nest, and the end
+    // of the outermost lets the view go, so that the next read sees what other programs have
+    // committed. A backend whose every statement sees the latest commit at no cost does nothing.
+    virtual void beginReadScope() {}
+    virtual void endReadScope() {}
     // A mark that changes whenever a table of the store may have changed, by this connection or
     // by another program; none when the backend cannot tell. A cursor keeps its record count
     // while the mark stays.

@@ -381,7 +381,6 @@ DbError Table::refresh() {
         return notOpen(m_fileName);
     if (m_cached)
         return {};
-    m_db.backend().releaseReadSnapshot();
     invalidatePlan();
     if (!m_current)
         return first();

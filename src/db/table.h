@@ -34,6 +34,8 @@ public:
     bool isOpen() const { return m_state != State::Inactive; }
     const TableDef& def() const { return *m_def; }
     const QString& fileName() const { return m_fileName; }
+    // The store the cursor reads, for a read scope around a batch of its reads.
+    Database& database() const { return m_db; }
     State state() const { return m_state; }
 
     // Order. An empty name is the primary key; a field list is "A;B" and must match an index.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "db/readscope.h"
 #include "db/table.h"
 #include "exportdata.h"
 #include "selectedrows.h"
@@ -46,26 +47,32 @@ db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& s, con
     if (db::DbError e = nextDateWithDays(dates, s, from, to, workedOnly, &day))
         return e;
     while (day.isValid()) {
-        if (db::DbError e = punch.read(db, kPunch, kWalkIndex, exportPunchDays(s, day, day, workedOnly)))
-            return e;
-        const int succ = punch.field(QStringLiteral("Num_succ"));
-        const int date = punch.field(QStringLiteral("Date_trav"));
-        const int rsp = punch.field(QStringLiteral("Succ_rsp"));
-        const int emp = punch.field(QStringLiteral("Num_emp"));
-        const int dep = punch.field(QStringLiteral("Num_dep"));
-        const int worked = punch.field(QStringLiteral("Hrs_trav"));
-        const int premium = punch.field(QStringLiteral("Hrs_prime"));
-        for (const db::Row& row : punch.rows())
-            days->append({int(row.values[succ].toInt()), row.values[date].toDate(),
-                          int(row.values[rsp].toInt()), int(row.values[emp].toInt()),
-                          int(row.values[dep].toInt()), row.values[worked].toDouble(),
-                          row.values[premium].toDouble()});
+        QDate next;
+        {
+            // A date's days and the seek of the next date, in one batch that ends before the
+            // progress is shown (which may let the user cancel).
+            db::ReadScope scope(db);
+            if (db::DbError e = punch.read(db, kPunch, kWalkIndex, exportPunchDays(s, day, day, workedOnly)))
+                return e;
+            const int succ = punch.field(QStringLiteral("Num_succ"));
+            const int date = punch.field(QStringLiteral("Date_trav"));
+            const int rsp = punch.field(QStringLiteral("Succ_rsp"));
+            const int emp = punch.field(QStringLiteral("Num_emp"));
+            const int dep = punch.field(QStringLiteral("Num_dep"));
+            const int worked = punch.field(QStringLiteral("Hrs_trav"));
+            const int premium = punch.field(QStringLiteral("Hrs_prime"));
+            for (const db::Row& row : punch.rows())
+                days->append({int(row.values[succ].toInt()), row.values[date].toDate(),
+                              int(row.values[rsp].toInt()), int(row.values[emp].toInt()),
+                              int(row.values[dep].toInt()), row.values[worked].toDouble(),
+                              row.values[premium].toDouble()});
+            if (day < to)
+                if (db::DbError e = nextDateWithDays(dates, s, day.addDays(1), to, workedOnly, &next))
+                    return e;
+        }
         if (control && !control->report({ExportProgress::Phase::Reading, day, int(days->size())}))
             return {};
-        if (day >= to)
-            break;
-        if (db::DbError e = nextDateWithDays(dates, s, day.addDays(1), to, workedOnly, &day))
-            return e;
+        day = next;
     }
     return {};
 }

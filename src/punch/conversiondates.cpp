@@ -1,5 +1,7 @@
 #include "conversiondates.h"
 
+#include "db/readscope.h"
+
 namespace chronodex::punch {
 
 namespace {
@@ -46,6 +48,8 @@ db::DbError ConversionDates::open(const db::PeriodChoice& period, const QDate& l
                                 Condition::between(QStringLiteral("Date_ret"), period.firstDate, last);
     if (db::DbError e = m_retard.setFilter(tardiness))
         return e;
+    // The tardiness dates are read in batches from one state of the store.
+    db::ReadScope scope(m_retard.database());
     QList<db::Row> rows;
     if (db::DbError e = m_retard.readRows(0, kBatch, &rows))
         return e;
@@ -76,6 +80,8 @@ db::DbError ConversionDates::next(const QDate& from, std::optional<QDate>* out) 
     out->reset();
     if (!from.isValid() || from > m_last)
         return {};
+    // The seeks of the four tables read one state of the store.
+    db::ReadScope scope(m_import.database());
     const Condition branch = Condition::eq(QStringLiteral("Num_succ"), m_period.branch);
     std::optional<QDate> found;
     const auto take = [out](const std::optional<QDate>& date) {

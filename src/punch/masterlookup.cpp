@@ -1,5 +1,7 @@
 #include "masterlookup.h"
 
+#include "db/readscope.h"
+
 namespace chronodex::punch {
 
 MasterLookup::MasterLookup(db::Database& db)
@@ -74,6 +76,8 @@ const StoredModel* MasterLookup::model(int branch, const QString& code, db::DbEr
 }
 
 const StoredModel* MasterLookup::firstModelOfBranch(int branch, db::DbError* error) {
+    // The branch's first model and its record, from one state of the store.
+    db::ReadScope scope(m_db);
     db::DbError e;
     if (!m_model.findKey({branch}, &e)) {
         if (e)

@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "db/decimalrounding.h"
+#include "db/readscope.h"
 
 namespace chronodex::punch {
 
@@ -85,8 +86,12 @@ void PunchEditor::lookUpCard() {
 
 void PunchEditor::PopulateFields() {
     readDay();
-    lookUpModel();
-    lookUpCard();
+    {
+        // The day's model and card, read in one batch.
+        db::ReadScope scope(m_punch->database());
+        lookUpModel();
+        lookUpCard();
+    }
     if (m_punch->state() == db::Table::State::Insert)
         m_key = {};
     else

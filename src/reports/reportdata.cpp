@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "db/catalogue.h"
+#include "db/readscope.h"
 
 namespace chronodex::reports {
 
@@ -135,6 +136,8 @@ db::DbError ReportRows::fullRange(int level, const db::Condition& fixed, qint64*
 }
 
 db::DbError ReportRows::nextChunk(bool* done) {
+    // The bounds, counts and rows of one chunk come from one state of the store.
+    db::ReadScope scope(*m_db);
     m_chunk.clear();
     m_position = 0;
     if (!m_started) {

@@ -7,6 +7,7 @@
 
 #include "db/dateformat.h"
 #include "db/decimalrounding.h"
+#include "db/readscope.h"
 #include "db/table.h"
 #include "prompts.h"
 
@@ -124,6 +125,8 @@ const QList<db::Row>* TableGridModel::page(int number) const {
     QList<db::Row> rows;
     db::DbError e;
     bool read = false;
+    // The page and the read beside it, should the first come short, see one state of the store.
+    db::ReadScope scope(m_table->database());
     // Beside a page already held, the page goes on from its edge record: no offset to skip.
     if (auto before = m_pages.constFind(number - 1);
         before != m_pages.constEnd() && before->size() == kPageRows) {
@@ -162,6 +165,7 @@ void TableGridModel::reload() {
     m_failureShown = false;
     m_stale = false;
     const bool open = m_table->isOpen();
+    db::ReadScope scope(m_table->database());
     m_total = open ? int(std::min<std::int64_t>(m_table->recordCount(), std::numeric_limits<int>::max())) : 0;
     m_currentRow = open ? int(m_table->recNo()) - 1 : -1;
     endResetModel();
@@ -195,15 +199,20 @@ bool TableGridModel::moveTo(int row) {
     if (row == m_currentRow && m_table->hasRecord())
         return true;
     db::DbError e;
-    if (row == m_currentRow + 1 && m_currentRow >= 0) {
-        e = m_table->next();
-    } else if (row == m_currentRow - 1 && row >= 0) {
-        e = m_table->prior();
-    } else {
-        const db::Row* target = rowAt(row);
-        if (!target)
-            return false;
-        e = m_table->moveToRow(db::Row(*target), row);
+    {
+        // The move and what follows it at once (the position, the count, the labels of the new
+        // record) read in one batch; the scope ends before any message waits for the user.
+        db::ReadScope scope(m_table->database());
+        if (row == m_currentRow + 1 && m_currentRow >= 0) {
+            e = m_table->next();
+        } else if (row == m_currentRow - 1 && row >= 0) {
+            e = m_table->prior();
+        } else {
+            const db::Row* target = rowAt(row);
+            if (!target)
+                return false;
+            e = m_table->moveToRow(db::Row(*target), row);
+        }
     }
     if (e) {
         showError(nullptr, e.message);

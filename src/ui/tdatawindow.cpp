@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
+#include "db/readscope.h"
 #include "db/table.h"
 #include "dbedit.h"
 #include "printwindow.h"
@@ -151,6 +152,8 @@ void TDataWindow::refreshStatus() {
         m_panels[2]->clear();
         return;
     }
+    // The position and the count of one state of the store.
+    db::ReadScope scope(m_table->database());
     m_panels[1]->setText(QString::number(m_table->recNo()));
     m_panels[2]->setText(QString::number(m_table->recordCount()));
 }

@@ -134,9 +134,6 @@ struct PollProgramFixture : testing::Test {
 
     // Import.DB rows as "branch card yyyy-MM-dd hh:mm Id", as the poll program left them.
     QStringList importRows() {
-        // Our connection may still hold the read snapshot of a read made before poll ran, when
-        // poll was quick: the rows it stored are seen once that snapshot is let go.
-        db->backend().releaseReadSnapshot();
         QStringList rows;
         Table t(*db, "Import.DB");
         EXPECT_FALSE(t.open());

@@ -59,10 +59,6 @@ protected:
         ASSERT_FALSE(cards.next());
         ASSERT_EQ(cards.value("Num_car").toInt(), 5012);
     }
-
-    // The embedded store shares one read snapshot among reads for a few milliseconds: as though
-    // they had passed. (The server store keeps none.)
-    void letTimePass() { db.backend().releaseReadSnapshot(); }
 };
 
 }  // namespace
@@ -84,7 +80,6 @@ TEST_P(ChangeMark, AnotherConnectionsCommitIsSeenByCountMoveAndLookup) {
         addCard(other, 1, 901, 7777);
         ASSERT_FALSE(tx.commit());
     }
-    letTimePass();
     EXPECT_TRUE(cards.findKey({1, 7777}));
     EXPECT_EQ(cards.recordCount(), 52);
     EXPECT_TRUE(cards.findKey({1, 5012}));
@@ -99,7 +94,6 @@ TEST_P(ChangeMark, AnotherConnectionsCommitIsSeenByCountMoveAndLookup) {
     ASSERT_FALSE(otherCards.setIndexName("ixCardNumCar"));
     ASSERT_TRUE(otherCards.findKey({1, 7777}));
     ASSERT_FALSE(otherCards.remove());
-    letTimePass();
     EXPECT_FALSE(cards.findKey({1, 7777}));
     EXPECT_EQ(cards.recordCount(), 51);
 }
@@ -123,7 +117,6 @@ TEST_P(ChangeMark, AnotherProgramsCommitIsSeenByCountMoveAndLookup) {
     waited.start();
     bool found = false;
     while (!found && waited.elapsed() < kNoticeWaitMs) {
-        letTimePass();
         found = cards.findKey({1, 8002});
         if (!found)
             QThread::msleep(10);
@@ -197,7 +190,6 @@ TEST_P(ChangeMark, StepByStepWalksMatchTheWholeSelection) {
     ASSERT_FALSE(moved.edit());
     ASSERT_FALSE(moved.setValue("Num_car", 5101));
     ASSERT_FALSE(moved.post());
-    letTimePass();
     ASSERT_FALSE(cards.next());
     EXPECT_EQ(cards.value("Num_emp").toInt(), 250);
     EXPECT_EQ(cards.value("Num_car").toInt(), 5101);
