@@ -30,7 +30,7 @@ export CHRONODEX_CONFIG="$scratch/chronodex.ini"
 headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 for p in "${programs[@]}"; do
   "${headless[@]}" "$usr/bin/$p" --version | grep -Eq '^[^ ]+ [0-9]+\.[0-9]+\.[0-9]+$' || fail "$p --version"
-  "${headless[@]}" "$usr/bin/$p" --help | grep -qi "usage" || fail "$p --help"
+  "${headless[@]}" "$usr/bin/$p" --help | grep -q -- "$p" || fail "$p --help"
 done
 "${headless[@]}" "$usr/bin/createalias" "$scratch/data" "$scratch/export" || fail "createalias"
 grep -q "PATH=$scratch/data" "$CHRONODEX_CONFIG" || fail "createalias made no alias QTA"
@@ -38,6 +38,8 @@ rm "$CHRONODEX_CONFIG"
 "${headless[@]}" "$usr/bin/chronodex-cli" init "$scratch/data" --export "$scratch/export" --demo >/dev/null
 "${headless[@]}" "$usr/bin/chronodex-cli" report employees --text >"$scratch/employees.txt"
 grep -q "^page 1" "$scratch/employees.txt" || fail "the installed report printed no page"
+QT_QPA_PLATFORM=offscreen "$usr/bin/chronodex" --screenshot "$scratch/main.png" 2>/dev/null
+[ -s "$scratch/main.png" ] || fail "the installed main program showed no window"
 
 (cd "$build_dir" && cpack -G DEB -B "$PWD/package" >/dev/null)
 deb="$(ls "$build_dir"/package/chronodex_*.deb)"

@@ -59,7 +59,8 @@ protected:
         ASSERT_TRUE(help.finished);
         EXPECT_EQ(help.status, QProcess::NormalExit) << help.err.toStdString();
         EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-        EXPECT_TRUE(help.out.contains(QLatin1String("Usage"), Qt::CaseInsensitive)) << help.out.toStdString();
+        // The usage names the program, in whichever language it is written.
+        EXPECT_TRUE(help.out.contains(QFileInfo(program()).fileName())) << help.out.toStdString();
 
         const ProgramRun version = runWithoutDisplay(program(), {QStringLiteral("--version")}, settings());
         ASSERT_TRUE(version.finished);
