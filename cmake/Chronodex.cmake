@@ -48,11 +48,21 @@ function(chronodex_library name)
 endfunction()
 
 # chronodex_program(<name> SOURCES ... [DEPS ...])
+# A program of programs/ is installed into the programs folder of the prefix and knows the
+# project's version (CHRONODEX_VERSION) for its --version; our libraries are static, so nothing
+# else of ours is needed beside it. The helper programs of the tests use the same function and
+# are not installed.
 function(chronodex_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   chronodex_warnings(${name})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/programs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT folder MATCHES "^\\.\\.")
+    target_compile_definitions(${name} PRIVATE CHRONODEX_VERSION="${PROJECT_VERSION}")
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set_property(GLOBAL APPEND PROPERTY CHRONODEX_PROGRAMS ${name})
+  endif()
 endfunction()
 
 # chronodex_test(<name> SOURCES ... [DEPS ...] [QT])

@@ -10,6 +10,7 @@ packages=(
   dbview xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils socat openbox
   qt6-translations-l10n
   libpq-dev postgresql
+  help2man librsvg2-bin appstream desktop-file-utils lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,8 @@
 # Sets up the machine, builds everything with warnings as errors and runs every test.
 #   --sanitize   builds into build-sanitize with the address and undefined-behaviour sanitizers
 #                and runs the tests there (slower; see README.md)
+# After the tests, the ordinary build is installed into a scratch folder, its installed programs
+# run from there, and the Debian package is built (scripts/install-check.sh).
 # Other arguments go to ctest. A throwaway PostgreSQL server runs for the tests on a server store
 # (scripts/testserver.sh); without the server's programs those tests are skipped with a message,
 # and CTest counts each such case as skipped. On a machine of more than two CPUs the tests run a
@@ -51,4 +53,9 @@ pinned="$(two_of_many_cpus)"
 if [ -n "$pinned" ] && command -v taskset >/dev/null; then
   echo "Once more on two CPUs only ($pinned):"
   QT_QPA_PLATFORM=offscreen taskset -c "$pinned" ctest --output-on-failure --parallel 2 "${ctest_args[@]}"
+fi
+
+if [ "$BUILD_DIR" = build ]; then
+  cd ..
+  ./scripts/install-check.sh
 fi

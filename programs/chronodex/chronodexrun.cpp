@@ -10,21 +10,49 @@
 #include "screenshots.h"
 #include "windowregistry.h"
 
+namespace {
+
+const QCommandLineOption& screenshotOption() {
+    static const QCommandLineOption option(
+        QStringLiteral("screenshot"), QStringLiteral("Save an image of the main window to FILE and end."),
+        QStringLiteral("FILE"));
+    return option;
+}
+
+const QCommandLineOption& periodScreenshotOption() {
+    static const QCommandLineOption option(
+        QStringLiteral("screenshot-period"),
+        QStringLiteral("Save an image of the period dialog to FILE and end."), QStringLiteral("FILE"));
+    return option;
+}
+
+const QCommandLineOption& menuOption() {
+    static const QCommandLineOption option(
+        QStringLiteral("menu"), QStringLiteral("Run a menu item (e.g. MTblDept) before the screenshot."),
+        QStringLiteral("ITEM"));
+    return option;
+}
+
+}  // namespace
+
+void describeChronodexOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("The main program of the Chronodex time-and-attendance suite: the main window with "
+                       "its menus, on the data folder of the alias QTA of the installation settings. It "
+                       "needs a display."));
+    parser.addOptions({screenshotOption(), periodScreenshotOption(), menuOption()});
+}
+
 int runChronodex(QApplication& app) {
     using namespace chronodex;
     QCommandLineParser options;
     options.addHelpOption();
-    const QCommandLineOption shot(QStringLiteral("screenshot"),
-                                  QStringLiteral("Save an image of the main window to FILE and end."),
-                                  QStringLiteral("FILE"));
-    const QCommandLineOption periodShot(QStringLiteral("screenshot-period"),
-                                        QStringLiteral("Save an image of the period dialog to FILE and end."),
-                                        QStringLiteral("FILE"));
-    const QCommandLineOption openWindow(
-        QStringLiteral("menu"), QStringLiteral("Run a menu item (e.g. MTblDept) before the screenshot."),
-        QStringLiteral("ITEM"));
-    options.addOptions({shot, periodShot, openWindow});
+    options.addVersionOption();
+    describeChronodexOptions(options);
     options.process(app);
+    const QCommandLineOption& shot = screenshotOption();
+    const QCommandLineOption& periodShot = periodScreenshotOption();
+    const QCommandLineOption& openWindow = menuOption();
 
     db::AliasStore aliases(db::installationSettingsPath());
     // An unreadable settings file is named in the alias window, which would otherwise open empty.

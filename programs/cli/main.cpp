@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
         printHelp();
         return args.isEmpty() ? 2 : 0;
     }
+    if (args.first() == "--version") {
+        cliOut() << "chronodex-cli " << CHRONODEX_VERSION << "\n";
+        cliOut().flush();
+        return 0;
+    }
     const QString name = args.takeFirst();
     for (const CliCommand& c : cliCommands()) {
         if (name == QLatin1String(c.name)) {

@@ -11,10 +11,13 @@ using namespace chronodex::clock;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("clocksim");
+    QCoreApplication::setApplicationVersion(QStringLiteral(CHRONODEX_VERSION));
     SimOptions options;
     QString error;
     if (!parseSimOptions(app.arguments(), options, error)) {
-        const bool help = app.arguments().contains("--help") || app.arguments().contains("-h");
+        const QStringList& args = app.arguments();
+        const bool help = args.contains("--help") || args.contains("-h") || args.contains("--version") ||
+                          args.contains("-v");
         std::fprintf(help ? stdout : stderr, "%s\n", qPrintable(error));
         return help ? 0 : 2;
     }

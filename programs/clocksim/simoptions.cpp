@@ -1,6 +1,7 @@
 #include "simoptions.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -50,6 +51,7 @@ bool parseSimOptions(const QStringList& arguments, SimOptions& options, QString&
     parser.setApplicationDescription(
         "Plays a time clock on a pseudo-terminal (its path is printed first) or on a serial device.");
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption device("device", "Serve on this serial device instead of a new pseudo-terminal.",
                                     "path");
     const QCommandLineOption records("records", "Punch records to serve: one packet's data per line.",
@@ -82,6 +84,10 @@ bool parseSimOptions(const QStringList& arguments, SimOptions& options, QString&
     }
     if (parser.isSet("help")) {
         error = parser.helpText();
+        return false;
+    }
+    if (parser.isSet("version")) {
+        error = QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion();
         return false;
     }
     options.device = parser.value(device);

@@ -3,28 +3,21 @@
 
 #include "clock/pollprogram.h"
 #include "pollprogramrun.h"
+#include "ui/programstart.h"
 #include "ui/windowedapplication.h"
 
 using namespace chronodex::clock;
 
 namespace {
 
-// Without one the interactive mode says so on standard error instead of aborting.
-bool displayAvailable() {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-// The interactive clock list is a window; the unattended modes need no display.
+// The interactive clock list is a window; the unattended modes, the usage and the version need
+// no display (without one the interactive mode says so on standard error instead of aborting).
 bool wantsWindow(int argc, char** argv) {
-    if (!displayAvailable())
+    if (!chronodex::ui::displayAvailable(argc, argv) || chronodex::ui::asksForUsageOrVersion(argc, argv))
         return false;
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (arguments.size() == 1 &&
-        (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")))
-        return false;
     PollCommandLine commandLine;
     QString error;
     return parsePollCommandLine(arguments, commandLine, error) &&
@@ -34,6 +27,7 @@ bool wantsWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication::setApplicationVersion(QStringLiteral(CHRONODEX_VERSION));
     if (wantsWindow(argc, argv)) {
         QApplication app(argc, argv);
         chronodex::ui::setUpWindowedApplication(app, QStringLiteral("Poll"));

@@ -34,6 +34,8 @@ const char* const kUsage =
     "       poll OPERATION BRANCH MODEL     run one operation on the clock of BRANCH and MODEL:\n"
     "                                       1 fetch punch records, 2 load supervisor cards,\n"
     "                                       3 set date and time\n"
+    "       poll                            open the clock list in a window (needs a display)\n"
+    "       poll --help | --version\n"
     "The data folder is that of the alias QTA of the installation settings file; the punch\n"
     "data files and the folder Archive go to the current directory.\n";
 
@@ -59,6 +61,11 @@ int runPollProgram(const QStringList& arguments) {
     if (arguments.size() == 1 &&
         (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h"))) {
         out << kUsage;
+        return PollExit::Done;
+    }
+    if (arguments.size() == 1 &&
+        (arguments.first() == QLatin1String("--version") || arguments.first() == QLatin1String("-v"))) {
+        out << "poll " << CHRONODEX_VERSION << '\n';
         return PollExit::Done;
     }
     PollCommandLine commandLine;

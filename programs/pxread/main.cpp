@@ -19,6 +19,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -153,9 +154,23 @@ struct Block {
 
 }  // namespace
 
+const char* const kUsage =
+    "Usage: chronodex-pxread FILE\n"
+    "Reads one Paradox table and writes its header and records on standard output in the frames\n"
+    "that the migration of chronodex-cli and chronodex reads. The migration runs it as a child\n"
+    "process, one table per run; it is not meant to be run by hand.\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("chronodex-pxread %s\n", CHRONODEX_VERSION);
+        return 0;
+    }
     if (argc != 2) {
-        std::fputs("usage: chronodex-pxread FILE\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     boundThisProcess();

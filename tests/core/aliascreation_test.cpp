@@ -14,11 +14,14 @@ QString createalias() {
     return QStringLiteral(CHRONODEX_BINARY_DIR "/programs/createalias/createalias");
 }
 
-QProcess* start(const QString& ini, const QStringList& args) {
+QProcess* start(const QString& ini, const QStringList& args, bool withDisplay = true) {
     auto* p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CHRONODEX_CONFIG", ini);
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!withDisplay)
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
     p->setProcessEnvironment(env);
     p->start(createalias(), args);
     return p;
@@ -44,6 +47,31 @@ TEST(CreateAlias, MakesMissingAliasesAndNeverChangesExistingOnes) {
     ASSERT_TRUE(again->waitForFinished(20000));
     ASSERT_FALSE(after.load());
     EXPECT_EQ(after.path("QTA Export"), "/second/export");
+}
+
+// An installer runs it where there is no display: the two folders need none.
+TEST(CreateAlias, MakesTheAliasesWithoutADisplay) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("c.ini");
+    std::unique_ptr<QProcess> run(start(ini, {"/data folder", "/export folder"}, false));
+    ASSERT_TRUE(run->waitForFinished(20000));
+    EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+    db::AliasStore after(ini);
+    ASSERT_FALSE(after.load());
+    EXPECT_EQ(after.path("QTA"), "/data folder");
+    EXPECT_EQ(after.path("QTA Export"), "/export folder");
+}
+
+TEST(CreateAlias, ASettingsFileThatCannotBeSavedFailsWithoutADisplay) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    std::unique_ptr<QProcess> run(start(dir.filePath("file/c.ini"), {"/d", "/e"}, false));
+    ASSERT_TRUE(run->waitForFinished(20000));
+    EXPECT_EQ(run->exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(run->readAllStandardError()).contains(QStringLiteral("BDE non trouvé")));
 }
 
 TEST(CreateAlias, WrongNumberOfParametersMakesNothingAndKeepsTheWindowOpen) {
