@@ -64,7 +64,9 @@ mv "$settings_new" "$CHRONODEX_CONFIG"
 # The punch data files of the polls, the import's Reject.dat and the backups go into the
 # programs' current folder: the demo's, never the checkout.
 cd "$root"
-if [ -x "$build/chronodex/chronodex" ]; then
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display (DISPLAY is not set): the windows need one; chronodex-cli works without." >&2
+elif [ -x "$build/chronodex/chronodex" ]; then
   "$build/chronodex/chronodex" "$@"
   exit $?
 fi
