@@ -16,7 +16,7 @@ chronodex_layer(clock clockprotocol db fileio tables)
 # The demo installation writes its sample punch data files as a poll writes them, with the poll's
 # own record and writer (PunchRecord, PunchDataFiles), rather than a copy of their format that
 # could drift from it. clock links nothing of core, so the link goes one way.
-chronodex_layer(core db clock clockprotocol)
+chronodex_layer(core db clock clockprotocol fileio)
 chronodex_layer(printerchoice db)
 chronodex_layer(backup db fileio)
 chronodex_layer(export db fileio)

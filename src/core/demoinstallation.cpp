@@ -1,13 +1,15 @@
 #include "demoinstallation.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
+#include <iterator>
 #include <random>
 
 #include "clock/punchdatafiles.h"
 #include "clock/punchrecord.h"
 #include "clockprotocol/linksettings.h"
 #include "db/table.h"
+#include "fileio/outputfile.h"
 
 namespace chronodex::core {
 
@@ -48,6 +50,25 @@ const DemoModel kModels[] = {
     {1, "NUIT", "H", "H", dayFraction(22, 0), dayFraction(6, 30), dayFraction(12, 0), false, 2.0},
     {2, "PERS", "P", "Q", dayFraction(7, 30), dayFraction(16, 0), dayFraction(4, 0), false, 0.0},
 };
+
+// One clock per branch and model; the model's punches are also what its simulated clock holds.
+struct DemoClock {
+    const char* model;
+    const char* desc;
+    const char* type;
+    const char* port;
+    const char* file;
+    const char* phone;
+};
+
+const DemoClock kClocks[] = {{"JOUR", "Horodateur usine, jour", "Cable", "COM1", "jour.dat", ""},
+                             {"NUIT", "Horodateur usine, nuit", "Cable", "COM2", "nuit.dat", ""},
+                             {"PERS", "Horodateur succursale 2", "Modem", "COM3", "succ2.dat", "5145550123"}};
+static_assert(std::size(kClocks) == std::size(kModels));
+
+// The pause before each enquiry: the simulated clocks answer at once, so a short one lets a
+// clerk fetch the two weeks of a clock in seconds.
+constexpr int kDemoReplyPauseMs = 10;
 
 struct DemoEmployee {
     int branch;
@@ -114,6 +135,27 @@ QByteArray dataFileLine(int branch, const DemoPunch& p) {
     r.field10 = p.authorisation ? QByteArray("0") : QByteArray();
     r.codeVal = QByteArray::number(p.codeValue);
     return r.dataFileLine();
+}
+
+// The record packet a clock sends for the punch, which the poll turns into the same line of the
+// punch data file as dataFileLine gives. Kind "A": the supervisor's card, the card and the code
+// each followed by a separator, an empty fourth token and the code value; every record ends with
+// the date yymmdd, the time hhmm and the daylight-saving flag.
+QByteArray clockRecord(const DemoPunch& p) {
+    const QByteArray when = p.moment.date().toString(QStringLiteral("yyMMdd")).toLatin1() +
+                            p.moment.time().toString(QStringLiteral("HHmm")).toLatin1() + "0";
+    if (!p.authorisation)
+        return "@" + QByteArray::number(p.card) + " " + when;
+    return "A" + QByteArray::number(p.superCard) + " " + QByteArray::number(p.card) + " " +
+           QByteArray::number(p.superCode) + "  " + QByteArray::number(p.codeValue) + " " + when;
+}
+
+// The whole file or nothing of it takes the name; a name that is no regular file is refused.
+DbError writeWholeFile(const QString& path, const QByteArray& text) {
+    fileio::OutputFile file(path);
+    if (!file.open() || file.write(text) != text.size() || !file.commit())
+        return {db::DbError::Code::StoreFailure, file.errorString()};
+    return {};
 }
 
 }  // namespace
@@ -313,21 +355,9 @@ DbError DemoInstallation::fillCards(db::Table& card) const {
 }
 
 DbError DemoInstallation::fillClocks(db::Table& clock) const {
-    struct DemoClock {
-        int branch;
-        const char* model;
-        const char* desc;
-        const char* type;
-        const char* port;
-        const char* file;
-        const char* phone;
-    };
-    const DemoClock clocks[] = {
-        {1, "JOUR", "Horodateur usine, jour", "Cable", "COM1", "jour.dat", ""},
-        {1, "NUIT", "Horodateur usine, nuit", "Cable", "COM2", "nuit.dat", ""},
-        {2, "PERS", "Horodateur succursale 2", "Modem", "COM3", "succ2.dat", "5145550123"}};
-    for (const DemoClock& c : clocks) {
-        if (DbError e = appendRecord(clock, {{"Num_succ", c.branch},
+    for (const DemoClock& c : kClocks) {
+        const DemoModel& m = kModels[&c - kClocks];
+        if (DbError e = appendRecord(clock, {{"Num_succ", m.branch},
                                              {"Model", c.model},
                                              {"Desc", c.desc},
                                              {"Conn_type", c.type},
@@ -339,7 +369,7 @@ DbError DemoInstallation::fillClocks(db::Table& clock) const {
                                              {"Flow", "None"},
                                              {"Wait_modem", 30},
                                              {"Wait_xfer", 100},
-                                             {"Wait_rx", 50},
+                                             {"Wait_rx", kDemoReplyPauseMs},
                                              {"Filename", c.file},
                                              {"Modem_type", "ATZ!"},
                                              {"Filepath", ""},
@@ -360,6 +390,7 @@ DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList
     const auto jitter = [&](int spread) { return int(random() % (2 * spread + 1)) - spread; };
     const QList<DemoEmployee> staff = employees();
     int files = 0, lines = 0;
+    QByteArray clockText[std::size(kClocks)];
 
     // The clocks are polled the morning after each day: one archive file per clock and day.
     for (int d = 0; d < 14; ++d) {
@@ -408,16 +439,17 @@ DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList
             std::stable_sort(punches.begin(), punches.end(),
                              [](const DemoPunch& a, const DemoPunch& b) { return a.moment < b.moment; });
             QByteArray text;
-            for (const DemoPunch& p : punches)
+            for (const DemoPunch& p : punches) {
                 text += dataFileLine(m.branch, p);
+                clockText[&m - kModels] += clockRecord(p) + '\n';
+            }
             if (d == 1 && m.branch == 1 && QByteArray(m.code) == "JOUR")
                 text += dataFileLine(m.branch, punches.first());  // a line fetched twice
             const QDateTime polled(day.addDays(1), QTime(6, 45 + int(&m - kModels)));
-            QFile file(archive.filePath(
-                clock::archiveFileName(m.branch, polled, clock::PollProgramKind::MainProgram)));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-                return {db::DbError::Code::StoreFailure,
-                        QStringLiteral("Cannot write %1").arg(file.fileName())};
+            if (DbError e = writeWholeFile(archive.filePath(clock::archiveFileName(
+                                               m.branch, polled, clock::PollProgramKind::MainProgram)),
+                                           text))
+                return e;
             ++files;
             lines += int(text.count('\n'));
         }
@@ -426,6 +458,32 @@ DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList
                        .arg(files)
                        .arg(lines)
                        .arg(archive.path()));
+    return writeClockRecords(dataFolder, clockText, report);
+}
+
+QString DemoInstallation::clockRecordsPath(const QString& dataFolder, const QString& port) {
+    return QDir(dataFolder).filePath(QStringLiteral("Clocks/%1.txt").arg(port));
+}
+
+DbError DemoInstallation::writeClockRecords(const QString& dataFolder, const QByteArray* records,
+                                            QStringList* report) const {
+    const QString folder = QFileInfo(clockRecordsPath(dataFolder, QStringLiteral("COM1"))).path();
+    if (!QDir().mkpath(folder))
+        return {db::DbError::Code::StoreFailure,
+                QStringLiteral("Impossible de créer le dossier %1").arg(folder)};
+    for (const DemoClock& c : kClocks) {
+        const DemoModel& m = kModels[&c - kClocks];
+        // The header names the simulator's options for the clock's link; clocksim skips it.
+        QByteArray text = QStringLiteral("# %1 (succursale %2, modèle %3, %4)\n")
+                              .arg(QString::fromUtf8(c.desc), QString::number(m.branch),
+                                   QString::fromLatin1(m.code), QString::fromLatin1(c.port))
+                              .toUtf8();
+        text += QByteArray("# options:") + (QByteArray(c.type) == "Modem" ? " --modem" : "") + '\n';
+        text += records[&c - kClocks];
+        if (DbError e = writeWholeFile(clockRecordsPath(dataFolder, QString::fromLatin1(c.port)), text))
+            return e;
+    }
+    report->append(QStringLiteral("Demo clock records (for clocksim): %1").arg(folder));
     return {};
 }
 

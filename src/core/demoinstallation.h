@@ -12,7 +12,9 @@ namespace chronodex::core {
 // models with different rules, departments, forty employees with cards (two supervisors),
 // supervisor codes, a clock per branch and model, a system record with the period selected,
 // and two weeks of punch data files in the data folder's "Archive" folder, ready to import.
-// The same `today` always gives the same data.
+// Each clock's punches of the two weeks are also written as the record packets its clock would
+// send (the records file of clocksim, "Clocks/COMn.txt"), so that the demo can be polled from
+// simulated clocks. The same `today` always gives the same data.
 class DemoInstallation {
 public:
     explicit DemoInstallation(QDate today);
@@ -23,6 +25,9 @@ public:
 
     db::DbError fill(db::Database& db, const QString& dataFolder, QStringList* report) const;
 
+    // The records file of the simulated clock on `port` ("COM1") of a demo data folder.
+    static QString clockRecordsPath(const QString& dataFolder, const QString& port);
+
 private:
     db::DbError fillMasterData(db::Database& db) const;
     db::DbError fillSystem(db::Table& system) const;
@@ -31,6 +36,9 @@ private:
     db::DbError fillCards(db::Table& card) const;
     db::DbError fillClocks(db::Table& clock) const;
     db::DbError writePunchFiles(const QString& dataFolder, QStringList* report) const;
+    // `records`: the record packets of each clock, in the order of the clock table.
+    db::DbError writeClockRecords(const QString& dataFolder, const QByteArray* records,
+                                  QStringList* report) const;
 
     QDate m_start;
 };
