@@ -267,10 +267,8 @@ int runRunDayCommand(const QStringList& args) {
     add(cliText("Sauvegarde", "Backup"), QStringLiteral("TFormBackup"), [&]() -> QString {
         const QString qta = aliases.path(QStringLiteral("QTA"));
         const bool server = db::Database::isServerStore(qta);
-        // Written anew each night: a second run leaves one archive, not two.
-        if (QFileInfo(archive).isFile() && !QFile::remove(archive))
-            return cliText("l'archive %1 ne peut pas être remplacée", "the archive %1 cannot be replaced")
-                .arg(archive);
+        // Written anew each night under a temporary name, then put in place: a second run leaves
+        // one archive, and a failed one keeps the archive before it.
         backup::TBackupFile engine;
         engine.setBackupMode(backup::bmAll);
         engine.setCompressionLevel(backup::clMax);
