@@ -48,6 +48,12 @@ std::optional<int> CliParser::parse(const QStringList& args) {
                 (args.last() == QLatin1String("--") + name || args.last() == QLatin1String("-") + name))
                 return cliUsageError(command.constData(),
                                      cliText("--%1 demande une valeur", "--%1 needs a value").arg(name));
+        for (const QString& arg : args)
+            if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('=')) &&
+                !m_valueOptions.contains(arg.mid(2).section(QLatin1Char('='), 0, 0)))
+                return cliUsageError(command.constData(),
+                                     cliText("%1 ne prend pas de valeur", "%1 takes no value")
+                                         .arg(arg.section(QLatin1Char('='), 0, 0)));
         return cliUsageError(command.constData(), m_parser.errorText());
     }
     // A value that looks like an option is an option given without its own value before it.
