@@ -26,7 +26,11 @@
 //     }
 //
 // Commands with a verb ("alias set", "backup create") take the verb as their first positional, or
-// give each verb its own parser over the arguments after it.
+// give each verb its own parser over the arguments after it. A command that works on a period adds
+// addSelectionOptions(parser, ...) and reads them with readSelectionOptions and resolveSelection
+// (cliperiod.h), then prints selectionText / selectionJson of what it used. Its texts go through
+// cliText(french, english) (clilanguage.h), its JSON result through cliPrintJson with "ok" and, on
+// a failure, "error".
 class CliParser {
 public:
     CliParser(QString command, QString usage);
