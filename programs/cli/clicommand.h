@@ -23,6 +23,15 @@ int cliUsageError(const char* command, const QString& message);
 // Prints an error of the work itself and returns the exit status 1.
 int cliFailure(const char* command, const QString& message);
 
+// --json was asked for: a failure is then also told on standard output, as
+// {"ok": false, "command": ..., "status": 1 or 2, "error": ...}, unless the command has printed
+// its JSON result already (that result carries "ok" and "error" itself).
+void cliSetJson(bool json);
+bool cliJson();
+// Prints a command's JSON result on standard output.
+void cliPrintJson(const class QJsonDocument& document);
+void cliPrintJson(const class QJsonObject& object);
+
 // Whether an argument found where a value is expected looks like an option ("--driver", "-h"):
 // then the option before it was given without its value, and the argument is not taken as one.
 // A negative number ("-1") is not option-like: the number's own check refuses it if it must.

@@ -1,7 +1,25 @@
 #include "clicommand.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 #include <limits>
+
+#include "clilanguage.h"
+
+namespace {
+
+bool jsonAsked = false;
+bool jsonPrinted = false;
+
+void printFailureJson(const char* command, int status, const QString& message) {
+    if (!jsonAsked || jsonPrinted)
+        return;
+    cliPrintJson(QJsonObject{
+        {"ok", false}, {"command", QString::fromUtf8(command)}, {"status", status}, {"error", message}});
+}
+
+}  // namespace
 
 QTextStream& cliOut() {
     static QTextStream out(stdout);
@@ -13,14 +31,36 @@ QTextStream& cliErr() {
     return err;
 }
 
+void cliSetJson(bool json) {
+    jsonAsked = json;
+}
+
+bool cliJson() {
+    return jsonAsked;
+}
+
+void cliPrintJson(const QJsonDocument& document) {
+    cliOut() << document.toJson(QJsonDocument::Indented);
+    cliOut().flush();
+    jsonPrinted = true;
+}
+
+void cliPrintJson(const QJsonObject& object) {
+    cliPrintJson(QJsonDocument(object));
+}
+
 int cliUsageError(const char* command, const QString& message) {
+    printFailureJson(command, 2, message);
     cliErr() << "chronodex-cli " << command << ": " << message << "\n"
-             << "Try 'chronodex-cli " << command << " --help'.\n";
+             << cliText("Voir « chronodex-cli %1 --help ».", "Try 'chronodex-cli %1 --help'.")
+                    .arg(QString::fromUtf8(command).section(QLatin1Char(' '), 0, 0))
+             << "\n";
     cliErr().flush();
     return 2;
 }
 
 int cliFailure(const char* command, const QString& message) {
+    printFailureJson(command, 1, message);
     cliErr() << "chronodex-cli " << command << ": " << message << "\n";
     cliErr().flush();
     return 1;
@@ -32,8 +72,10 @@ bool cliLooksLikeOption(const QString& arg) {
 }
 
 int cliOptionLikeValue(const char* command, const QString& what, const QString& value) {
-    return cliUsageError(command, QStringLiteral("« %1 » ressemble à une option et non à la valeur attendue "
-                                                 "pour %2 : rien n'est changé")
+    return cliUsageError(command, cliText("« %1 » ressemble à une option et non à la valeur attendue "
+                                          "pour %2 : rien n'est changé",
+                                          "\"%1\" looks like an option, not the value expected for %2: "
+                                          "nothing is changed")
                                       .arg(value, what));
 }
 
@@ -44,7 +86,8 @@ QString cliNumberProblem(const QString& option, const QString& text, int* value)
         *value = int(n);
         return {};
     }
-    return QStringLiteral("%1 « %2 » n'est pas un nombre entier de 0 à %3")
+    return cliText("%1 « %2 » n'est pas un nombre entier de 0 à %3",
+                   "%1 \"%2\" is not a whole number from 0 to %3")
         .arg(option, text)
         .arg(std::numeric_limits<int>::max());
 }

@@ -1,6 +1,7 @@
 #include "clidata.h"
 
 #include "clicommand.h"
+#include "clilanguage.h"
 #include "db/installationsettings.h"
 #include "db/table.h"
 
@@ -14,7 +15,8 @@ bool openInstallation(const char* command, db::Database& database, db::DateForma
     }
     if (!aliases.exists(QStringLiteral("QTA"))) {
         cliFailure(command,
-                   QStringLiteral("the alias QTA does not exist in %1; run 'chronodex-cli init FOLDER' first")
+                   cliText("l'alias QTA n'existe pas dans %1 ; lancez d'abord « chronodex-cli init DOSSIER »",
+                           "the alias QTA does not exist in %1; run 'chronodex-cli init FOLDER' first")
                        .arg(aliases.settingsFile()));
         return false;
     }
@@ -22,6 +24,7 @@ bool openInstallation(const char* command, db::Database& database, db::DateForma
         cliFailure(command, e.message);
         return false;
     }
+    applyInstallationLanguage(database);
     db::Table system(database, QStringLiteral("System.db"));
     const QString format = system.open() ? QString() : system.value(QStringLiteral("Date_format")).toText();
     *dateFormat = db::DateFormat::fromSetting(format.isEmpty() ? QStringLiteral("j-m-a") : format);

@@ -1,119 +1,128 @@
 #include "cliperiod.h"
 
 #include <QDate>
+#include <limits>
 
 #include "clicommand.h"
+#include "clilanguage.h"
+#include "cliparser.h"
 
 using namespace chronodex;
 
-bool parsePeriodOptions(const char* command, const QStringList& args, bool withEmployees,
-                        CliPeriodOptions* options, int* status) {
-    QStringList known = {"--branch", "--from", "--to"};
-    if (withEmployees)
-        known << "--emp-from"
-              << "--emp-to";
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == "--json") {
-            options->json = true;
-        } else if (a == "--help") {
-            options->help = true;
-        } else if (known.contains(a)) {
-            if (i + 1 >= args.size()) {
-                *status = cliUsageError(command, QStringLiteral("%1 needs a value").arg(a));
-                return false;
-            }
-            const QString value = args[++i];
-            if (cliLooksLikeOption(value)) {
-                *status = cliOptionLikeValue(command, a, value);
-                return false;
-            }
-            int number = 0;
-            const bool isDate = a == "--from" || a == "--to";
-            if (isDate && !QDate::fromString(value, Qt::ISODate).isValid()) {
-                *status =
-                    cliUsageError(command, QStringLiteral("%1 '%2' is not a date YYYY-MM-DD").arg(a, value));
-                return false;
-            }
-            if (const QString wrong = isDate ? QString() : cliNumberProblem(a, value, &number);
-                !wrong.isEmpty()) {
-                *status = cliUsageError(command, wrong);
-                return false;
-            }
-            options->given << a << value;
-        } else {
-            *status = cliUsageError(command, QStringLiteral("unknown argument %1").arg(a));
-            return false;
-        }
+void addSelectionOptions(CliParser& parser, int parts) {
+    for (const char* name : {"branch", "from", "to"})
+        parser.addValueOption(QString::fromLatin1(name));
+    if (parts & CliEmployees) {
+        parser.addValueOption(QStringLiteral("emp-from"));
+        parser.addValueOption(QStringLiteral("emp-to"));
     }
-    return true;
+    if (parts & CliDepartments) {
+        parser.addValueOption(QStringLiteral("dep-from"));
+        parser.addValueOption(QStringLiteral("dep-to"));
+    }
+    if (parts & CliModel)
+        parser.addValueOption(QStringLiteral("model"));
+    parser.addFlag(QStringLiteral("stored-selection"));
 }
 
-bool resolvePeriod(const char* command, db::Database& db, const CliPeriodOptions& options,
-                   db::PeriodChoice* period, int* status) {
-    if (db::DbError e = db::PeriodChoice::read(db, period)) {
-        // Without a system record every option must be given.
-        *period = {};
-        if (options.given.size() < 6) {
-            *status = cliFailure(command, e.message);
-            return false;
-        }
-    }
-    for (int i = 0; i + 1 < options.given.size(); i += 2) {
-        const QString& name = options.given[i];
-        const QString& value = options.given[i + 1];
-        if (name == "--branch")
-            period->branch = value.toInt();
-        else if (name == "--from")
-            period->firstDate = QDate::fromString(value, Qt::ISODate);
-        else if (name == "--to")
-            period->lastDate = QDate::fromString(value, Qt::ISODate);
-        else if (name == "--emp-from")
-            period->firstEmployee = value.toInt();
-        else if (name == "--emp-to")
-            period->lastEmployee = value.toInt();
-    }
-    if (!period->firstDate.isValid() || !period->lastDate.isValid()) {
-        *status =
-            cliFailure(command, QStringLiteral("the period has no first or last date; give --from and --to"));
-        return false;
-    }
-    if (period->lastDate < period->firstDate) {
-        *status = cliUsageError(command, QStringLiteral("the last date %1 comes before the first date %2")
-                                             .arg(period->lastDate.toString(Qt::ISODate),
-                                                  period->firstDate.toString(Qt::ISODate)));
-        return false;
-    }
-    return true;
-}
-
-bool takeRangeOption(const QString& option, const QString& value, CliRangeOptions* ranges, QString* wrong) {
-    std::optional<int>* number = option == "--branch"     ? &ranges->branch
-                                 : option == "--emp-from" ? &ranges->empFrom
-                                 : option == "--emp-to"   ? &ranges->empTo
-                                 : option == "--dep-from" ? &ranges->depFrom
-                                 : option == "--dep-to"   ? &ranges->depTo
-                                                          : nullptr;
-    if (number) {
+std::optional<int> readSelectionOptions(const CliParser& parser, core::SelectionOptions* out) {
+    const QByteArray command = parser.command().toUtf8();
+    const std::pair<const char*, std::optional<int>*> numbers[] = {
+        {"branch", &out->branch},         {"emp-from", &out->firstEmployee},
+        {"emp-to", &out->lastEmployee},   {"dep-from", &out->firstDepartment},
+        {"dep-to", &out->lastDepartment},
+    };
+    for (const auto& [name, target] : numbers) {
+        const QString option = QString::fromLatin1(name);
+        if (!parser.isSet(option))
+            continue;
         int n = 0;
-        *wrong = cliLooksLikeOption(value)
-                     ? QStringLiteral("« %1 » ressemble à une option et non à la valeur attendue pour %2")
-                           .arg(value, option)
-                     : cliNumberProblem(option, value, &n);
-        *number = n;
-        return true;
+        if (const QString wrong = cliNumberProblem(QStringLiteral("--") + option, parser.value(option), &n);
+            !wrong.isEmpty())
+            return cliUsageError(command.constData(), wrong);
+        *target = n;
     }
-    if (option == "--from" || option == "--to") {
-        if (cliLooksLikeOption(value)) {
-            *wrong = QStringLiteral("« %1 » ressemble à une option et non à la valeur attendue pour %2")
-                         .arg(value, option);
-            return true;
-        }
-        const QDate date = QDate::fromString(value, Qt::ISODate);
+    for (const char* name : {"from", "to"}) {
+        const QString option = QString::fromLatin1(name);
+        if (!parser.isSet(option))
+            continue;
+        const QDate date = QDate::fromString(parser.value(option), Qt::ISODate);
         if (!date.isValid())
-            *wrong = QStringLiteral("%1 needs a date YYYY-MM-DD, not \"%2\"").arg(option, value);
-        (option == "--from" ? ranges->from : ranges->to) = date;
-        return true;
+            return cliUsageError(command.constData(), cliText("--%1 « %2 » n'est pas une date AAAA-MM-JJ",
+                                                              "--%1 \"%2\" is not a date YYYY-MM-DD")
+                                                          .arg(option, parser.value(option)));
+        (option == QLatin1String("from") ? out->firstDate : out->lastDate) = date;
     }
-    return false;
+    if (parser.isSet(QStringLiteral("model")))
+        out->model = parser.value(QStringLiteral("model"));
+    out->stored = parser.isSet(QStringLiteral("stored-selection"));
+    if (out->firstDate.isValid() && out->lastDate.isValid() && out->lastDate < out->firstDate)
+        return cliUsageError(
+            command.constData(),
+            cliText("--from %1 vient après --to %2", "--from %1 is after --to %2")
+                .arg(out->firstDate.toString(Qt::ISODate), out->lastDate.toString(Qt::ISODate)));
+    return std::nullopt;
+}
+
+std::optional<int> resolveSelection(const char* command, db::Database& database,
+                                    const core::SelectionOptions& options, QList<db::PeriodChoice>* choices) {
+    if (db::DbError e = core::CommandLineSelection::resolve(database, options, choices))
+        return cliFailure(command, options.stored ? cliText("la sélection enregistrée dans System.db ne peut "
+                                                            "pas être lue : %1",
+                                                            "the selection stored in System.db cannot be "
+                                                            "read: %1")
+                                                        .arg(e.message)
+                                                  : e.message);
+    for (const db::PeriodChoice& c : std::as_const(*choices)) {
+        if (!c.firstDate.isValid() || !c.lastDate.isValid())
+            return cliFailure(command, cliText("la période n'a pas de première ou de dernière date : "
+                                               "donnez --from et --to",
+                                               "the period has no first or last date; give --from and --to"));
+        if (c.lastDate < c.firstDate)
+            return cliUsageError(
+                command, cliText("la dernière date %1 vient avant la première %2",
+                                 "the last date %1 comes before the first date %2")
+                             .arg(c.lastDate.toString(Qt::ISODate), c.firstDate.toString(Qt::ISODate)));
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool wholeLow(int v) {
+    return v == std::numeric_limits<int>::min();
+}
+bool wholeHigh(int v) {
+    return v == std::numeric_limits<int>::max();
+}
+
+QString rangeText(int low, int high) {
+    if (wholeLow(low) && wholeHigh(high))
+        return cliText("tous", "all");
+    return QStringLiteral("%1-%2").arg(wholeLow(low) ? QString() : QString::number(low),
+                                       wholeHigh(high) ? QString() : QString::number(high));
+}
+
+QJsonValue bound(int v) {
+    return wholeLow(v) || wholeHigh(v) ? QJsonValue() : QJsonValue(v);
+}
+
+}  // namespace
+
+QString selectionText(const db::PeriodChoice& c, bool stored) {
+    return cliText("%1 : succursale %2, du %3 au %4, employés %5, départements %6",
+                   "%1: branch %2, %3 to %4, employees %5, departments %6")
+        .arg(stored ? cliText("Sélection enregistrée (System.db)", "Stored selection (System.db)")
+                    : cliText("Sélection de la ligne de commande", "Command-line selection"))
+        .arg(c.branch)
+        .arg(c.firstDate.toString(Qt::ISODate), c.lastDate.toString(Qt::ISODate),
+             rangeText(c.firstEmployee, c.lastEmployee), rangeText(c.firstDepartment, c.lastDepartment));
+}
+
+QJsonObject selectionJson(const db::PeriodChoice& c, bool stored) {
+    return QJsonObject{
+        {"source", stored ? "stored" : "options"},     {"branch", c.branch},
+        {"from", c.firstDate.toString(Qt::ISODate)},   {"to", c.lastDate.toString(Qt::ISODate)},
+        {"employeesFrom", bound(c.firstEmployee)},     {"employeesTo", bound(c.lastEmployee)},
+        {"departmentsFrom", bound(c.firstDepartment)}, {"departmentsTo", bound(c.lastDepartment)}};
 }

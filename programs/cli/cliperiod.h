@@ -1,37 +1,31 @@
 #pragma once
 
-#include <QDate>
-#include <QStringList>
-
+#include <QJsonObject>
+#include <QList>
+#include <QString>
 #include <optional>
 
+#include "core/commandlineselection.h"
 #include "db/database.h"
 #include "db/periodchoice.h"
 
-// The period options of convert, authorise and delete: --branch N, --from DATE, --to DATE
-// ("YYYY-MM-DD") and, when `withEmployees`, --emp-from N and --emp-to N; each one not given is
-// taken from the period selection stored in System.db. --json is reported in `json`.
-struct CliPeriodOptions {
-    bool json = false;
-    bool help = false;
-    QStringList given;  // raw option/value pairs, applied over the stored selection
-};
+class CliParser;
 
-// Reads the options; on a fault prints it for `command` and returns false (usage status 2).
-bool parsePeriodOptions(const char* command, const QStringList& args, bool withEmployees,
-                        CliPeriodOptions* options, int* status);
+// The selection options shared by convert, authorise, delete, export and report: --branch N,
+// --from DATE, --to DATE (YYYY-MM-DD), and as the command asks --emp-from N, --emp-to N,
+// --dep-from N, --dep-to N, --model CODE; and --stored-selection. An option that is absent stands
+// for its whole range (CommandLineSelection); the selection stored in System.db is only used with
+// --stored-selection.
+enum CliSelectionParts { CliEmployees = 1, CliDepartments = 2, CliModel = 4 };
 
-// The stored selection with the given options over it; false after printing the fault.
-bool resolvePeriod(const char* command, chronodex::db::Database& db, const CliPeriodOptions& options,
-                   chronodex::db::PeriodChoice* period, int* status);
+void addSelectionOptions(CliParser& parser, int parts);
+// Reads the parsed options; on a wrong value prints it and returns the usage status.
+std::optional<int> readSelectionOptions(const CliParser& parser, chronodex::core::SelectionOptions* out);
+// The choices to work on, one per branch; on a failure prints it and returns the status 1.
+std::optional<int> resolveSelection(const char* command, chronodex::db::Database& database,
+                                    const chronodex::core::SelectionOptions& options,
+                                    QList<chronodex::db::PeriodChoice>* choices);
 
-// The branch, date and range options of report and export, as given: --branch N, --from DATE,
-// --to DATE ("YYYY-MM-DD"), --emp-from N, --emp-to N, --dep-from N, --dep-to N.
-struct CliRangeOptions {
-    std::optional<int> branch, empFrom, empTo, depFrom, depTo;
-    QDate from, to;
-};
-
-// Takes `option` with its `value` into `ranges` when it is one of those options: true when taken,
-// with `wrong` naming a value that is not a whole number or a date.
-bool takeRangeOption(const QString& option, const QString& value, CliRangeOptions* ranges, QString* wrong);
+// The line that says which selection a command used, and the same as JSON.
+QString selectionText(const chronodex::db::PeriodChoice& choice, bool stored);
+QJsonObject selectionJson(const chronodex::db::PeriodChoice& choice, bool stored);

@@ -1,4 +1,9 @@
 #include "clicommand.h"
+#include "clilanguage.h"
+#include "cliparser.h"
+
+#include <QJsonObject>
+#include <algorithm>
 #include "db/aliasstore.h"
 #include "db/database.h"
 #include "db/installationsettings.h"
@@ -16,30 +21,31 @@ using namespace chronodex::backup;
 int runBackupRestore(const QStringList& args);
 int runBackupInfo(const QStringList& args);
 void reportBackupErrors(TBackupFile& engine, const char* command);
+QString lastBackupError();
+QString backupHelp();
 
 namespace {
 
 const char* const kCommand = "backup";
 
-void printHelp() {
-    cliOut()
-        << "Usage:\n"
-           "  chronodex-cli backup create ARCHIVE [--folder DIR] [--max-size N] [--title TEXT]\n"
-           "                                      [--level fastest|none|default|max]\n"
-           "  chronodex-cli backup restore ARCHIVE [--to DIR] [--full-path] | [--store ADDRESS]\n"
-           "                                      [--mode all|no-overwrite|newer|existing|existing-newer]\n"
-           "  chronodex-cli backup info ARCHIVE\n\n"
-           "create   backs up every file of the data folder (default: the folder of the alias QTA)\n"
-           "         into ARCHIVE with the file-ID list; --max-size splits it into volumes of N bytes\n"
-           "         (ARCHIVE, then the same name with the extensions .002, .003 ...). When QTA is a\n"
-           "         PostgreSQL database, its tables as of one moment go into the archive as the store\n"
-           "         file chronodex.sqlite (with the files of --folder DIR, when given)\n"
-           "restore  puts the files of ARCHIVE back at their stored paths, or into --to DIR\n"
-           "         (with --full-path keeping their folders below it); volumes after the first\n"
-           "         are looked up beside it; --store ADDRESS puts the archived store into that empty\n"
-           "         PostgreSQL database instead\n"
-           "info     shows the title, the file count, the total size and the file-ID list\n";
-}
+const QString kHelp = QStringLiteral(
+    "Usage:\n"
+    "  chronodex-cli backup create ARCHIVE [--folder DIR] [--max-size N] [--title TEXT]\n"
+    "                                      [--level fastest|none|default|max] [--json]\n"
+    "  chronodex-cli backup restore ARCHIVE [--to DIR] [--full-path] | [--store ADDRESS]\n"
+    "                                      [--mode all|no-overwrite|newer|existing|existing-newer] [--json]\n"
+    "  chronodex-cli backup info ARCHIVE [--json]\n\n"
+    "create   backs up every file of the data folder (default: the folder of the alias QTA)\n"
+    "         into ARCHIVE with the file-ID list; --max-size splits it into volumes of N bytes\n"
+    "         (ARCHIVE, then the same name with the extensions .002, .003 ...). When QTA is a\n"
+    "         PostgreSQL database, its tables as of one moment go into the archive as the store\n"
+    "         file chronodex.sqlite (with the files of --folder DIR, when given)\n"
+    "restore  puts the files of ARCHIVE back at their stored paths, or into --to DIR\n"
+    "         (with --full-path keeping their folders below it); volumes after the first\n"
+    "         are looked up beside it; --store ADDRESS puts the archived store into that empty\n"
+    "         PostgreSQL database instead\n"
+    "info     shows the title, the file count, the total size and the file-ID list\n"
+    "--json   prints the result (or the failure) as JSON\n");
 
 // The data folder of the alias QTA in the installation settings file.
 QString qtaDataFolder() {
@@ -62,50 +68,44 @@ bool parseLevel(const QString& text, TCompressionLevel& level) {
 }
 
 int runCreate(const QStringList& args) {
-    QString archive;
-    QString folder;
-    QString title;
+    CliParser parser(QStringLiteral("backup create"), kHelp);
+    for (const char* name : {"folder", "title", "max-size", "level"})
+        parser.addValueOption(QString::fromLatin1(name));
+    parser.addFlag(QStringLiteral("json"));
+    parser.setPositionals(
+        1, 1, cliText("create demande le nom de l'archive", "create needs the name of the archive"));
+    if (const std::optional<int> status = parser.parse(args))
+        return *status;
+    const bool json = parser.isSet(QStringLiteral("json"));
+    const QString archive = parser.positionals().first();
+    QString folder = parser.value(QStringLiteral("folder"));
+    QString title = parser.value(QStringLiteral("title"));
     qint32 maxSize = 0;
     TCompressionLevel level = clMax;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        if (QStringList{"--folder", "--title", "--max-size", "--level"}.contains(arg) && hasValue &&
-            cliLooksLikeOption(args.at(i + 1)))
-            return cliOptionLikeValue(kCommand, arg, args.at(i + 1));
-        if (arg == "--folder" && hasValue) {
-            folder = args.at(++i);
-        } else if (arg == "--title" && hasValue) {
-            title = args.at(++i);
-        } else if (arg == "--max-size" && hasValue) {
-            bool ok = false;
-            maxSize = args.at(++i).toInt(&ok);
-            if (!ok || maxSize < 0)
-                return cliUsageError(
-                    kCommand, QStringLiteral("--max-size needs a number of bytes, not '%1'").arg(args.at(i)));
-        } else if (arg == "--level" && hasValue) {
-            if (!parseLevel(args.at(++i), level))
-                return cliUsageError(kCommand, QStringLiteral("unknown level '%1'").arg(args.at(i)));
-        } else if (arg.startsWith("--")) {
-            return cliUsageError(kCommand, QStringLiteral("unknown or incomplete option '%1'").arg(arg));
-        } else if (archive.isEmpty()) {
-            archive = arg;
-        } else {
-            return cliUsageError(kCommand, QStringLiteral("unexpected argument '%1'").arg(arg));
-        }
+    if (parser.isSet(QStringLiteral("max-size"))) {
+        bool ok = false;
+        maxSize = parser.value(QStringLiteral("max-size")).toInt(&ok);
+        if (!ok || maxSize < 0)
+            return cliUsageError(kCommand, cliText("--max-size demande un nombre d'octets, pas « %1 »",
+                                                   "--max-size needs a number of bytes, not '%1'")
+                                               .arg(parser.value(QStringLiteral("max-size"))));
     }
-    if (archive.isEmpty())
-        return cliUsageError(kCommand, QStringLiteral("create needs the name of the archive"));
+    if (parser.isSet(QStringLiteral("level")) && !parseLevel(parser.value(QStringLiteral("level")), level))
+        return cliUsageError(kCommand, cliText("niveau inconnu « %1 »", "unknown level '%1'")
+                                           .arg(parser.value(QStringLiteral("level"))));
     // A store on a server is archived as one snapshot, beside the files of --folder if any.
     const QString qta = qtaDataFolder();
     const QString server = chronodex::db::Database::isServerStore(qta) ? qta : QString();
     if (folder.isEmpty() && server.isEmpty())
         folder = qta;
     if (folder.isEmpty() && server.isEmpty())
-        return cliUsageError(kCommand,
-                             QStringLiteral("no data folder: the alias QTA is not set; give --folder DIR"));
+        return cliUsageError(
+            kCommand, cliText("aucun dossier de données : l'alias QTA n'existe pas ; donnez --folder DOSSIER",
+                              "no data folder: the alias QTA is not set; give --folder DIR"));
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-        return cliFailure(kCommand, QStringLiteral("the data folder '%1' does not exist").arg(folder));
+        return cliFailure(kCommand, cliText("le dossier de données « %1 » n'existe pas",
+                                            "the data folder '%1' does not exist")
+                                        .arg(folder));
     if (title.isEmpty()) {
         // One reading of the clock: the date and the time of the title are of the same moment.
         const QDateTime now = QDateTime::currentDateTime();
@@ -128,32 +128,66 @@ int runCreate(const QStringList& args) {
     const bool ok = engine.Backup(masks, archive);
     for (const QString& leftover : engine.LeftoversNotRemoved())
         cliErr() << "chronodex-cli " << kCommand << ": " << leftover << "\n";
+    if (json) {
+        QJsonObject o{{"ok", ok},
+                      {"archive", archive},
+                      {"files", engine.FilesProcessed()},
+                      {"bytes", qint64(engine.TotalSize())},
+                      {"volumes", int(std::max<int>(1, engine.DiskNumber()))}};
+        if (!ok)
+            o.insert("error", lastBackupError());
+        cliPrintJson(o);
+    }
     if (!ok)
         return 1;
-    cliOut() << engine.FilesProcessed() << " files, " << engine.TotalSize() << " bytes backed up into "
-             << archive;
-    if (engine.DiskNumber() > 1)
-        cliOut() << " and " << engine.DiskNumber() - 1 << " further volumes";
-    cliOut() << "\n";
+    if (!json) {
+        cliOut() << cliText("%1 fichiers, %2 octets sauvegardés dans %3",
+                            "%1 files, %2 bytes backed up into %3")
+                        .arg(engine.FilesProcessed())
+                        .arg(engine.TotalSize())
+                        .arg(archive);
+        if (engine.DiskNumber() > 1)
+            cliOut()
+                << cliText(" et %1 volumes de plus", " and %1 further volumes").arg(engine.DiskNumber() - 1);
+        cliOut() << "\n";
+    }
     return 0;
 }
 
 }  // namespace
 
 // Errors of a run go to standard error with what they were about.
+namespace {
+QString lastError;
+}
+
 void reportBackupErrors(TBackupFile& engine, const char* command) {
     engine.setOnError([command](TBackupFile* sender, int, const QString& text) {
         const QString detail = sender->ErrorDetail();
-        cliFailure(command, detail.isEmpty() ? text : text + QStringLiteral(": ") + detail);
+        lastError = detail.isEmpty() ? text : text + QStringLiteral(": ") + detail;
+        // The JSON result, printed once the run has ended, carries the reason.
+        const bool json = cliJson();
+        cliSetJson(false);
+        cliFailure(command, lastError);
+        cliSetJson(json);
     });
 }
 
+QString lastBackupError() {
+    return lastError;
+}
+
+QString backupHelp() {
+    return kHelp;
+}
+
 int runBackupCommand(const QStringList& args) {
+    cliSetJson(args.contains(QLatin1String("--json")));
     if (args.isEmpty())
-        return cliUsageError(kCommand, QStringLiteral("create, restore or info?"));
+        return cliUsageError(kCommand, cliText("create, restore ou info ?", "create, restore or info?"));
     const QString action = args.first();
     if (action == "--help" || action == "-h" || args.contains("--help")) {
-        printHelp();
+        cliOut() << kHelp;
         return 0;
     }
     if (action == "create")
@@ -162,5 +196,5 @@ int runBackupCommand(const QStringList& args) {
         return runBackupRestore(args.mid(1));
     if (action == "info")
         return runBackupInfo(args.mid(1));
-    return cliUsageError(kCommand, QStringLiteral("unknown action '%1'").arg(action));
+    return cliUsageError(kCommand, cliText("action inconnue « %1 »", "unknown action '%1'").arg(action));
 }

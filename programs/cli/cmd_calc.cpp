@@ -3,6 +3,7 @@
 #include "calc/punchdayengine.h"
 #include "calc/punchdayjson.h"
 #include "clicommand.h"
+#include "cliparser.h"
 
 using namespace chronodex::calc;
 
@@ -94,17 +95,16 @@ void printTable(const PunchDayEngine& engine, const CalcInput& input) {
 }  // namespace
 
 int runCalcCommand(const QStringList& args) {
-    bool json = false;
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            printHelp();
-            return 0;
-        }
-        if (arg == QLatin1String("--json"))
-            json = true;
-        else
-            return cliUsageError(kName, QStringLiteral("unknown option '%1'").arg(arg));
+    // The usage is printed by printHelp(), which --help reaches before the parser.
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        printHelp();
+        return 0;
     }
+    CliParser parser(QString::fromLatin1(kName), QString());
+    parser.addFlag(QStringLiteral("json"));
+    if (const std::optional<int> status = parser.parse(args))
+        return *status;
+    const bool json = parser.isSet(QStringLiteral("json"));
 
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))

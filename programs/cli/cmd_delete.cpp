@@ -1,58 +1,89 @@
-#include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include "clicommand.h"
 #include "clidata.h"
+#include "clilanguage.h"
+#include "cliparser.h"
 #include "cliperiod.h"
 #include "punch/deletepunch.h"
 
 using namespace chronodex;
 
+namespace {
+
+const char* const kUsage =
+    "Usage: chronodex-cli delete --from DATE --to DATE [--branch N] [--json]\n"
+    "       chronodex-cli delete --stored-selection [--branch N] [--from DATE] [--to DATE] [--json]\n"
+    "Deletes the punch days and the imported records (punches and supervisors' transactions) of a\n"
+    "branch whose work date lies in the period; tardiness and department-hours records stay. Without\n"
+    "--branch every branch. The dates must be given (nothing is deleted for a date left out), unless\n"
+    "--stored-selection takes the period selection stored in System.db. Dates are YYYY-MM-DD. There is\n"
+    "no further question. Each work date is deleted whole, and dates are committed in batches: a\n"
+    "failure or a killed run leaves the dates done deleted and the later ones untouched.\n";
+
+}  // namespace
+
 int runDeleteCommand(const QStringList& args) {
-    CliPeriodOptions options;
-    int status = 0;
-    if (!parsePeriodOptions("delete", args, false, &options, &status))
-        return status;
-    if (options.help) {
-        cliOut() << "Usage: chronodex-cli delete [--branch N] [--from DATE] [--to DATE] [--json]\n"
-                    "Deletes the punch days and the imported records (punches and supervisors'\n"
-                    "transactions) of a branch whose work date lies in the period; tardiness and\n"
-                    "department-hours records stay. Options not given are taken from the period selection\n"
-                    "in System.db. Dates are YYYY-MM-DD. There is no further question. Each work date is\n"
-                    "deleted whole, and dates are committed in batches: a failure or a killed run leaves\n"
-                    "the dates done deleted and the later ones untouched.\n";
-        return 0;
-    }
+    CliParser parser(QStringLiteral("delete"), QString::fromUtf8(kUsage));
+    addSelectionOptions(parser, 0);
+    parser.addFlag(QStringLiteral("json"));
+    core::SelectionOptions options;
+    if (const std::optional<int> status = parser.parse(args))
+        return *status;
+    if (const std::optional<int> status = readSelectionOptions(parser, &options))
+        return *status;
+    // A deletion's whole range of dates would be every day ever imported: it is never implied.
+    if (!options.stored && (!options.firstDate.isValid() || !options.lastDate.isValid()))
+        return cliUsageError("delete", cliText("delete demande --from et --to (ou --stored-selection)",
+                                               "delete needs --from and --to (or --stored-selection)"));
+    const bool json = parser.isSet(QStringLiteral("json"));
     db::Database database;
     db::DateFormat dateFormat;
     if (!openInstallation("delete", database, &dateFormat))
         return 1;
-    db::PeriodChoice period;
-    if (!resolvePeriod("delete", database, options, &period, &status))
-        return status;
+    QList<db::PeriodChoice> choices;
+    if (const std::optional<int> status = resolveSelection("delete", database, options, &choices))
+        return *status;
 
-    punch::DeletePunch deletion(database);
-    deletion.setPeriod(period);
-    if (!deletion.run()) {
-        // Dates are deleted whole and committed in batches: those done before the failure stay done.
-        if (!deletion.datesDeleted().isEmpty())
-            cliErr() << "delete: " << deletion.punchDaysDeleted() << " punch days and "
-                     << deletion.importsDeleted() << " imported records of "
-                     << deletion.datesDeleted().first().toString(Qt::ISODate) << " to "
-                     << deletion.datesDeleted().last().toString(Qt::ISODate)
-                     << " were deleted before the failure; the later dates are untouched\n";
-        return cliFailure("delete", deletion.lastError());
+    QJsonArray branches;
+    int punchDays = 0, imports = 0;
+    for (const db::PeriodChoice& period : std::as_const(choices)) {
+        punch::DeletePunch deletion(database);
+        deletion.setPeriod(period);
+        const bool ok = deletion.run();
+        punchDays += deletion.punchDaysDeleted();
+        imports += deletion.importsDeleted();
+        if (!ok) {
+            // Dates are deleted whole and committed in batches: those done before the failure stay done.
+            if (!deletion.datesDeleted().isEmpty())
+                cliErr() << "chronodex-cli delete: "
+                         << cliText(
+                                "%1 jours de poinçons et %2 enregistrements importés du %3 au %4 ont été "
+                                "supprimés avant l'échec ; les dates suivantes sont intactes\n",
+                                "%1 punch days and %2 imported records of %3 to %4 were deleted before "
+                                "the failure; the later dates are untouched\n")
+                                .arg(deletion.punchDaysDeleted())
+                                .arg(deletion.importsDeleted())
+                                .arg(deletion.datesDeleted().first().toString(Qt::ISODate),
+                                     deletion.datesDeleted().last().toString(Qt::ISODate));
+            return cliFailure("delete", deletion.lastError());
+        }
+        if (json)
+            branches.append(QJsonObject{{"selection", selectionJson(period, options.stored)},
+                                        {"punchDaysDeleted", deletion.punchDaysDeleted()},
+                                        {"importedRecordsDeleted", deletion.importsDeleted()}});
+        else
+            cliOut() << selectionText(period, options.stored) << "\n"
+                     << cliText("%1 poinçons supprimés\n%2 enregistrements importés supprimés\n",
+                                "%1 punch days deleted\n%2 imported records deleted\n")
+                            .arg(deletion.punchDaysDeleted())
+                            .arg(deletion.importsDeleted());
     }
-    if (options.json) {
-        const QJsonObject o{{"branch", period.branch},
-                            {"from", period.firstDate.toString(Qt::ISODate)},
-                            {"to", period.lastDate.toString(Qt::ISODate)},
-                            {"punchDaysDeleted", deletion.punchDaysDeleted()},
-                            {"importedRecordsDeleted", deletion.importsDeleted()}};
-        cliOut() << QJsonDocument(o).toJson(QJsonDocument::Indented);
-    } else {
-        cliOut() << deletion.resultText() << "\n"
-                 << deletion.importsDeleted() << " imported records deleted\n";
-    }
+    if (json)
+        cliPrintJson(QJsonObject{{"ok", true},
+                                 {"branches", branches},
+                                 {"punchDaysDeleted", punchDays},
+                                 {"importedRecordsDeleted", imports}});
     return 0;
 }

@@ -4,38 +4,34 @@
 
 #include "clicommand.h"
 #include "clidata.h"
+#include "clilanguage.h"
+#include "cliparser.h"
 #include "core/tablecsv.h"
 #include "db/table.h"
 
 using namespace chronodex;
 
+namespace {
+
+const char* const kUsage =
+    "Usage: chronodex-cli dump TABLE [--csv | --json] [--where FIELD=VALUE ...]\n"
+    "Prints the rows of a table of the data folder in key order, every field under its own\n"
+    "name: dates YYYY-MM-DD, times hh:mm:ss, blanks empty. CSV is the default.\n";
+
+}  // namespace
+
 int runDumpCommand(const QStringList& args) {
-    if (args.isEmpty() || args.contains("--help")) {
-        cliOut() << "Usage: chronodex-cli dump TABLE [--csv | --json] [--where FIELD=VALUE ...]\n"
-                    "Prints the rows of a table of the data folder in key order, every field under its own\n"
-                    "name: dates YYYY-MM-DD, times hh:mm:ss, blanks empty. CSV is the default.\n";
-        return args.isEmpty() ? 2 : 0;
-    }
-    QString tableName;
-    bool json = false;
-    QStringList where;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "--json") {
-            json = true;
-        } else if (args[i] == "--csv") {
-            json = false;
-        } else if (args[i] == "--where") {
-            if (++i >= args.size())
-                return cliUsageError("dump", "--where needs FIELD=VALUE");
-            where.append(args[i]);
-        } else if (args[i].startsWith("--")) {
-            return cliUsageError("dump", QStringLiteral("unknown option %1").arg(args[i]));
-        } else if (tableName.isEmpty()) {
-            tableName = args[i];
-        } else {
-            where.append(args[i]);
-        }
-    }
+    CliParser parser(QStringLiteral("dump"), QString::fromUtf8(kUsage));
+    parser.addFlag(QStringLiteral("json"));
+    parser.addFlag(QStringLiteral("csv"));
+    parser.addRepeatedOption(QStringLiteral("where"));
+    parser.setPositionals(1, -1, cliText("il manque le nom de la table", "TABLE is missing"));
+    if (const std::optional<int> status = parser.parse(args))
+        return *status;
+    const bool json = parser.isSet(QStringLiteral("json")) && !parser.isSet(QStringLiteral("csv"));
+    const QString tableName = parser.positionals().first();
+    // FIELD=VALUE pairs after the table's name count as --where too.
+    const QStringList where = parser.values(QStringLiteral("where")) + parser.positionals().mid(1);
     const db::TableDef* def = nullptr;
     if (db::DbError e = db::Database::tableDef(tableName, &def))
         return cliUsageError("dump", e.message);
@@ -85,6 +81,6 @@ int runDumpCommand(const QStringList& args) {
         }
     }
     if (json)
-        cliOut() << QJsonDocument(rows).toJson(QJsonDocument::Indented);
+        cliPrintJson(QJsonDocument(rows));
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 
 #include "clicommand.h"
+#include "clilanguage.h"
+#include "cliparser.h"
 #include "cliperiod.h"
 #include "core/masterdata.h"
 #include "db/aliasstore.h"
@@ -13,50 +15,6 @@ using namespace chronodex;
 
 namespace {
 
-struct ExportOptions {
-    QString format;
-    bool json = false;
-    CliRangeOptions ranges;
-};
-
-// Returns an empty text when the arguments are sound, else what was wrong.
-QString parseExportOptions(const QStringList& args, ExportOptions* o) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == "--json") {
-            o->json = true;
-            continue;
-        }
-        if (!a.startsWith("--")) {
-            if (!o->format.isEmpty())
-                return QStringLiteral("unexpected argument %1").arg(a);
-            o->format = a;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return QStringLiteral("%1 needs a value").arg(a);
-        const QString value = args[++i];
-        if (cliLooksLikeOption(value))
-            return QStringLiteral("« %1 » ressemble à une option et non à la valeur attendue pour %2")
-                .arg(value, a);
-        QString wrong;
-        if (!takeRangeOption(a, value, &o->ranges, &wrong))
-            return QStringLiteral("unknown option %1").arg(a);
-        if (!wrong.isEmpty())
-            return wrong;
-    }
-    if (o->format.isEmpty())
-        return QStringLiteral("FORMAT is missing; one of %1").arg(exporting::payrollFormatNames().join(", "));
-    const CliRangeOptions& r = o->ranges;
-    const bool anyPeriod = r.branch || r.from.isValid() || r.to.isValid();
-    if (anyPeriod && !(r.branch && r.from.isValid() && r.to.isValid()))
-        return QStringLiteral("--branch, --from and --to go together");
-    if (anyPeriod && r.from > r.to)
-        return QStringLiteral("--from %1 is after --to %2")
-            .arg(r.from.toString(Qt::ISODate), r.to.toString(Qt::ISODate));
-    return {};
-}
-
 QJsonArray jsonArray(const QStringList& texts) {
     QJsonArray out;
     for (const QString& t : texts)
@@ -64,31 +22,46 @@ QJsonArray jsonArray(const QStringList& texts) {
     return out;
 }
 
+QString usage() {
+    return QStringLiteral(
+               "Usage: chronodex-cli export FORMAT [--branch N] [--from DATE] [--to DATE]\n"
+               "                             [--emp-from N] [--emp-to N] [--dep-from N] [--dep-to N]\n"
+               "                             [--stored-selection] [--json]\n"
+               "Writes the hours of a pay period for a payroll package into the export folder (the\n"
+               "alias \"QTA Export\"), then prints the selection used, the files written and the result\n"
+               "lines. FORMAT: ") +
+           exporting::payrollFormatNames().join(", ") +
+           QStringLiteral(
+               ".\n"
+               "An option not given stands for its whole range: the installation's one branch (give\n"
+               "--branch when there are several), every employee and department, the dates from the\n"
+               "first to the last work date of the branch. --stored-selection starts from the period\n"
+               "selection stored in System.db instead. Dates are YYYY-MM-DD. The pay ledger goes to the\n"
+               "file named by [Export] PayLedgerFile in the settings file, else to PayLedger.TXT in the\n"
+               "export folder.\n");
+}
+
 }  // namespace
 
 int runExportCommand(const QStringList& args) {
-    if (args.isEmpty() || args.contains("--help")) {
-        cliOut()
-            << "Usage: chronodex-cli export FORMAT [--branch N --from DATE --to DATE]\n"
-               "                             [--emp-from N --emp-to N --dep-from N --dep-to N] [--json]\n"
-               "Writes the hours of a pay period for a payroll package into the export folder (the\n"
-               "alias \"QTA Export\"), then prints the files written and the result lines.\n"
-               "FORMAT: "
-            << exporting::payrollFormatNames().join(", ")
-            << ".\n"
-               "Without --branch, --from and --to the period selection stored in System.db is used; the\n"
-               "range options narrow either. Dates are YYYY-MM-DD. The pay ledger goes to the file named\n"
-               "by [Export] PayLedgerFile in the settings file, else to PayLedger.TXT in the export "
-               "folder.\n";
-        return args.isEmpty() ? 2 : 0;
-    }
-    ExportOptions o;
-    if (const QString wrong = parseExportOptions(args, &o); !wrong.isEmpty())
-        return cliUsageError("export", wrong);
-    const std::optional<exporting::PayrollFormat> format = exporting::payrollFormatFromName(o.format);
+    CliParser parser(QStringLiteral("export"), usage());
+    addSelectionOptions(parser, CliEmployees | CliDepartments);
+    parser.addFlag(QStringLiteral("json"));
+    parser.setPositionals(1, 1,
+                          cliText("il manque le FORMAT ; l'un de %1", "FORMAT is missing; one of %1")
+                              .arg(exporting::payrollFormatNames().join(", ")));
+    if (const std::optional<int> status = parser.parse(args))
+        return *status;
+    core::SelectionOptions options;
+    if (const std::optional<int> status = readSelectionOptions(parser, &options))
+        return *status;
+    const bool json = parser.isSet(QStringLiteral("json"));
+    const QString formatName = parser.positionals().first();
+    const std::optional<exporting::PayrollFormat> format = exporting::payrollFormatFromName(formatName);
     if (!format)
-        return cliUsageError("export", QStringLiteral("unknown format \"%1\"; one of %2")
-                                           .arg(o.format, exporting::payrollFormatNames().join(", ")));
+        return cliUsageError("export",
+                             cliText("format inconnu « %1 » ; l'un de %2", "unknown format \"%1\"; one of %2")
+                                 .arg(formatName, exporting::payrollFormatNames().join(", ")));
 
     db::AliasStore aliases(db::installationSettingsPath());
     if (db::DbError e = aliases.load())
@@ -96,28 +69,26 @@ int runExportCommand(const QStringList& args) {
     core::TMasterData masterData(aliases);
     if (!masterData.tablesOpen()) {
         const QString why = masterData.lastError().message;
-        return cliFailure("export", why.isEmpty() ? QStringLiteral("the alias QTA does not exist in %1; run "
-                                                                   "'chronodex-cli init FOLDER' first")
-                                                        .arg(aliases.settingsFile())
-                                                  : why);
+        return cliFailure("export", why.isEmpty()
+                                        ? cliText("l'alias QTA n'existe pas dans %1 ; lancez d'abord "
+                                                  "« chronodex-cli init DOSSIER »",
+                                                  "the alias QTA does not exist in %1; run "
+                                                  "'chronodex-cli init FOLDER' first")
+                                              .arg(aliases.settingsFile())
+                                        : why);
     }
-
-    db::PeriodChoice selection;
-    const CliRangeOptions& given = o.ranges;
-    if (given.branch) {
-        selection.branch = *given.branch;
-        selection.firstDate = given.from;
-        selection.lastDate = given.to;
-    } else {
-        if (!masterData.TblSystem().hasRecord())
-            return cliFailure("export",
-                              "System.db holds no period selection; give --branch, --from and --to");
-        selection = db::PeriodChoice::fromSystemRecord(masterData.TblSystem());
-    }
-    selection.firstEmployee = given.empFrom.value_or(selection.firstEmployee);
-    selection.lastEmployee = given.empTo.value_or(selection.lastEmployee);
-    selection.firstDepartment = given.depFrom.value_or(selection.firstDepartment);
-    selection.lastDepartment = given.depTo.value_or(selection.lastDepartment);
+    applyInstallationLanguage(masterData.database());
+    QList<db::PeriodChoice> choices;
+    if (const std::optional<int> status =
+            resolveSelection("export", masterData.database(), options, &choices))
+        return *status;
+    if (choices.size() > 1)
+        return cliUsageError("export",
+                             cliText("plusieurs succursales ont des dates de travail : donnez --branch",
+                                     "several branches have work dates: give --branch"));
+    if (choices.isEmpty())
+        return cliFailure("export", cliText("aucune date de travail à exporter", "no work date to export"));
+    const db::PeriodChoice selection = choices.first();
     masterData.ExportKind = exporting::paieEvolutiveVariant(*format);
 
     const exporting::ExportEnvironment env =
@@ -125,20 +96,22 @@ int runExportCommand(const QStringList& args) {
     const exporting::ExportResult r =
         exporting::runPayrollExport(*format, masterData.database(), selection, env);
 
-    if (o.json) {
+    if (json) {
         QJsonObject out{{"format", exporting::payrollFormatName(*format)},
                         {"ok", r.ok()},
+                        {"selection", selectionJson(selection, options.stored)},
                         {"files", jsonArray(r.files)},
                         {"rows", r.rows},
                         {"summary", jsonArray(r.summary)}};
         if (!r.ok()) {
-            out.insert("error", r.error);
+            out.insert("error", r.detail.isEmpty() ? r.error : r.error + ": " + r.detail);
             out.insert("detail", r.detail);
         }
-        cliOut() << QJsonDocument(out).toJson(QJsonDocument::Indented);
+        cliPrintJson(out);
     } else {
+        cliOut() << selectionText(selection, options.stored) << "\n";
         for (const QString& file : r.files)
-            cliOut() << "file: " << file << "\n";
+            cliOut() << cliText("fichier : ", "file: ") << file << "\n";
         for (const QString& line : r.summary)
             cliOut() << line << "\n";
     }

@@ -5,48 +5,43 @@
 
 #include "clicommand.h"
 #include "clidata.h"
+#include "clilanguage.h"
+#include "cliparser.h"
 #include "import/importdatafile.h"
 
 using namespace chronodex;
 
+namespace {
+
+const char* const kUsage =
+    "Usage: chronodex-cli import FILE... [--reject FILE] [--json]\n"
+    "Reads punch data files into Import.DB. A line whose key is already there is refused\n"
+    "and written to the reject file (Reject.dat in the current directory unless --reject\n"
+    "names another), which is made anew at the first refused line of each file. A line\n"
+    "that is not a punch data line, or whose key fields cannot be read, stops the import\n"
+    "with an error naming the line; the rows before it are kept. The reject file may not\n"
+    "be one of the files to import.\n";
+
+}  // namespace
+
 int runImportCommand(const QStringList& args) {
-    if (args.isEmpty() || args.contains("--help")) {
-        cliOut() << "Usage: chronodex-cli import FILE... [--reject FILE] [--json]\n"
-                    "Reads punch data files into Import.DB. A line whose key is already there is refused\n"
-                    "and written to the reject file (Reject.dat in the current directory unless --reject\n"
-                    "names another), which is made anew at the first refused line of each file. A line\n"
-                    "that is not a punch data line, or whose key fields cannot be read, stops the import\n"
-                    "with an error naming the line; the rows before it are kept. The reject file may not\n"
-                    "be one of the files to import.\n";
-        return args.isEmpty() ? 2 : 0;
-    }
-    QStringList files;
-    QString rejectPath;
-    bool json = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "--json") {
-            json = true;
-        } else if (args[i] == "--reject") {
-            if (++i >= args.size())
-                return cliUsageError("import", "--reject needs a file name");
-            if (cliLooksLikeOption(args[i]))
-                return cliOptionLikeValue("import", "--reject", args[i]);
-            rejectPath = args[i];
-        } else if (args[i].startsWith("--")) {
-            return cliUsageError("import", QStringLiteral("unknown option %1").arg(args[i]));
-        } else {
-            files.append(args[i]);
-        }
-    }
-    if (files.isEmpty())
-        return cliUsageError("import", "no file to import");
+    CliParser parser(QStringLiteral("import"), QString::fromUtf8(kUsage));
+    parser.addValueOption(QStringLiteral("reject"));
+    parser.addFlag(QStringLiteral("json"));
+    parser.setPositionals(1, -1, cliText("aucun fichier à importer", "no file to import"));
+    if (const std::optional<int> status = parser.parse(args))
+        return *status;
+    const QStringList files = parser.positionals();
+    const QString rejectPath = parser.value(QStringLiteral("reject"));
+    const bool json = parser.isSet(QStringLiteral("json"));
     // Refused before anything is imported: the reject lines would overwrite the punches.
     const QString reject =
         rejectPath.isEmpty() ? QDir::current().filePath(QStringLiteral("Reject.dat")) : rejectPath;
     for (const QString& file : std::as_const(files))
         if (import::ImportDataFile::sameFile(file, reject))
-            return cliUsageError(
-                "import", QStringLiteral("the reject file %1 is the file to import %2").arg(reject, file));
+            return cliUsageError("import", cliText("le fichier des rejets %1 est le fichier à importer %2",
+                                                   "the reject file %1 is the file to import %2")
+                                               .arg(reject, file));
     db::Database database;
     db::DateFormat dateFormat;
     if (!openInstallation("import", database, &dateFormat))
@@ -61,15 +56,22 @@ int runImportCommand(const QStringList& args) {
     for (const QString& file : files) {
         const bool ok = importer.ImportData(file);
         if (json) {
-            results.append(QJsonObject{{"file", file},
-                                       {"imported", importer.imported()},
-                                       {"refused", importer.refused()},
-                                       {"skipped", importer.skipped()},
-                                       {"ok", ok}});
+            QJsonObject r{{"file", file},
+                          {"imported", importer.imported()},
+                          {"refused", importer.refused()},
+                          {"skipped", importer.skipped()},
+                          {"ok", ok}};
+            if (!ok)
+                r.insert("error", importer.lastError());
+            results.append(r);
         } else {
-            cliOut() << file << " (" << importer.importedText() << ") (" << importer.refusedText() << ")";
+            cliOut() << file << " ("
+                     << cliText("%1 poinçons importés", "%1 punches imported").arg(importer.imported())
+                     << ") (" << cliText("%1 poinçons rejetés", "%1 punches refused").arg(importer.refused())
+                     << ")";
             if (importer.skipped() > 0)
-                cliOut() << " (" << importer.skipped() << " lines skipped)";
+                cliOut() << " (" << cliText("%1 lignes ignorées", "%1 lines skipped").arg(importer.skipped())
+                         << ")";
             cliOut() << "\n";
         }
         if (!ok) {
@@ -77,8 +79,9 @@ int runImportCommand(const QStringList& args) {
             break;
         }
     }
+    // The JSON of import is the list of the files' results, each with its "ok" (and "error").
     if (json)
-        cliOut() << QJsonDocument(results).toJson(QJsonDocument::Indented);
+        cliPrintJson(QJsonDocument(results));
     cliOut().flush();
     return failure.isEmpty() ? 0 : cliFailure("import", failure);
 }

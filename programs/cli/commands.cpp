@@ -16,6 +16,7 @@ int runVerifyCommand(const QStringList& args);
 int runReportCommand(const QStringList& args);
 int runMigrateCommand(const QStringList& args);
 int runStoreCommand(const QStringList& args);
+int runRunDayCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
@@ -35,6 +36,7 @@ const QList<CliCommand>& cliCommands() {
         {"report", "lay out a report and write it as PDF or as text", &runReportCommand},
         {"migrate", "read an older installation's Paradox tables into a store", &runMigrateCommand},
         {"store", "copy every table between a data folder and a PostgreSQL database", &runStoreCommand},
+        {"run-day", "the nightly run: poll, import, convert, authorise, export, back up", &runRunDayCommand},
     };
     return commands;
 }

@@ -108,6 +108,10 @@ int runPollProgram(const QStringList& arguments) {
     SystemTimeSource time(pollTimeScale(err));
     QtSerialPort port;
     ClockLink link(port, time, memo, PollProgramKind::PollProgram);
+    link.setPortProblemHandler([&err](const QString& line) {
+        err << "poll: " << line << '\n';
+        err.flush();
+    });
     PollSessionOptions options;
     options.kind = PollProgramKind::PollProgram;
     options.dataFolder = QDir::currentPath();

@@ -61,8 +61,13 @@ int QtSerialPort::reset(int port, int rxBufferSize, int txBufferSize) {
     if (isOpen())
         return LinkResult::AlreadyOpen;
     const QString device = m_names.deviceForPort(port);
-    if (device.isEmpty())
+    if (device.isEmpty()) {
+        m_errorText = QStringLiteral(
+            "aucun périphérique n'est associé à ce port dans la section [Ports] "
+            "du fichier de réglages");
+        m_errorNumber = 0;
         return LinkResult::BadPort;
+    }
     if (!claimDevice(device))
         return LinkResult::AlreadyOpen;
 

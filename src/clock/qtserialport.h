@@ -29,6 +29,7 @@ public:
     int rxClear() override;
     void done() override;
     int winError(QString& text) override;
+    QString deviceForPort(int port) const override { return m_names.deviceForPort(port); }
     void waitForInput(int maxMs) override;
 
     // The device opened last ("/dev/ttyUSB0", "/dev/pts/3").

@@ -37,6 +37,21 @@ bool ClockLink::showError(int code) {
     return ShowLinkError(m_memo, code, m_port);
 }
 
+void ClockLink::portNotOpened() {
+    // The memo's own line names no device: a clerk cannot tell a wrong mapping from a busy port.
+    QString reason;
+    m_port.winError(reason);
+    const QString device = m_port.deviceForPort(m_settings.port);
+    const QString line = QStringLiteral("Port COM%1 (%2) : %3")
+                             .arg(m_settings.port + 1)
+                             .arg(device.isEmpty() ? QStringLiteral("aucun périphérique associé")
+                                                   : QStringLiteral("périphérique ") + device,
+                                  reason.isEmpty() ? QStringLiteral("raison inconnue") : reason);
+    ShowLine(m_memo, line);
+    if (m_portProblem)
+        m_portProblem(line);
+}
+
 bool ClockLink::Initialize_Clock(const ClockRecord& clock, int attempt) {
     m_clock = clock;
     QStringList invalid;
@@ -71,6 +86,8 @@ bool ClockLink::Initialize_Clock(const ClockRecord& clock, int attempt) {
     for (const Step& step : steps) {
         if (showError(step.call())) {
             ShowLine(m_memo, QString::fromUtf8(step.line));
+            if (&step == &steps[0])
+                portNotOpened();
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
 
 #include "clockrecord.h"
 #include "linksettings.h"
@@ -47,15 +48,23 @@ public:
     SerialPort& port() { return m_port; }
     TimeSource& time() { return m_time; }
     TextSink& memo() { return m_memo; }
+    // Called with the line that names the port, its device and the system's reason when the port
+    // cannot be opened (an unattended program also prints it on standard error).
+    void setPortProblemHandler(std::function<void(const QString&)> handler) {
+        m_portProblem = std::move(handler);
+    }
 
 private:
     // The next byte, waiting for it until the deadline; ByteTimeout when none came.
     int nextByte(qint64 deadlineMs);
     bool showError(int code);
+    // Adds the line naming the port, its device and the reason it did not open.
+    void portNotOpened();
 
     SerialPort& m_port;
     TimeSource& m_time;
     TextSink& m_memo;
+    std::function<void(const QString&)> m_portProblem;
     PollProgramKind m_kind;
     ModemDriver m_modem;
     LinkSettings m_settings;

@@ -32,6 +32,11 @@ public:
     virtual void done() = 0;
     // The text of the last system error and its number.
     virtual int winError(QString& text) = 0;
+    // The device that port `port` is mapped to ("/dev/ttyUSB0"); empty when the layer has none.
+    virtual QString deviceForPort(int port) const {
+        Q_UNUSED(port);
+        return {};
+    }
 
     // Blocks at most `maxMs` milliseconds or until a byte may be waiting; lets a receive loop
     // sleep instead of spinning between getc calls.

@@ -167,7 +167,7 @@ TEST_P(ArchiveCut, IsFoundIncompleteByTheEngineAndByInfo) {
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     EXPECT_EQ(cli.exitCode(), c.complete ? 0 : 1) << qPrintable(err);
     EXPECT_EQ(err.contains("The archive is incomplete"), !c.complete) << qPrintable(err);
-    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardOutput()).contains("Files: 1\n"));
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardOutput()).contains("Fichiers : 1\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ArchiveCut,

@@ -37,19 +37,19 @@ TEST(CliBackup, CreateInfoAndRestoreAFolder) {
         cli({"create", archive, "--folder", dir.filePath("data"), "--title", "Fin de mois"});
     ASSERT_EQ(created.status, 0) << qPrintable(created.err);
     // The total counts the file-ID list too.
-    EXPECT_TRUE(created.out.startsWith("2 files, 40") &&
-                created.out.endsWith(" bytes backed up into " + archive + "\n"))
+    EXPECT_TRUE(created.out.startsWith("2 fichiers, 40") &&
+                created.out.endsWith(" octets sauvegardés dans " + archive + "\n"))
         << qPrintable(created.out);
 
     const CliResult info = cli({"info", archive});
     ASSERT_EQ(info.status, 0) << qPrintable(info.err);
-    EXPECT_TRUE(info.out.startsWith("Title: Fin de mois\nFiles: 2\n")) << qPrintable(info.out);
-    EXPECT_TRUE(info.out.contains("/data/card.db  2024-03-15 13:45:30  5 bytes")) << qPrintable(info.out);
+    EXPECT_TRUE(info.out.startsWith("Titre : Fin de mois\nFichiers : 2\n")) << qPrintable(info.out);
+    EXPECT_TRUE(info.out.contains("/data/card.db  2024-03-15 13:45:30  5 octets")) << qPrintable(info.out);
 
     const CliResult restored =
         cli({"restore", archive, "--to", dir.filePath("back"), "--mode", "no-overwrite"});
     ASSERT_EQ(restored.status, 0) << qPrintable(restored.err);
-    EXPECT_EQ(restored.out.toStdString(), "2 files restored\n");
+    EXPECT_EQ(restored.out.toStdString(), "2 fichiers restaurés\n");
     EXPECT_EQ(readAll(dir.filePath("back/card.db")), QByteArray("cards"));
 }
 
@@ -64,14 +64,14 @@ TEST(CliBackup, MissingVolumeIsNamedAndBadInputIsRefused) {
     ASSERT_TRUE(QFile::remove(dir.filePath("save.002")));
     const CliResult restored = cli({"restore", archive, "--to", dir.filePath("back")});
     EXPECT_EQ(restored.status, 1);
-    EXPECT_TRUE(restored.err.contains("volume 2 is missing: " + dir.filePath("save.002")))
+    EXPECT_TRUE(restored.err.contains("le volume 2 manque : " + dir.filePath("save.002")))
         << qPrintable(restored.err);
 
     EXPECT_EQ(cli({"create", archive, "--folder", dir.filePath("data"), "--level", "best"}).status, 2);
     EXPECT_EQ(cli({"restore", archive, "--mode", "sometimes"}).status, 2);
     const CliResult missing = cli({"info", dir.filePath("none.bck")});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(missing.err.contains("does not exist"));
+    EXPECT_TRUE(missing.err.contains("n'existe pas"));
     EXPECT_EQ(cli({"--help"}).status, 0);
 }
 

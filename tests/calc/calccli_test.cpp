@@ -70,13 +70,22 @@ TEST_F(CalcCommand, BadInputNamesTheKeyAndExitsWith2) {
         {"bad_time", {"--json"}, R"({"variant":"editing","day":{"In3":"7:5"}})", "day.In3"},
         {"bad_date", {}, R"({"variant":"editing","day":{"Date_trav":"04-03-2024"}})", "day.Date_trav"},
         {"bad_json", {}, "{", "not valid JSON"},
-        {"bad_option", {"--xml"}, "{}", "unknown option '--xml'"},
+        {"bad_option", {"--xml"}, "{}", "option inconnue --xml"},
     };
     for (const BadCase& c : cases) {
         const CliRun run = runCalc(c.args, c.input);
         EXPECT_EQ(run.status, 2) << c.name;
         EXPECT_TRUE(run.err.contains(c.message)) << c.name << ": " << run.err.toStdString();
-        EXPECT_TRUE(run.out.isEmpty()) << c.name;
+        // With --json the refusal is told on standard output too, and nothing else is.
+        if (c.args.contains("--json")) {
+            const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+            EXPECT_FALSE(o.value("ok").toBool(true)) << c.name << ": " << run.out.toStdString();
+            EXPECT_EQ(o.value("status").toInt(), 2) << c.name;
+            EXPECT_TRUE(o.value("error").toString().contains(c.message))
+                << c.name << ": " << run.out.toStdString();
+        } else {
+            EXPECT_TRUE(run.out.isEmpty()) << c.name;
+        }
     }
 }
 

@@ -41,7 +41,7 @@ TEST_F(CliData, InitWithoutDemoThenLoadCardsAndDumpThem) {
                               "1,14,1014,Morin,Sophie,true,07:30:00\n");
     const CliRun load = cli({"load", "card.DB", csv});
     EXPECT_EQ(load.status, 1);
-    EXPECT_TRUE(load.out.contains("3 rows stored, 3 refused")) << load.out.toStdString();
+    EXPECT_TRUE(load.out.contains("3 lignes enregistrées, 3 refusées")) << load.out.toStdString();
     EXPECT_TRUE(load.err.contains("cards.csv:4: Violation de clé")) << load.err.toStdString();
     EXPECT_TRUE(load.err.contains("cards.csv:5: Value does not fit field Num_car")) << load.err.toStdString();
     EXPECT_TRUE(load.err.contains("cards.csv:6: Value does not fit field Deb_emp")) << load.err.toStdString();

@@ -67,7 +67,9 @@ TEST_P(CliExport, WritesTheFileAndPrintsItsPathAndSummary) {
         cli({"export", "paie-52", "--branch", "1", "--from", "2026-12-07", "--to", "2026-12-13"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out,
-              "file: " + dir.filePath("export/000001PG.int") +
+              "Sélection de la ligne de commande : succursale 1, du 2026-12-07 au 2026-12-13, employés tous, "
+              "départements tous\nfichier : " +
+                  dir.filePath("export/000001PG.int") +
                   "\n# employés en heures régulières traités = 2 pour un total de 80.00 heures"
                   "\n# employés en heures supplémentaires 1 traités = 1 pour un total de 5.00 heures"
                   "\n# employés en heures supplémentaires 2 traités = 0 pour un total de 0.00 heures\n");
@@ -90,16 +92,20 @@ TEST_P(CliExport, WritesTheFileAndPrintsItsPathAndSummary) {
     EXPECT_EQ(exported("000001hr.csv"), "000000011,01,00040.00\r\n");
 }
 
-TEST_P(CliExport, WithoutRangeOptionsUsesThePeriodSelectionOfTheSystemRecord) {
-    EXPECT_EQ(cli({"export", "sage"}).status, 1);  // no system record yet
+TEST_P(CliExport, StoredSelectionIsThePeriodSelectionOfTheSystemRecord) {
+    EXPECT_EQ(cli({"export", "sage", "--stored-selection"}).status, 1);  // no system record yet
     ASSERT_EQ(cli({"load", "System.db",
                    write("system.csv",
                          "Lang_id,Date_format,Date1,Date2,Num_succ,Num_emp1,Num_emp2,Num_dep1,Num_dep2\n"
                          "FR,j-m-a,2026-12-07,2026-12-08,1,10,10,0,99\n")})
                   .status,
               0);
-    const CliRun r = cli({"export", "sage"});
+    const CliRun r = cli({"export", "sage", "--stored-selection"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.out.startsWith("Sélection enregistrée (System.db) : succursale 1, du 2026-12-07 au 2026-12-08, "
+                         "employés 10-10, départements 0-99\n"))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith("poin01.dbf\n2 enregistrements exportés\n")) << r.out.toStdString();
 }
 
@@ -110,15 +116,15 @@ TEST_P(CliExport, BadArgumentsAndFailuresAreNamed) {
         const char* message;
     };
     const QList<Case> cases = {
-        {{"export", "adp"}, 2, "unknown format \"adp\""},
-        {{"export", "sage", "--branch", "1"}, 2, "--branch, --from and --to go together"},
+        {{"export", "adp"}, 2, "format inconnu « adp »"},
+        {{"export", "sage", "--branch"}, 2, "--branch demande une valeur"},
         {{"export", "sage", "--branch", "x", "--from", "2026-12-07", "--to", "2026-12-13"},
          2,
          "--branch « x » n'est pas un nombre entier"},
         {{"export", "sage", "--branch", "1", "--from", "2026-12-14", "--to", "2026-12-13"},
          2,
-         "is after --to"},
-        {{"export", "sage", "--branch", "1", "--from", "07-12-26", "--to", "2026-12-13"}, 2, "YYYY-MM-DD"},
+         "vient après --to"},
+        {{"export", "sage", "--branch", "1", "--from", "07-12-26", "--to", "2026-12-13"}, 2, "AAAA-MM-JJ"},
     };
     for (const Case& c : cases) {
         const CliRun r = cli(c.args);

@@ -50,7 +50,7 @@ TEST_P(CliPunchRoad, DailyRoadOnTheDemo) {
     EXPECT_EQ(refused, 1);
     EXPECT_TRUE(QFile::exists(dir.filePath("Reject.dat")));  // in the current directory
 
-    const CliRun convert = cli({"convert", "--json"});  // the stored selection: branch 1
+    const CliRun convert = cli({"convert", "--stored-selection", "--json"});  // branch 1
     ASSERT_EQ(convert.status, 0) << convert.err.toStdString();
     EXPECT_EQ(json(convert)["datesConverted"].toInt(), 14);
     EXPECT_EQ(json(convert)["punchDaysWritten"].toInt(), 280);
@@ -65,9 +65,9 @@ TEST_P(CliPunchRoad, DailyRoadOnTheDemo) {
     EXPECT_TRUE(json(authorise)["wanted"].toBool());
     EXPECT_EQ(json(authorise)["applied"].toInt(), 3);
     EXPECT_EQ(json(authorise)["rejected"].toInt(), 0);
-    EXPECT_TRUE(cli({"authorise", "--branch", "2"}).out.contains("does not ask"));
+    EXPECT_TRUE(cli({"authorise", "--branch", "2"}).out.contains("ne demande pas"));
 
-    const QJsonObject period = json(convert);
+    const QJsonObject period = json(convert)["branches"].toArray().at(0)["selection"].toObject();
     const CliRun deleted = cli(
         {"delete", "--branch", "2", "--from", period["from"].toString(), "--to", period["to"].toString()});
     ASSERT_EQ(deleted.status, 0) << deleted.err.toStdString();
@@ -78,13 +78,14 @@ TEST_F(CliPunch, BadArgumentsAreNamed) {
     ASSERT_EQ(cli({"init", dir.filePath("demo")}).status, 0);
     const CliRun date = cli({"convert", "--from", "2026-13-01"});
     EXPECT_EQ(date.status, 2);
-    EXPECT_TRUE(date.err.contains("--from '2026-13-01' is not a date YYYY-MM-DD")) << date.err.toStdString();
+    EXPECT_TRUE(date.err.contains("--from « 2026-13-01 » n'est pas une date AAAA-MM-JJ"))
+        << date.err.toStdString();
     const CliRun branch = cli({"delete", "--branch", "one"});
     EXPECT_EQ(branch.status, 2);
     EXPECT_TRUE(branch.err.contains("--branch « one »")) << branch.err.toStdString();
     const CliRun order = cli({"authorise", "--from", "2026-03-10", "--to", "2026-03-01", "--branch", "1"});
     EXPECT_EQ(order.status, 2);
-    EXPECT_TRUE(order.err.contains("comes before"));
+    EXPECT_TRUE(order.err.contains("vient après"));
     QFile bad(dir.filePath("bad.dat"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(
@@ -107,7 +108,7 @@ TEST_F(CliPunch, ImportRefusesARejectFileThatIsAFileToImport) {
     ASSERT_TRUE(QFile::link(punches.fileName(), dir.filePath("alias.dat")));
     const CliRun import = cli({"import", "punches.dat", "--reject", dir.filePath("alias.dat")});
     EXPECT_EQ(import.status, 2);
-    EXPECT_TRUE(import.err.contains("reject file")) << import.err.toStdString();
+    EXPECT_TRUE(import.err.contains("fichier des rejets")) << import.err.toStdString();
     ASSERT_TRUE(punches.open(QIODevice::ReadOnly));
     EXPECT_EQ(punches.readAll(), line + line);
     const CliRun dump = cli({"dump", "Import.DB", "--where", "Card_id=5"});

@@ -64,7 +64,11 @@ TEST_F(CliReport, TextPrintsEachPageInReadingOrder) {
     const CliRun r = cli(QStringList{"report", "daily", "--text", "--title", "Heures rectifiées"} + kPeriod);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split('\n');
-    EXPECT_EQ(lines.first(), "page 1");
+    // The selection it used comes first: the options' branch and dates, every employee.
+    EXPECT_EQ(lines.first(),
+              "Sélection de la ligne de commande : succursale 1, du 2026-12-07 au 2026-12-13, "
+              "employés tous, départements tous");
+    EXPECT_EQ(lines.at(1), "page 1");
     EXPECT_EQ(lines.filter(QRegularExpression("^page \\d+$")), QStringList({"page 1", "page 2"}));
     EXPECT_EQ(lines.filter("Heures rectifiées").size(), 2);
     const QStringList helene = lines.filter("Lévesque");
@@ -91,7 +95,10 @@ TEST_F(CliReport, PdfReadsBackWithTheSameTexts) {
     const QString pdf = dir.filePath("weekly.pdf");
     const CliRun r = cli(QStringList{"report", "weekly", "--pdf", pdf} + kPeriod);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "wrote " + pdf + " (1 page, 3 rows)\n");
+    EXPECT_EQ(r.out,
+              "Sélection de la ligne de commande : succursale 1, du 2026-12-07 au 2026-12-13, employés "
+              "tous, départements tous\n" +
+                  pdf + " écrit (1 page, 3 lignes)\n");
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
@@ -193,22 +200,24 @@ TEST_F(CliReport, RefusesWhatItCannotDo) {
     };
     const QString blocked = dir.filePath("no-such-folder/out.pdf");
     for (const Case& c :
-         {Case{{"report", "payroll", "--text"}, 2, "unknown report \"payroll\""},
-          Case{{"report", "daily", "--text", "--from", "2026-13-01"}, 2, "--from needs a date"},
+         {Case{{"report", "payroll", "--text"}, 2, "rapport inconnu « payroll »"},
+          Case{{"report", "daily", "--text", "--from", "2026-13-01"},
+               2,
+               "--from « 2026-13-01 » n'est pas une date AAAA-MM-JJ"},
           Case{
               {"report", "daily", "--text", "--branch", "x"}, 2, "--branch « x » n'est pas un nombre entier"},
-          Case{{"report", "daily"}, 2, "give either --pdf FILE or --text"},
-          Case{{"report", "employees", "--text", "--sort", "name"}, 2, "--sort needs emp, card or dept"},
+          Case{{"report", "daily"}, 2, "donnez soit --pdf FICHIER, soit --text"},
+          Case{{"report", "employees", "--text", "--sort", "name"}, 2, "--sort demande emp, card ou dept"},
           Case{{"report", "labels-front", "--text", "--first-label", "31"},
                2,
-               "--first-label needs a label from 1 to 30"},
+               "--first-label demande une étiquette de 1 à 30"},
           Case{{"report", "labels-front", "--text", "--function", "middle"},
                2,
-               "--function needs none, top or bottom"},
+               "--function demande none, top ou bottom"},
           Case{QStringList{"report", "hours-by-department", "--text", "--periods", "0"} + kPeriod, 2,
-               "--periods needs a number from 1 to 520"},
+               "--periods demande un nombre de 1 à 520"},
           Case{QStringList{"report", "hours-by-department", "--text", "--kind", "yearly"} + kPeriod, 2,
-               "--kind needs weekly, biweekly or monthly"},
+               "--kind demande weekly, biweekly ou monthly"},
           Case{QStringList{"report", "daily", "--pdf", blocked} + kPeriod, 1,
                "Impossible de créer le fichier"}}) {
         const CliRun r = cli(c.args);

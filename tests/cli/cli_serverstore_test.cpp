@@ -42,7 +42,7 @@ TEST_F(CliServerStore, BackupRestoreAndMoveKeepEveryTable) {
     // The tables have no path of their own: restoring to the stored paths says how to restore them.
     const CliRun nowhere = cli({"backup", "restore", dir.filePath("server.zip")});
     EXPECT_EQ(nowhere.status, 1);
-    EXPECT_TRUE(nowhere.err.contains("--store ADDRESS")) << nowhere.err.toStdString();
+    EXPECT_TRUE(nowhere.err.contains("--store ADRESSE")) << nowhere.err.toStdString();
     const CliRun restore =
         cli({"backup", "restore", dir.filePath("server.zip"), "--store", second.location()});
     ASSERT_EQ(restore.status, 0) << restore.err.toStdString();

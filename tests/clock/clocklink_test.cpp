@@ -58,7 +58,11 @@ TEST_P(InitializeClockStep, FirstFailingCallEndsWithItsLine) {
     port.failures.insert(QLatin1String(GetParam().call), GetParam().code);
     EXPECT_FALSE(link.Initialize_Clock(warehouseClock(), 1));
     EXPECT_EQ(port.calls.last(), QLatin1String(GetParam().call));
-    EXPECT_EQ(memo.lines().mid(2), (QStringList{GetParam().errorLine, GetParam().stepLine, ""}));
+    QStringList expected{GetParam().errorLine, GetParam().stepLine};
+    // Only a port that does not open gets the line naming it, its device and the system's reason.
+    if (QLatin1String(GetParam().call) == QLatin1String("reset"))
+        expected << "Port COM2 (aucun périphérique associé) : Permission denied";
+    EXPECT_EQ(memo.lines().mid(2), expected + QStringList{""});
 }
 
 INSTANTIATE_TEST_SUITE_P(

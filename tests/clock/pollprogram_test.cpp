@@ -205,6 +205,19 @@ TEST_F(PollStar, FetchesEveryActiveClockIntoImportAndDataFiles) {
     EXPECT_EQ(clock13->received(), (QByteArrayList{"?001", "<EOT>"}));
 }
 
+// "Impossible d'ouvrir le port" alone does not tell a wrong mapping from a missing device: the
+// run names the port, the device it maps to and the system's reason, in the memo and on stderr.
+TEST_F(PollStar, PortThatCannotOpenIsNamedWithItsDevice) {
+    addSystem(12, "j-m-a");
+    const QString missing = dir.filePath("no-such-tty");
+    writeSettings(true, {{"COM1", missing}});
+    const RunResult run = runPoll({"1", "12", "0001"});
+    EXPECT_EQ(run.exitCode, 1) << qPrintable(run.out + run.err);
+    const QString line = "Port COM1 (périphérique " + missing + ") : ";
+    EXPECT_TRUE(run.out.contains(line)) << qPrintable(run.out);
+    EXPECT_TRUE(run.err.contains("poll: " + line)) << qPrintable(run.err);
+}
+
 TEST_F(PollStar, SecondRunAddsNoDuplicateRows) {
     addSystem(12, "j-m-a");
     startClocks();

@@ -1,6 +1,6 @@
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,8 +62,8 @@ TEST_F(MigrationCli, SoundFolderDumpsAsWrittenAndIsOnlyReplacedWhenAsked) {
     const CliRun run =
         cli({"migrate", dir.filePath("lien vers QTA"), "--report", dir.filePath("rapport.csv")});
     ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("punch.DB: 4 read, 4 stored, 0 refused")) << run.out.toStdString();
-    EXPECT_EQ(run.out.count(": 4 read, 4 stored, 0 refused"), 13);
+    EXPECT_TRUE(run.out.contains("punch.DB : 4 lues, 4 enregistrées, 0 refusées")) << run.out.toStdString();
+    EXPECT_EQ(run.out.count(" : 4 lues, 4 enregistrées, 0 refusées"), 13);
     QFile report(dir.filePath("rapport.csv"));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     EXPECT_EQ(report.readAll(), "Table,Record,Field,Value,Reason\n");
@@ -96,8 +96,8 @@ TEST_F(MigrationCli, DamagedFolderMigratesTheSoundTablesAndFails) {
 
     const CliRun run = cli({"migrate", paradox, "--into", data, "--report", dir.filePath("report.csv")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.out.contains("Card.DB: FAILED")) << run.out.toStdString();
-    EXPECT_EQ(run.out.count(": 4 read, 4 stored, 0 refused"), 12);
+    EXPECT_TRUE(run.out.contains("Card.DB : ÉCHEC")) << run.out.toStdString();
+    EXPECT_EQ(run.out.count(" : 4 lues, 4 enregistrées, 0 refusées"), 12);
     QFile report(dir.filePath("report.csv"));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     EXPECT_TRUE(report.readAll().contains("Card.DB,,,,"));
@@ -135,7 +135,7 @@ TEST_F(MigrationCli, TheReportIsNeverPutInPlaceOfADevicePipeOrFolder) {
 TEST_F(MigrationCli, RefusesAFolderWithoutTables) {
     const CliRun run = cli({"migrate", dir.path(), "--into", dir.filePath("data")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains("no Paradox table")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("aucune table Paradox")) << run.err.toStdString();
     EXPECT_EQ(cli({"migrate"}).status, 2);
 }
 
@@ -249,8 +249,8 @@ TEST_F(MigrationCli, TableThatCannotBeOpenedFailsTheRun) {
     ASSERT_EQ(mkfifo(QFile::encodeName(QDir(paradox).filePath("Card.DB")).constData(), 0600), 0);
     const CliRun run = cli({"migrate", paradox, "--into", dir.filePath("data")});
     EXPECT_EQ(run.status, 1) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("Card.DB: FAILED, ce n'est pas un fichier mais un tube"))
+    EXPECT_TRUE(run.out.contains("Card.DB : ÉCHEC, ce n'est pas un fichier mais un tube"))
         << run.out.toStdString();
-    EXPECT_EQ(run.out.count(": 4 read, 4 stored, 0 refused"), 12);
+    EXPECT_EQ(run.out.count(" : 4 lues, 4 enregistrées, 0 refusées"), 12);
 }
 }  // namespace
