@@ -36,7 +36,7 @@ done
 grep -q "PATH=$scratch/data" "$CHRONODEX_CONFIG" || fail "createalias made no alias QTA"
 rm "$CHRONODEX_CONFIG"
 "${headless[@]}" "$usr/bin/chronodex-cli" init "$scratch/data" --export "$scratch/export" --demo >/dev/null
-"${headless[@]}" "$usr/bin/chronodex-cli" report employees --text >"$scratch/employees.txt"
+"${headless[@]}" "$usr/bin/chronodex-cli" report employees --branch 1 --text >"$scratch/employees.txt"
 grep -q "^page 1" "$scratch/employees.txt" || fail "the installed report printed no page"
 QT_QPA_PLATFORM=offscreen "$usr/bin/chronodex" --screenshot "$scratch/main.png" 2>/dev/null
 [ -s "$scratch/main.png" ] || fail "the installed main program showed no window"
