@@ -92,6 +92,10 @@ private:
     void showCursorRow();
 
     TableGridModel* m_model;
+    // The column and the horizontal scroll held before the rows are read again (after a post):
+    // the cursor stays where the clerk was typing.
+    int m_columnBeforeReset = -1;
+    int m_scrollBeforeReset = -1;
 };
 
 }  // namespace chronodex::ui
