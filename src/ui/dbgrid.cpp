@@ -289,16 +289,18 @@ TDBGrid::TDBGrid(db::Table* table, const QList<GridColumn>& columns, QWidget* pa
     horizontalHeader()->setStretchLastSection(true);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid() && current.row() != m_model->currentRow())
+                if (!m_resetting && current.isValid() && current.row() != m_model->currentRow())
                     m_model->moveTo(current.row());
             });
     // The selected row follows the cursor when something else moves it (the navigator).
     connect(table, &db::Table::scrolled, this, &TDBGrid::showCursorRow);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_resetting = true;
         m_columnBeforeReset = currentIndex().column();
         m_scrollBeforeReset = horizontalScrollBar()->value();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_resetting = false;
         showCursorRow();
         if (m_scrollBeforeReset >= 0)
             horizontalScrollBar()->setValue(m_scrollBeforeReset);

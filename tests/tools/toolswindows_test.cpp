@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTextCharFormat>
 
@@ -101,17 +102,20 @@ private slots:
         const QDate today(2026, 12, 15);
         TFormCalendar w(CalendarKind(kind), today, QDate(), QDate());
         QCOMPARE(w.monthNames(), names);
-        for (QCalendarWidget* month : w.months()) {
-            const bool december = month->monthShown() == 12;
-            QCOMPARE(month->selectionMode(),
-                     december ? QCalendarWidget::SingleSelection : QCalendarWidget::NoSelection);
-        }
+        // What the view paints as selected, not only the mode: a calendar paints its selected date
+        // in any mode.
+        const auto highlighted = [](QCalendarWidget* month) {
+            auto* view = month->findChild<QTableView*>();
+            return view && view->selectionModel()->hasSelection();
+        };
+        for (QCalendarWidget* month : w.months())
+            QCOMPARE(highlighted(month), month->monthShown() == 12);
         QCOMPARE(w.months().last()->selectedDate(), today);
         // Turned to a page without today, the month with the keyboard alone selects a day.
         w.turn(1);
         int selecting = 0;
         for (QCalendarWidget* month : w.months())
-            selecting += month->selectionMode() == QCalendarWidget::SingleSelection;
+            selecting += highlighted(month);
         QCOMPARE(selecting, 1);
     }
 

@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,7 +173,17 @@ private slots:
         grid.scrollTo(grid.model()->index(row, 2));
         const int scrolled = grid.horizontalScrollBar()->value();
         QVERIFY(scrolled > 0);
-        QVERIFY(grid.model()->setData(grid.model()->index(row, 2), QStringLiteral("7"), Qt::EditRole));
+        // Typed as a clerk does, in the cell's editor: the editor open while the rows are read
+        // again moved the cursor to the first row.
+        grid.setFocus();
+        grid.edit(grid.currentIndex());
+        auto* editor = grid.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText("7");
+        // What the delegate does on Return: the text into the model, then the editor closed (a
+        // key sent to the editor under the offscreen platform does not reach the delegate).
+        emit grid.itemDelegate()->commitData(editor);
+        emit grid.itemDelegate()->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
         QCOMPARE(t.value("Min_retard").toInt(), 7);
         QCOMPARE(grid.currentIndex().row(), row);
         QCOMPARE(grid.currentIndex().column(), 2);

@@ -1,8 +1,10 @@
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ui/screenplacement.h"
 
@@ -23,6 +25,21 @@ private slots:
         QVERIFY((dialog.frameGeometry().center() - screenCentre).manhattanLength() <= 2);
         // Qt keeps a position that was set when the dialog is shown.
         QVERIFY(dialog.testAttribute(Qt::WA_Moved));
+    }
+
+    // A dialog laid out at its controls' size cut its title ("Entre…ation").
+    void aDialogFixedAtItsContentsIsAsWideAsItsTitle() {
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Entrer l'information"));
+        auto* column = new QVBoxLayout(&dialog);
+        column->setSizeConstraint(QLayout::SetFixedSize);
+        column->addWidget(new QLabel(QStringLiteral("1"), &dialog));
+        const int contents = dialog.sizeHint().width();
+        ui::keepTitleWhole(&dialog, column);
+        dialog.show();
+        QVERIFY(ui::widthForTitle(&dialog) > contents);
+        QVERIFY(dialog.width() >= ui::widthForTitle(&dialog));
+        QVERIFY(ui::widthForTitle(&dialog) > dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
     }
 
     void aDialogOverAShownWindowIsLeftToQt() {

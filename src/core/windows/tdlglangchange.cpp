@@ -49,8 +49,9 @@ TDlgLangChange::TDlgLangChange(TMasterData& md, QWidget* parent)
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
-    // Never smaller than what it shows: its title whole and nothing cut at the bottom.
-    column->setSizeConstraint(QLayout::SetMinimumSize);
+    // At the size of what it shows, its title whole: a window manager draws no resize strip
+    // under a window that cannot be resized.
+    column->setSizeConstraint(QLayout::SetFixedSize);
     ui::keepTitleWhole(this, column);
 
     connect(m_box, &ui::TDBLookupCombo::chosen, this, &TDlgLangChange::showZlanguage);

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -121,14 +122,20 @@ void TFormCalendar::showPage(const QDate& date) {
         QCalendarWidget* month = m_months[i];
         const QDate first = firsts.value(i);
         const bool holdsToday = first.year() == m_today.year() && first.month() == m_today.month();
-        // Only the month that has the keyboard shows a selected day: a selection in every month
-        // would highlight each month's first day as if it meant something.
-        month->setSelectionMode(holdsToday || i == focus ? QCalendarWidget::SingleSelection
-                                                         : QCalendarWidget::NoSelection);
+        month->setSelectionMode(QCalendarWidget::SingleSelection);
         // Each calendar keeps to its month, so the arrow keys never show another one.
         month->setDateRange(first, first.addMonths(1).addDays(-1));
         month->setCurrentPage(first.year(), first.month());
         month->setSelectedDate(holdsToday ? m_today : first);
+        // Only today's month and the month that has the keyboard show a selected day: a
+        // selection in every month highlighted each month's first day as if it meant something.
+        // A calendar always holds a selected date and paints it whatever its selection mode, so
+        // its view's selection is cleared too.
+        if (!holdsToday && i != focus) {
+            month->setSelectionMode(QCalendarWidget::NoSelection);
+            if (auto* view = month->findChild<QTableView*>())
+                view->selectionModel()->clearSelection();
+        }
         mark(month);
         if (i < m_monthNames.size())
             m_monthNames[i]->setText(french.standaloneMonthName(first.month()));
