@@ -107,9 +107,9 @@ QString TBackupFile::errorText(int code) {
         case CannotCreateTempFile:
             return QStringLiteral("Cannot create temporary file to save the file IDs");
         case StoreInUse:
-            return QStringLiteral("The data store is open in another program");
+            return QStringLiteral("La base de données est ouverte dans un autre programme");
         case IncompleteArchive:
-            return QStringLiteral("The archive is incomplete");
+            return QStringLiteral("L'archive est incomplète");
         case DamagedStore:
             return QStringLiteral("Restauration refusée");
         default:

@@ -1,5 +1,7 @@
 #include "decimalrounding.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +90,45 @@ QByteArray decimalText(const RoundedDecimal& r, int decimals) {
 
 QString decimalString(double value, int decimals) {
     return QString::fromLatin1(decimalText(roundDecimal(value, decimals), decimals));
+}
+
+namespace {
+
+QChar& fixedSeparator() {
+    static QChar separator;
+    return separator;
+}
+
+}  // namespace
+
+QChar workstationDecimalSeparator() {
+    if (!fixedSeparator().isNull())
+        return fixedSeparator();
+    const QString point = QLocale::system().decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+}
+
+void setWorkstationDecimalSeparator(QChar separator) {
+    fixedSeparator() = separator;
+}
+
+QString workstationDecimalString(double value, int decimals) {
+    QString text = decimalString(value, decimals);
+    text.replace(QLatin1Char('.'), workstationDecimalSeparator());
+    return text;
+}
+
+std::optional<double> readWorkstationDecimal(QStringView text) {
+    QString plain = text.trimmed().toString();
+    const QChar separator = workstationDecimalSeparator();
+    if (separator != QLatin1Char('.'))
+        plain.replace(separator, QLatin1Char('.'));
+    static const QRegularExpression number(QStringLiteral("^-?([0-9]+([.][0-9]*)?|[.][0-9]+)$"));
+    if (!number.match(plain).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 }  // namespace chronodex::db

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 namespace chronodex::db {
 
@@ -27,5 +30,19 @@ QByteArray decimalText(const RoundedDecimal& rounded, int decimals);
 // The value rounded as above to `decimals` decimals, in that fixed-point form: what the grids and
 // edit fields show of hours, so that they agree with the files and reports.
 QString decimalString(double value, int decimals);
+
+// The workstation's decimal separator: the first character of the system locale's decimal
+// point, as the reports print numbers; '.' when the locale gives none. The windows show and read
+// every number with it, so that a field, a grid, the punch window and a report agree.
+QChar workstationDecimalSeparator();
+// Fixes the separator for the rest of the run (a null character gives the system's back): tests
+// use it so that they give the same answer whatever the machine's locale.
+void setWorkstationDecimalSeparator(QChar separator);
+// decimalString with the workstation's separator: what the windows show ("12,50" in French).
+QString workstationDecimalString(double value, int decimals);
+// A number typed in a window: digits with one decimal separator, the workstation's or '.'
+// (the numeric keypad's, whatever the locale), an optional leading minus and surrounding
+// blanks. Nothing when the text is no such number; grouping is not accepted.
+std::optional<double> readWorkstationDecimal(QStringView text);
 
 }  // namespace chronodex::db

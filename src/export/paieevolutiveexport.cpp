@@ -158,6 +158,14 @@ ExportResult PaieEvolutiveExport::run(const db::PeriodChoice& s, const QString& 
     if (employeeFile)
         result.files.append(employeeFile->path());
     result.summary = summary.lines(m_env.numbers);
+    if (tax && !twoWeeks)
+        // The file and the zeros are what the payroll expects from such a period; the clerk
+        // must still learn why nothing was exported.
+        result.summary << QStringLiteral(
+                              "Aucune heure exportée : cette exportation porte sur deux semaines et la "
+                              "période choisie compte %1 jours au lieu de 14. Choisissez une période "
+                              "de 14 jours pour exporter les heures.")
+                              .arg(s.firstDate.daysTo(s.lastDate) + 1);
     return result;
 }
 

@@ -19,13 +19,25 @@ std::optional<QString> SearchBox::term() const {
     return text();
 }
 
-void SearchBox::mousePressEvent(QMouseEvent* event) {
+void SearchBox::emptyByClick() {
+    const bool hadText = m_counts && !text().isEmpty();
     clear();
+    // Emptying a box that took part in the search changes the search: a clerk resets a
+    // criterion with a click and leaving the box, then searches again.
+    if (hadText) {
+        m_counts = false;
+        m_typed = false;
+        emit searchChanged();
+    }
+}
+
+void SearchBox::mousePressEvent(QMouseEvent* event) {
+    emptyByClick();
     QLineEdit::mousePressEvent(event);
 }
 
 void SearchBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    clear();
+    emptyByClick();
     QLineEdit::mouseDoubleClickEvent(event);
 }
 
@@ -38,9 +50,12 @@ void SearchBox::focusOutEvent(QFocusEvent* event) {
         emit searchChanged();
         return;
     }
+    const bool counted = m_counts;
     m_counts = false;
     m_typed = false;
     setText(m_placeholder);
+    if (counted)
+        emit searchChanged();  // the criterion left the search
 }
 
 }  // namespace chronodex::masterdata

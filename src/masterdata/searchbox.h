@@ -19,7 +19,8 @@ public:
     const QString& placeholder() const { return m_placeholder; }
 
 signals:
-    // The user changed the text or left the box with a text of their own.
+    // The user changed the text, left the box with a text of their own, or emptied a box that
+    // took part in the search.
     void searchChanged();
 
 protected:
@@ -28,6 +29,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void emptyByClick();
+
     QString m_placeholder;
     bool m_counts = false;
     bool m_typed = false;  // the text is the user's own

@@ -1,5 +1,7 @@
 #include "migrationmessages.h"
 
+#include <QRegularExpression>
+
 #include "fileio/systemerror.h"
 
 #include <sys/stat.h>
@@ -92,7 +94,13 @@ QString twoSpellings(const QStringList& files) {
 
 QString notParadox(const QString& detail) {
     const QString text = QStringLiteral("ce n'est pas une table Paradox lisible");
-    return detail.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, detail);
+    // The detail comes from the Paradox library, in English: the one the clerk meets (an index
+    // or another file under a table's name) is said in French, the others are left out.
+    static const QRegularExpression fileType(QStringLiteral("unknown file type \\((\\d+)\\)"));
+    if (const QRegularExpressionMatch m = fileType.match(detail); m.hasMatch())
+        return QStringLiteral("%1 (le fichier n'est pas une table de données : type de fichier %2)")
+            .arg(text, m.captured(1));
+    return text;
 }
 
 QString encrypted() {

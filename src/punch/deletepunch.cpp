@@ -54,6 +54,21 @@ QString DeletePunch::resultText() const {
     return QStringLiteral("%1 poinçons supprimés").arg(m_punchDays);
 }
 
+QString DeletePunch::scopeText(const db::PeriodChoice& period, const db::DateFormat& dates) {
+    if (!period.firstDate.isValid() || !period.lastDate.isValid() || period.firstDate > period.lastDate)
+        return QStringLiteral("Succursale %1 : aucune période valide n'est choisie, rien ne sera supprimé.")
+            .arg(period.branch);
+    const QString days =
+        period.firstDate == period.lastDate
+            ? QStringLiteral("le %1").arg(dates.formatDate(period.firstDate))
+            : QStringLiteral("du %1 au %2")
+                  .arg(dates.formatDate(period.firstDate), dates.formatDate(period.lastDate));
+    return QStringLiteral(
+               "Succursale %1, %2 : les poinçons et les données importées de ces dates "
+               "seront supprimés.")
+        .arg(QString::number(period.branch), days);
+}
+
 db::DbError DeletePunch::nextDate(const QDate& from, QDate* date) {
     // punch.DB's primary key and ixImportDateTrav both begin with the branch and the work date.
     QDate punchDate, importDate;

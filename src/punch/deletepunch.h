@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "db/database.h"
+#include "db/dateformat.h"
 #include "db/periodchoice.h"
 
 namespace chronodex::punch {
@@ -54,6 +55,8 @@ public:
     bool cancelled() const { return m_cancelled; }
     // "%d poinçons supprimés" with the number of punch days deleted.
     QString resultText() const;
+    // What a run on `period` purges, for the warning before it: the branch and the dates.
+    static QString scopeText(const db::PeriodChoice& period, const db::DateFormat& dates);
     const QString& lastError() const { return m_lastError; }
 
 private:

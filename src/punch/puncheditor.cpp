@@ -180,6 +180,8 @@ QString PunchEditor::hoursText(double hours) {
         text.remove(0, 1);
     else if (text.startsWith(QLatin1String("-0.")))
         text.remove(1, 1);
+    // Shown with the workstation's separator, as the reports print the same hours.
+    text.replace(QLatin1Char('.'), db::workstationDecimalSeparator());
     return text;
 }
 

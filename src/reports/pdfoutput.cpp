@@ -13,6 +13,20 @@
 
 namespace chronodex::reports {
 
+QString PdfOutput::suggestedFileName(const QString& title, const QDate& first, const QDate& last) {
+    QString name = title.simplified();
+    for (QChar& c : name)
+        if (QStringView(u"/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('-');
+    if (name.isEmpty())
+        name = QStringLiteral("Rapport");
+    const QString iso = QStringLiteral("yyyy-MM-dd");
+    if (first.isValid() && last.isValid())
+        name += first == last ? QStringLiteral(" %1").arg(first.toString(iso))
+                              : QStringLiteral(" %1 au %2").arg(first.toString(iso), last.toString(iso));
+    return name + QStringLiteral(".pdf");
+}
+
 namespace {
 constexpr int kResolution = 600;
 }

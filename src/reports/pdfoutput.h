@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -17,6 +18,11 @@ class PdfOutput : public PageSink {
 public:
     explicit PdfOutput(QString fileName);
     ~PdfOutput() override;
+
+    // The file name proposed when a report is saved: its title and, for a report over a
+    // period, the period's dates, year first so that the files sort by date ("Heures
+    // originales 2026-12-07 au 2026-12-20.pdf"). Characters a file name cannot hold become "-".
+    static QString suggestedFileName(const QString& title, const QDate& first, const QDate& last);
 
     void begin(const PageFormat& format) override;
     bool addPage(Page page) override;

@@ -38,7 +38,7 @@ QString TDBEdit::format(const db::Value& v) const {
         case Kind::Time:
             return db::DateFormat::formatTimeShort(v.toDouble());
         case Kind::Number:
-            return db::decimalString(v.toDouble(), 2);
+            return db::workstationDecimalString(v.toDouble(), 2);
         default:
             return v.toText().isEmpty() && v.isInteger() ? QString::number(v.toInt()) : v.toText();
     }
@@ -61,9 +61,9 @@ bool TDBEdit::commit() {
     } else if (m_kind == Kind::Integer) {
         v = db::Value(std::int64_t(typed.toLongLong(&ok)));
     } else if (m_kind == Kind::Number) {
-        v = db::Value(QLocale().toDouble(typed, &ok));
-        if (!ok)
-            v = db::Value(typed.toDouble(&ok));
+        const std::optional<double> number = db::readWorkstationDecimal(typed);
+        ok = number.has_value();
+        v = db::Value(number.value_or(0.0));
     } else if (m_kind == Kind::Date) {
         const QDate d = m_dateFormat ? m_dateFormat->parseDate(typed) : QDate::fromString(typed, Qt::ISODate);
         ok = d.isValid();

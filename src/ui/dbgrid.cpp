@@ -1,6 +1,7 @@
 #include "dbgrid.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -25,6 +26,8 @@ QString formatNumber(double value, const QString& format) {
         if (text.mid(digits).startsWith(QLatin1String("0.")) || text.mid(digits) == QLatin1String("0"))
             text.remove(digits, 1);
     }
+    // The format's point stands for the decimal separator: the workstation's on screen.
+    text.replace(QLatin1Char('.'), db::workstationDecimalSeparator());
     return text;
 }
 
@@ -243,7 +246,12 @@ bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, in
         }
         v = db::Value(*t);
     } else if (!typed.isEmpty() && old.isDouble()) {
-        v = db::Value(typed.toDouble());
+        const std::optional<double> number = db::readWorkstationDecimal(typed);
+        if (!number) {
+            showError(nullptr, QStringLiteral("'%1' n'est pas un nombre valide.").arg(typed));
+            return false;
+        }
+        v = db::Value(*number);
     }
     if (!typed.isEmpty() && old.isDate() && m_dateFormat) {
         const QDate d = m_dateFormat->parseDate(typed);
@@ -281,12 +289,23 @@ TDBGrid::TDBGrid(db::Table* table, const QList<GridColumn>& columns, QWidget* pa
     horizontalHeader()->setStretchLastSection(true);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid() && current.row() != m_model->currentRow())
+                if (!m_resetting && current.isValid() && current.row() != m_model->currentRow())
                     m_model->moveTo(current.row());
             });
     // The selected row follows the cursor when something else moves it (the navigator).
     connect(table, &db::Table::scrolled, this, &TDBGrid::showCursorRow);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::showCursorRow);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_resetting = true;
+        m_columnBeforeReset = currentIndex().column();
+        m_scrollBeforeReset = horizontalScrollBar()->value();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_resetting = false;
+        showCursorRow();
+        if (m_scrollBeforeReset >= 0)
+            horizontalScrollBar()->setValue(m_scrollBeforeReset);
+        m_columnBeforeReset = m_scrollBeforeReset = -1;
+    });
     showCursorRow();
 }
 
@@ -294,7 +313,7 @@ void TDBGrid::showCursorRow() {
     const int row = m_model->currentRow();
     if (row < 0 || row >= m_model->rowCount() || currentIndex().row() == row)
         return;
-    const int column = std::max(0, currentIndex().column());
+    const int column = std::max(0, currentIndex().isValid() ? currentIndex().column() : m_columnBeforeReset);
     selectionModel()->setCurrentIndex(m_model->index(row, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(m_model->index(row, column));

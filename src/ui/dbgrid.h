@@ -92,6 +92,13 @@ private:
     void showCursorRow();
 
     TableGridModel* m_model;
+    // The column and the horizontal scroll held before the rows are read again (after a post):
+    // the cursor stays where the clerk was typing.
+    int m_columnBeforeReset = -1;
+    int m_scrollBeforeReset = -1;
+    // While the rows are read again the view moves its own cursor (hiding an open editor moves
+    // the focus, which picks the first row): that is no move of the table's cursor.
+    bool m_resetting = false;
 };
 
 }  // namespace chronodex::ui

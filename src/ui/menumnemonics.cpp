@@ -9,13 +9,20 @@ namespace chronodex::ui {
 
 namespace {
 
-// The key that reaches a character: a to z and digits, accents folded ("É" is reached with E).
+// The key that reaches a character: a to z and digits. A menu compares the key typed with the
+// marked character itself, so an accented letter is reached by no key of its own.
 QChar keyOf(QChar c) {
+    const QChar lower = c.toLower();
+    return (lower >= QLatin1Char('a') && lower <= QLatin1Char('z')) ||
+                   (lower >= QLatin1Char('0') && lower <= QLatin1Char('9'))
+               ? lower
+               : QChar();
+}
+
+// The plain letter under an accented one ("É" gives e), or a null character.
+QChar baseLetterOf(QChar c) {
     const QString folded = QString(c).normalized(QString::NormalizationForm_D);
-    if (folded.isEmpty())
-        return {};
-    const QChar base = folded.at(0).toLower();
-    return (base >= QLatin1Char('a') && base <= QLatin1Char('z')) || base.isDigit() ? base : QChar();
+    return folded.isEmpty() ? QChar() : keyOf(folded.at(0));
 }
 
 // Position of the marked character in `caption`, or -1.
@@ -84,25 +91,35 @@ QStringList withMnemonics(const QStringList& captions) {
             chosen[i] = plainAt;
         }
     }
+    auto tryAt = [&](int i, int pos) {
+        const QChar key = keyOf(plain[i].at(pos));
+        if (key.isNull() || taken.contains(key))
+            return false;
+        taken.insert(key);
+        chosen[i] = pos;
+        return true;
+    };
+    // First every caption tries the starts of its words, so that a caption further down keeps
+    // its initial from a caption above that can do with any letter. A word that starts with an
+    // accented letter takes the same plain letter further on ("Étiqu&ettes" is reached with e).
     for (int i = 0; i < captions.size(); ++i) {
-        if (chosen[i] >= 0)
-            continue;
         const QString& text = plain[i];
-        auto tryAt = [&](int pos) {
-            const QChar key = keyOf(text.at(pos));
-            if (key.isNull() || taken.contains(key))
-                return false;
-            taken.insert(key);
-            chosen[i] = pos;
-            return true;
-        };
-        bool done = false;
-        for (int pos = 0; pos < text.size() && !done; ++pos)
-            if (pos == 0 || !text.at(pos - 1).isLetterOrNumber())
-                done = tryAt(pos);
-        for (int pos = 0; pos < text.size() && !done; ++pos)
-            done = tryAt(pos);
+        for (int pos = 0; pos < text.size() && chosen[i] < 0; ++pos) {
+            if (pos > 0 && text.at(pos - 1).isLetterOrNumber())
+                continue;
+            if (tryAt(i, pos))
+                break;
+            const QChar base = keyOf(text.at(pos)).isNull() ? baseLetterOf(text.at(pos)) : QChar();
+            if (base.isNull() || taken.contains(base))
+                continue;
+            for (int later = pos + 1; later < text.size(); ++later)
+                if (keyOf(text.at(later)) == base && tryAt(i, later))
+                    break;
+        }
     }
+    for (int i = 0; i < captions.size(); ++i)
+        for (int pos = 0; pos < plain[i].size() && chosen[i] < 0; ++pos)
+            tryAt(i, pos);
 
     QStringList out;
     for (int i = 0; i < captions.size(); ++i) {

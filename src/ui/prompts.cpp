@@ -2,24 +2,27 @@
 
 #include <QMessageBox>
 
+#include "screenplacement.h"
+
 namespace chronodex::ui {
 
 namespace {
 
+// A box whose parent window is not on screen yet (start-up) opens in the middle of the screen.
 class MessageBoxPrompts : public PromptHandler {
 public:
     void information(QWidget* parent, const QString& caption, const QString& text) override {
-        QMessageBox::information(parent, caption, text);
+        QMessageBox::information(shownOwner(parent), caption, text);
     }
     void error(QWidget* parent, const QString& caption, const QString& text) override {
-        QMessageBox::critical(parent, caption, text);
+        QMessageBox::critical(shownOwner(parent), caption, text);
     }
     bool question(QWidget* parent, const QString& caption, const QString& text) override {
-        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
+        return QMessageBox::question(shownOwner(parent), caption, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
     }
     PromptAnswer questionWithCancel(QWidget* parent, const QString& caption, const QString& text) override {
-        switch (QMessageBox::question(parent, caption, text,
+        switch (QMessageBox::question(shownOwner(parent), caption, text,
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                       QMessageBox::Cancel)) {
             case QMessageBox::Yes:
@@ -31,7 +34,7 @@ public:
         }
     }
     bool warningOkCancel(QWidget* parent, const QString& caption, const QString& text) override {
-        return QMessageBox::warning(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+        return QMessageBox::warning(shownOwner(parent), caption, text, QMessageBox::Ok | QMessageBox::Cancel,
                                     QMessageBox::Cancel) == QMessageBox::Ok;
     }
 };

@@ -156,7 +156,8 @@ TEST_P(ArchiveCut, IsFoundIncompleteByTheEngineAndByInfo) {
     EXPECT_EQ(engine.CheckArchiveComplete(archive()), c.complete);
     if (!c.complete) {
         EXPECT_EQ(engine.ErrorCode(), TBackupFile::IncompleteArchive);
-        EXPECT_TRUE(reported.startsWith("The archive is incomplete: ")) << qPrintable(reported);
+        EXPECT_TRUE(reported.startsWith(QStringLiteral("L'archive est incomplète: ")))
+            << qPrintable(reported);
         EXPECT_TRUE(reported.contains("save.002")) << qPrintable(reported);
     }
 
@@ -166,7 +167,7 @@ TEST_P(ArchiveCut, IsFoundIncompleteByTheEngineAndByInfo) {
     ASSERT_TRUE(cli.waitForFinished(60000));
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     EXPECT_EQ(cli.exitCode(), c.complete ? 0 : 1) << qPrintable(err);
-    EXPECT_EQ(err.contains("The archive is incomplete"), !c.complete) << qPrintable(err);
+    EXPECT_EQ(err.contains(QStringLiteral("L'archive est incomplète")), !c.complete) << qPrintable(err);
     EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardOutput()).contains("Fichiers : 1\n"));
 }
 

@@ -38,7 +38,8 @@ protected:
     void expectRefusedAndUntouched(TBackupFile& engine) {
         EXPECT_EQ(engine.ErrorCode(), TBackupFile::StoreInUse);
         // One statement of the fault, then what to do about it.
-        EXPECT_EQ(m_reported.count("open in another program"), 1) << qPrintable(m_reported);
+        EXPECT_EQ(m_reported.count(QStringLiteral("ouverte dans un autre programme")), 1)
+            << qPrintable(m_reported);
         EXPECT_TRUE(m_reported.contains(store() + ": close every Chronodex program"))
             << qPrintable(m_reported);
         EXPECT_EQ(readAll(store()), m_storeBefore);

@@ -94,7 +94,7 @@ TEST_F(StoreBackup, RestoreRefusesAStoreThatIsOpenAndLeavesItIntact) {
     });
     EXPECT_FALSE(engine.Restore(archive(), m_restore.path()));
     EXPECT_EQ(engine.ErrorCode(), TBackupFile::StoreInUse);
-    EXPECT_TRUE(reported.contains("open in another program")) << qPrintable(reported);
+    EXPECT_TRUE(reported.contains(QStringLiteral("ouverte dans un autre programme"))) << qPrintable(reported);
     EXPECT_EQ(running.cards(), 2);
     EXPECT_EQ(QDir(m_restore.path()).entryList({".chronodex-restore-*"}, QDir::Files | QDir::Hidden).size(),
               0);

@@ -126,11 +126,15 @@ TEST_F(PaieEvolutiveTest, TaxVariantsNeedAFourteenDayPeriod) {
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(hoursFile(), QByteArray());
         EXPECT_FALSE(employeeFileExists());
-        EXPECT_EQ(
-            r.summary,
-            (QStringList{"# employés en heures régulières traités = 0 pour un total de 0.00 heures",
-                         "# employés en heures supplémentaires 1 traités = 0 pour un total de 0.00 heures",
-                         "# employés en heures supplémentaires 2 traités = 0 pour un total de 0.00 heures"}));
+        EXPECT_EQ(r.summary,
+                  (QStringList{
+                      "# employés en heures régulières traités = 0 pour un total de 0.00 heures",
+                      "# employés en heures supplémentaires 1 traités = 0 pour un total de 0.00 heures",
+                      "# employés en heures supplémentaires 2 traités = 0 pour un total de 0.00 heures",
+                      QStringLiteral("Aucune heure exportée : cette exportation porte sur deux semaines et "
+                                     "la période choisie compte %1 jours au lieu de 14. Choisissez une "
+                                     "période de 14 jours pour exporter les heures.")
+                          .arg(days)}));
     }
 }
 

@@ -165,6 +165,13 @@ private slots:
         QCOMPARE(items(w->ListBox1()), QStringList{path});
         QCOMPARE(frame.subWindowList().size(), 1);
         TFormImportDataFile::setFileChooser({});
+
+        // "Annuler" closes the child window with its frame: no empty frame stays behind.
+        w->showFile(0);
+        QVERIFY(w->Button2()->isVisibleTo(w));
+        QTest::mouseClick(w->Button2(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(frame.subWindowList().isEmpty());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "../support/windowtestsupport.h"
 #include "core/masterdata.h"
 #include "db/catalogue.h"
+#include "db/decimalrounding.h"
 #include "db/table.h"
 #include "masterdata/tformbudget.h"
 #include "masterdata/tformcode.h"
@@ -42,6 +43,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // Numbers are shown with the workstation's separator: a French one here, on any machine.
+        db::setWorkstationDecimalSeparator(QLatin1Char(','));
         QVERIFY(m_demo.make());
         m_md = std::make_unique<core::TMasterData>(m_demo.aliases);
         QVERIFY(m_md->tablesOpen());
@@ -91,9 +94,9 @@ private slots:
     void hoursByDepartmentAreShownWithTwoDecimals_data() {
         QTest::addColumn<double>("hours");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("under one hour") << 0.5 << ".50";
-        QTest::newRow("hours and a quarter") << 7.25 << "7.25";
-        QTest::newRow("two digits") << 12.0 << "12.00";
+        QTest::newRow("under one hour") << 0.5 << ",50";
+        QTest::newRow("hours and a quarter") << 7.25 << "7,25";
+        QTest::newRow("two digits") << 12.0 << "12,00";
     }
     void hoursByDepartmentAreShownWithTwoDecimals() {
         QFETCH(double, hours);

@@ -151,6 +151,24 @@ private slots:
         QVERIFY(!w->searchButton()->isEnabled());
     }
 
+    // A criterion that took part in the last search is reset with a click and leaving the box:
+    // the search changed, so "Recherche" can run it again without the criterion.
+    void emptyingACountedBoxByClickEnablesTheSearch() {
+        auto w = makeWindow();
+        masterdata::SearchBox* box = w->searchBox(TFormCard::EmployeeNumber);
+        typeInto(box, "999");
+        w->BtnSearchClick();
+        QCOMPARE(w->statusPanel(2), QStringLiteral("0"));
+        QVERIFY(!w->searchButton()->isEnabled());
+        QTest::mouseClick(box, Qt::LeftButton);
+        w->firstNameField()->setFocus();
+        QCOMPARE(box->text(), QStringLiteral("#Empl"));
+        QVERIFY(!box->counts());
+        QVERIFY(w->searchButton()->isEnabled());
+        w->BtnSearchClick();
+        QVERIFY(w->statusPanel(2) != QStringLiteral("0"));
+    }
+
     void searchFindsCards_data() {
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("typed");

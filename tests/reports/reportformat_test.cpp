@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/pagemodel.h"
+#include "reports/pdfoutput.h"
 #include "reports/reportformat.h"
 
 using namespace chronodex;
@@ -29,10 +30,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"##.00", 7.245 + 8.25 + 9.1 + 10.3 + 11.5 + 11.5, "57.90"},
                       FormatCase{"#,0.00;-#,0.00", 40.01 + 30.02 + 30.02, "100.05"},
                       FormatCase{"#,0.00;-#,0.00", 0.335 + 0.335 + 0.335, "1.01"},
-                      FormatCase{"#,0.00;-#,0.00", -(1.1 + 1.575), "-2.68"},
-                      FormatCase{"##.00", 0.5, ".50"}, FormatCase{"##.00", 0.0, ".00"},
-                      FormatCase{"##.00", -1.25, "-1.25"}, FormatCase{"##.00", -0.001, ".00"},
-                      FormatCase{"#,0.00;-#,0.00", 1234.5, "1,234.50"},
+                      FormatCase{"#,0.00;-#,0.00", -(1.1 + 1.575), "-2.68"}, FormatCase{"##.00", 0.5, ".50"},
+                      FormatCase{"##.00", 0.0, ".00"}, FormatCase{"##.00", -1.25, "-1.25"},
+                      FormatCase{"##.00", -0.001, ".00"}, FormatCase{"#,0.00;-#,0.00", 1234.5, "1,234.50"},
                       FormatCase{"#,0.00;-#,0.00", -1234567.891, "-1,234,567.89"},
                       FormatCase{"#,0.00;-#,0.00", 0.0, "0.00"}, FormatCase{"#,0;-#,0", 12345, "12,345"},
                       FormatCase{"#,0;-#,0", -7, "-7"}, FormatCase{"#,0;-#,0", 0, "0"},
@@ -89,3 +89,24 @@ TEST(PageModel, ReadsLineByLineFromLeftToRight) {
 }
 
 }  // namespace
+
+// "Enregistrer en PDF" proposed no file name: the report's title and its period.
+TEST(PdfFileName, TitleAndPeriodMakeTheProposedName) {
+    struct Case {
+        const char* title;
+        QDate first, last;
+        const char* name;
+    };
+    const QDate monday(2026, 12, 7), sunday(2026, 12, 20);
+    for (const Case& c : {
+             Case{"Heures originales", monday, sunday, "Heures originales 2026-12-07 au 2026-12-20.pdf"},
+             Case{"Heures originales", monday, monday, "Heures originales 2026-12-07.pdf"},
+             Case{"Liste des codes", {}, {}, "Liste des codes.pdf"},
+             Case{"Retards - Sommaire 1/2", monday, sunday,
+                  "Retards - Sommaire 1-2 2026-12-07 au 2026-12-20.pdf"},
+             Case{"", {}, {}, "Rapport.pdf"},
+         })
+        EXPECT_EQ(reports::PdfOutput::suggestedFileName(QString::fromUtf8(c.title), c.first, c.last),
+                  QString::fromUtf8(c.name))
+            << c.title;
+}

@@ -1,20 +1,22 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
-#include <QMdiSubWindow>
-#include <QRadioButton>
-#include <QSignalSpy>
 #include <QtTest>
 
-#include "windowtestsupport.h"
 #include "core/masterdata.h"
 #include "reports/windows/pageview.h"
 #include "reports/windows/reportpreview.h"
 #include "reports/windows/reportwindows.h"
 #include "ui/frenchtranslations.h"
+#include "windowtestsupport.h"
 
 using namespace chronodex;
 
@@ -57,14 +59,21 @@ private slots:
         QTest::addColumn<QString>("zoom");
         QTest::addColumn<QString>("pageText");
         QTest::addColumn<QString>("dialogTitle");
-        QTest::newRow("FR") << "FR"
-                            << QStringList{"&Imprimer...", "&Enregistrer en PDF...", "&Fermer"}
-                            << "Première page (Début)" << "Largeur de page" << "Page 1 de 1"
+        QTest::newRow("FR") << "FR" << QStringList{"&Imprimer...", "&Enregistrer en PDF...", "&Fermer"}
+                            << "Première page (Début)"
+                            << "Largeur de page"
+                            << "Page 1 de 1"
                             << "Enregistrer le rapport en PDF";
         QTest::newRow("EN") << "EN" << QStringList{"&Print...", "&Save as PDF...", "&Close"}
-                            << "First page (Home)" << "Page width" << "Page 1 of 1" << "Save the report as PDF";
+                            << "First page (Home)"
+                            << "Page width"
+                            << "Page 1 of 1"
+                            << "Save the report as PDF";
         QTest::newRow("ES") << "ES" << QStringList{"&Print...", "&Save as PDF...", "&Close"}
-                            << "First page (Home)" << "Page width" << "Page 1 of 1" << "Save the report as PDF";
+                            << "First page (Home)"
+                            << "Page width"
+                            << "Page 1 of 1"
+                            << "Save the report as PDF";
     }
     void thePreviewSpeaksTheReportLanguage() {
         QFETCH(QString, lang);
@@ -150,6 +159,17 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("12")));
         // Zoomed to the page width: the page fills the view's width.
         QVERIFY(preview->pageView()->width() > 1000);
+        // ... and fits it from the first page on: the vertical scroll bar of a page taller than
+        // the view leaves no horizontal one, and fitting again changes nothing.
+        auto* scroll = preview->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        const int fitted = preview->pageView()->width();
+        preview->setZoom(reports::ReportPreview::Zoom::PageWidth);
+        QCOMPARE(preview->pageView()->width(), fitted);
+        // The list covers no period: "Enregistrer en PDF" proposes its title alone.
+        QCOMPARE(preview->pdfName(), QStringLiteral("Liste des codes superviseurs.pdf"));
     }
 
     void employeeListFollowsTheChosenOrderAndNavigatesItsPages() {

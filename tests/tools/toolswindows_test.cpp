@@ -1,6 +1,8 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTextCharFormat>
 
@@ -58,6 +60,63 @@ private slots:
         QTest::keyClick(w.entry(), Qt::Key_Escape);
         QVERIFY(w.entry()->text().isEmpty());
         QVERIFY(w.errorText().isEmpty());
+    }
+
+    // An error showed beside the result of the line before, and "Effacer" kept the lines.
+    void calculatorErrorClearsTheOldResultAndEffacerClearsTheLines() {
+        TFormCalculator w(QLocale(QLocale::French, QLocale::Canada));
+        w.show();
+        QTest::keyClicks(w.entry(), "7:30 + 0:30");
+        QTest::keyClick(w.entry(), Qt::Key_Return);
+        QCOMPARE(w.hoursResult(), QStringLiteral("8:00"));
+        w.entry()->setText("8 / 0");
+        QTest::keyClick(w.entry(), Qt::Key_Return);
+        QCOMPARE(w.errorText(), QStringLiteral("Division par zéro."));
+        QVERIFY(w.decimalResult().isEmpty());
+        QVERIFY(w.hoursResult().isEmpty());
+        QCOMPARE(w.tape()->count(), 1);
+        QPushButton* effacer = nullptr;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Effacer"))
+                effacer = b;
+        QVERIFY(effacer);
+        QTest::mouseClick(effacer, Qt::LeftButton);
+        QCOMPARE(w.tape()->count(), 0);
+        QVERIFY(w.entry()->text().isEmpty() && w.errorText().isEmpty());
+    }
+
+    // The months of a quarter or a year had no names, and each one highlighted its first day.
+    void quarterAndYearNameTheirMonthsAndSelectOnlyWhereItMeansSomething_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("quarter") << int(CalendarKind::Quarter)
+                                 << QStringList{"octobre", "novembre", "décembre"};
+        QTest::newRow("year") << int(CalendarKind::Year)
+                              << QStringList{"janvier",   "février", "mars",     "avril",
+                                             "mai",       "juin",    "juillet",  "août",
+                                             "septembre", "octobre", "novembre", "décembre"};
+    }
+    void quarterAndYearNameTheirMonthsAndSelectOnlyWhereItMeansSomething() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, names);
+        const QDate today(2026, 12, 15);
+        TFormCalendar w(CalendarKind(kind), today, QDate(), QDate());
+        QCOMPARE(w.monthNames(), names);
+        // What the view paints as selected, not only the mode: a calendar paints its selected date
+        // in any mode.
+        const auto highlighted = [](QCalendarWidget* month) {
+            auto* view = month->findChild<QTableView*>();
+            return view && view->selectionModel()->hasSelection();
+        };
+        for (QCalendarWidget* month : w.months())
+            QCOMPARE(highlighted(month), month->monthShown() == 12);
+        QCOMPARE(w.months().last()->selectedDate(), today);
+        // Turned to a page without today, the month with the keyboard alone selects a day.
+        w.turn(1);
+        int selecting = 0;
+        for (QCalendarWidget* month : w.months())
+            selecting += highlighted(month);
+        QCOMPARE(selecting, 1);
     }
 
     void calendarsStartOnSundayMarkTodayAndShadeThePeriod_data() {

@@ -7,6 +7,7 @@
 #include "../support/windowtestsupport.h"
 #include "db/database.h"
 #include "db/dateformat.h"
+#include "db/decimalrounding.h"
 #include "db/table.h"
 #include "ui/dbcombobox.h"
 #include "ui/dbedit.h"
@@ -91,6 +92,45 @@ private slots:
         QVERIFY(prompts.errors.first().contains(field));
         QCOMPARE(system.value(field), before);
         QCOMPARE(system.state(), db::Table::State::Browse);
+    }
+
+    // A number field showed "40.00" under a French locale while the reports printed "40,00":
+    // it shows and reads the workstation's separator, and takes the keypad's point as well.
+    void aNumberFieldShowsAndReadsTheWorkstationSeparator_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("French, comma") << ","
+                                       << "12,5"
+                                       << "12,50";
+        QTest::newRow("French, keypad point") << ","
+                                              << "12.5"
+                                              << "12,50";
+        QTest::newRow("English") << "."
+                                 << "12.5"
+                                 << "12.50";
+    }
+    void aNumberFieldShowsAndReadsTheWorkstationSeparator() {
+        QFETCH(QString, separator);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        db::setWorkstationDecimalSeparator(separator.at(0));
+        db::Table cards(m_db, "Card.DB");
+        QVERIFY(!cards.open());
+        QVERIFY(!cards.first());
+        {
+            ui::TDBEdit edit(&cards, "Wkly_OT1_Hrs", ui::TDBEdit::Kind::Number);
+            edit.setText(typed);
+            edit.setModified(true);
+            QVERIFY(edit.commit());
+            QCOMPARE(cards.value("Wkly_OT1_Hrs").toDouble(), 12.5);
+            cards.cancel();
+            QVERIFY(!cards.edit());
+            QVERIFY(!cards.setValue("Wkly_OT1_Hrs", 12.5));
+            QCOMPARE(edit.text(), shown);
+            cards.cancel();
+        }
+        db::setWorkstationDecimalSeparator(QChar());
     }
 
     void aFixedListStoresAValueTypedOutsideIt() {

@@ -1,9 +1,13 @@
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "../support/windowtestsupport.h"
 #include "db/database.h"
+#include "db/decimalrounding.h"
 #include "db/table.h"
 #include "ui/dbgrid.h"
 
@@ -150,26 +154,83 @@ private slots:
         t.cancel();
     }
 
+    // After a post the cursor jumped to the first row and the grid scrolled back to its left
+    // edge: it stays on the posted row, in the same column, scrolled as it was.
+    void aPostedRowKeepsTheCursorAndTheScroll() {
+        db::Table t(m_db, "Retard.DB");
+        QVERIFY(!t.open());
+        QVERIFY(!t.first());
+        ui::TDBGrid grid(&t, columns());
+        grid.horizontalHeader()->setStretchLastSection(false);
+        for (int c = 0; c < 3; ++c)
+            grid.setColumnWidth(c, 300);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int row = 20;
+        grid.setCurrentIndex(grid.model()->index(row, 2));
+        QCOMPARE(t.recNo(), row + 1);
+        grid.scrollTo(grid.model()->index(row, 2));
+        const int scrolled = grid.horizontalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        // Typed as a clerk does, in the cell's editor: the editor open while the rows are read
+        // again moved the cursor to the first row.
+        grid.setFocus();
+        grid.edit(grid.currentIndex());
+        auto* editor = grid.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText("7");
+        // What the delegate does on Return: the text into the model, then the editor closed (a
+        // key sent to the editor under the offscreen platform does not reach the delegate).
+        emit grid.itemDelegate()->commitData(editor);
+        emit grid.itemDelegate()->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+        QCOMPARE(t.value("Min_retard").toInt(), 7);
+        QCOMPARE(grid.currentIndex().row(), row);
+        QCOMPARE(grid.currentIndex().column(), 2);
+        QCOMPARE(grid.horizontalScrollBar()->value(), scrolled);
+        QCOMPARE(t.recNo(), row + 1);
+        QVERIFY(!t.edit());
+        QVERIFY(!t.setValue("Min_retard", (row + 1) % 60));
+        QVERIFY(!t.post());
+    }
+
     void numberFormats_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("separator");
         QTest::newRow("##.00 under one") << 0.5 << "##.00"
-                                         << ".50";
+                                         << ".50"
+                                         << ".";
         QTest::newRow("##.00 zero") << 0.0 << "##.00"
-                                    << ".00";
+                                    << ".00"
+                                    << ".";
         QTest::newRow("##.00 negative") << -0.25 << "##.00"
-                                        << "-.25";
+                                        << "-.25"
+                                        << ".";
         QTest::newRow("##.00 hours") << 37.5 << "##.00"
-                                     << "37.50";
+                                     << "37.50"
+                                     << ".";
         QTest::newRow("0.00 keeps its zero") << 0.5 << "0.00"
-                                             << "0.50";
+                                             << "0.50"
+                                             << ".";
+        // The format's point is the workstation's separator on screen.
+        QTest::newRow("##.00 hours, French") << 37.5 << "##.00"
+                                             << "37,50"
+                                             << ",";
+        QTest::newRow("##.00 under one, French") << 0.5 << "##.00"
+                                                 << ",50"
+                                                 << ",";
     }
     void numberFormats() {
         QFETCH(double, value);
         QFETCH(QString, format);
         QFETCH(QString, shown);
-        QCOMPARE(ui::formatNumber(value, format), shown);
+        QFETCH(QString, separator);
+        db::setWorkstationDecimalSeparator(separator.at(0));
+        const QString text = ui::formatNumber(value, format);
+        db::setWorkstationDecimalSeparator(QChar());
+        QCOMPARE(text, shown);
     }
 };
 

@@ -17,8 +17,14 @@ private slots:
             << QStringList{"&Cartes", "Codes &de superviseur"};
         QTest::newRow("then to any free letter")
             << QStringList{"Aide", "Apropos", "Aa"} << QStringList{"&Aide", "A&propos", "Aa"};
-        QTest::newRow("an accented letter is reached by its plain key")
-            << QStringList{"Étiquettes", "Effacer"} << QStringList{"&Étiquettes", "E&ffacer"};
+        // A menu compares the key with the marked character: "&Étiquettes" was reached by no key.
+        QTest::newRow("an accented initial is reached by its plain letter further on")
+            << QStringList{"Étiquettes", "Effacer"} << QStringList{"Étiqu&ettes", "E&ffacer"};
+        QTest::newRow("initials go before any letter of a caption above")
+            << QStringList{"Heures", "Heures hebdomadaires", "Étiquettes"}
+            << QStringList{"&Heures", "He&ures hebdomadaires", "Étiqu&ettes"};
+        QTest::newRow("an initial is kept from a caption above that needs any letter")
+            << QStringList{"Heures", "Habits", "Actes"} << QStringList{"&Heures", "Ha&bits", "&Actes"};
         QTest::newRow("a mark in the caption is kept")
             << QStringList{"Ta&bles", "Budget"} << QStringList{"Ta&bles", "B&udget"};
         QTest::newRow("a mark already taken is moved")

@@ -340,9 +340,11 @@ void TBackupDialog::BackupBitBtnClick() {
                     for (const QString& e : std::as_const(m_errors))
                         ui::showError(this, e);
                     showLeftoversNotRemoved();
-                    ui::prompts().information(this, windowTitle(),
-                                              ok ? QStringLiteral("La sauvegarde est un succès")
-                                                 : QStringLiteral("Erreur de sauvegarde"));
+                    if (ok)
+                        ui::prompts().information(this, windowTitle(),
+                                                  QStringLiteral("La sauvegarde est un succès"));
+                    else
+                        ui::prompts().error(this, windowTitle(), QStringLiteral("Erreur de sauvegarde"));
                     emit runFinished(ok);
                 });
 }
@@ -427,9 +429,14 @@ void TBackupDialog::endRestore(bool ran, bool ok) {
             ok = false;
         }
         showLeftoversNotRemoved();
-        ui::prompts().information(
-            this, windowTitle(),
-            ok ? QStringLiteral("La restauration est un succès") : QStringLiteral("Erreur de restauration"));
+        if (ok) {
+            ui::prompts().information(this, windowTitle(), QStringLiteral("La restauration est un succès"));
+        } else {
+            // The engine reports 100 % at the end of every run, also of one that failed: the
+            // bar must not say that everything was restored.
+            ProgressBar1->reset();
+            ui::prompts().error(this, windowTitle(), QStringLiteral("Erreur de restauration"));
+        }
     }
     CancelRestoreBitBtn->setText(QStringLiteral("Quitter"));
     if (m_options.tables)

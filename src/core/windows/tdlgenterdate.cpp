@@ -18,6 +18,7 @@
 #include "tbrdateform.h"
 #include "ui/keynavigation.h"
 #include "ui/prompts.h"
+#include "ui/screenplacement.h"
 #include "ui/uicolors.h"
 
 namespace chronodex::core {
@@ -66,6 +67,7 @@ void TDlgEnterDate::buildWindow() {
     auto* column = new QVBoxLayout(this);
     // Fixed at the size of what it shows: hiding parts shrinks the dialog.
     column->setSizeConstraint(QLayout::SetFixedSize);
+    ui::keepTitleWhole(this, column);
     auto* form = new QFormLayout;
     m_form = form;
     column->addLayout(form);

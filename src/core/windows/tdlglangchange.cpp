@@ -9,6 +9,7 @@
 #include "db/table.h"
 #include "ui/dblookupcombo.h"
 #include "ui/prompts.h"
+#include "ui/screenplacement.h"
 #include "ui/uicolors.h"
 
 namespace chronodex::core {
@@ -48,6 +49,10 @@ TDlgLangChange::TDlgLangChange(TMasterData& md, QWidget* parent)
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
+    // At the size of what it shows, its title whole: a window manager draws no resize strip
+    // under a window that cannot be resized.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    ui::keepTitleWhole(this, column);
 
     connect(m_box, &ui::TDBLookupCombo::chosen, this, &TDlgLangChange::showZlanguage);
     connect(m_ok, &QPushButton::clicked, this, [this] {

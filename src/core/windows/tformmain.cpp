@@ -29,6 +29,7 @@
 #include "tformsystem.h"
 #include "ui/menumnemonics.h"
 #include "ui/prompts.h"
+#include "ui/screenplacement.h"
 #include "ui/uicolors.h"
 
 namespace chronodex::core {
@@ -42,12 +43,14 @@ public:
         TFormAlias alias(m_md, m_parent);
         alias.setBackground(background);
         alias.setNotice(notice);
+        ui::centreOnScreenUnlessOwnerShown(&alias);
         alias.exec();
         return alias.programMustEnd();
     }
     void showSystemWindow(const QColor& background) override {
         TFormSystem system(m_md, m_parent);
         ui::paintBackground(&system, background);
+        ui::centreOnScreenUnlessOwnerShown(&system);
         system.exec();
     }
 
@@ -196,9 +199,11 @@ bool TFormMain::FormCreate(StartupWindows* windows) {
 }
 
 void TFormMain::UpdateLanguage() {
+    // Every caption from its source, fixed ones too: letters chosen beside the former captions
+    // would otherwise stay and push the new ones onto odd letters.
     for (const MainMenuItem& item : mainMenuItems())
-        if (!item.langField.isEmpty())
-            m_items.value(item.name)->setText(m_md.caption(item.langField));
+        m_items.value(item.name)->setText(item.langField.isEmpty() ? item.caption
+                                                                   : m_md.caption(item.langField));
     ui::assignMnemonics(menuBar());
     const QString lang =
         m_md.TblSystem().isOpen() ? m_md.TblSystem().value(QStringLiteral("Lang_id")).toText() : QString();

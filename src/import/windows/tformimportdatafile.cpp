@@ -44,6 +44,15 @@ QStringList dialogFiles(QWidget* parent, const QStringList& folders) {
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
+// Closes the child window of the frame that holds the window, not only the window inside it,
+// which would leave an empty frame behind; shown on its own (a test) the window closes itself.
+void closeWithFrame(QWidget* window) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        sub->close();
+    else
+        window->close();
+}
+
 TFormImportDataFile::FileChooser& fileChooser() {
     static TFormImportDataFile::FileChooser chooser = dialogFiles;
     return chooser;
@@ -124,7 +133,7 @@ TFormImportDataFile::TFormImportDataFile(core::TMasterData& md, QWidget* parent)
 
     connect(m_toImport, &QListWidget::currentRowChanged, this, &TFormImportDataFile::showFile);
     connect(m_importButton, &QPushButton::clicked, this, &TFormImportDataFile::importShown);
-    connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { closeWithFrame(this); });
 }
 
 TFormImportDataFile::~TFormImportDataFile() {
@@ -257,7 +266,7 @@ void TFormImportDataFile::importFinished(bool ok, int imported, int refused, con
     }
     emit importEnded(ok);
     if (m_closeWhenDone)
-        close();
+        closeWithFrame(this);
 }
 
 void TFormImportDataFile::closeEvent(QCloseEvent* event) {

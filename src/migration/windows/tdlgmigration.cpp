@@ -13,6 +13,7 @@
 #include "core/backgroundwork.h"
 #include "db/database.h"
 #include "ui/prompts.h"
+#include "ui/screenplacement.h"
 #include "ui/uicolors.h"
 
 namespace chronodex::migration {
@@ -265,6 +266,7 @@ bool offerMigration(const QString& folder, QWidget* parent, QString* failures) {
     TDlgMigration dialog(folder, folder, parent);
     if (!dialog.start())
         return false;
+    ui::centreOnScreenUnlessOwnerShown(&dialog);
     dialog.exec();
     if (failures)
         *failures = dialog.failureSummary();
@@ -276,6 +278,7 @@ bool migrateAgain(const QString& folder, QWidget* parent, QString* failures) {
         return false;
     TDlgMigration dialog(folder, folder, parent);
     dialog.startAgain();
+    ui::centreOnScreenUnlessOwnerShown(&dialog);
     dialog.exec();
     *failures = dialog.failureSummary();
     return true;

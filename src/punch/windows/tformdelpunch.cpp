@@ -23,6 +23,10 @@ TFormDelPunch::TFormDelPunch(core::TMasterData& md, QWidget* parent) : Procedure
     QFont bold = m_warning->font();
     bold.setBold(true);
     m_warning->setFont(bold);
+    // The warning says what will go: the branch and the dates chosen in the period dialog.
+    auto* scope = new QLabel(DeletePunch::scopeText(m_md.selection, m_md.dateFormat()), this);
+    scope->setObjectName(QStringLiteral("scope"));
+    scope->setWordWrap(true);
     m_result = new QLabel(this);
     m_result->setWordWrap(true);
     m_result->hide();
@@ -45,6 +49,7 @@ TFormDelPunch::TFormDelPunch(core::TMasterData& md, QWidget* parent) : Procedure
     buttons->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_warning);
+    layout->addWidget(scope);
     layout->addWidget(m_date);
     layout->addWidget(m_progress);
     layout->addWidget(m_result);

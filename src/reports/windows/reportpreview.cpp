@@ -3,7 +3,9 @@
 #include "hostwindow.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,20 +38,22 @@ QToolButton* navButton(QWidget* parent, const QString& text, const QString& tip)
 
 }  // namespace
 
-ReportPreview::ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job, QWidget* parent,
-                             core::ReportLanguage language)
+ReportPreview::ReportPreview(std::unique_ptr<PageStore> store, std::unique_ptr<ReportJob> job,
+                             QWidget* parent, core::ReportLanguage language)
     : QWidget(parent), m_store(std::move(store)), m_job(std::move(job)), m_language(language) {
     auto* bar = new QHBoxLayout;
     m_bar = bar;
     m_first = navButton(this, QStringLiteral("|<"), text("Première page (Début)", "First page (Home)"));
-    m_prior = navButton(this, QStringLiteral("<"), text("Page précédente (Page préc.)", "Previous page (Page Up)"));
-    m_next = navButton(this, QStringLiteral(">"), text("Page suivante (Page suiv.)", "Next page (Page Down)"));
+    m_prior =
+        navButton(this, QStringLiteral("<"), text("Page précédente (Page préc.)", "Previous page (Page Up)"));
+    m_next =
+        navButton(this, QStringLiteral(">"), text("Page suivante (Page suiv.)", "Next page (Page Down)"));
     m_last = navButton(this, QStringLiteral(">|"), text("Dernière page (Fin)", "Last page (End)"));
     m_pageLabel = new QLabel(this);
     m_zoomBox = new QComboBox(this);
     m_zoomBox->addItems({text("Largeur de page", "Page width"), text("Page entière", "Whole page"),
-                         text("50 %", "50%"), text("75 %", "75%"), text("100 %", "100%"), text("150 %", "150%"),
-                         text("200 %", "200%")});
+                         text("50 %", "50%"), text("75 %", "75%"), text("100 %", "100%"),
+                         text("150 %", "150%"), text("200 %", "200%")});
     m_print = new QPushButton(text("&Imprimer...", "&Print..."), this);
     m_pdf = new QPushButton(text("&Enregistrer en PDF...", "&Save as PDF..."), this);
     auto* close = new QPushButton(text("&Fermer", "&Close"), this);
@@ -145,11 +151,18 @@ void ReportPreview::setZoom(Zoom zoom) {
 void ReportPreview::applyZoom() {
     const PageSetup s = m_store->pageFormat().setup;
     const double screenPerMm = logicalDpiX() / 25.4;
-    const QSize room = m_scroll->viewport()->size() - QSize(24 + 4, 24 + 4);
+    // The room without scroll bars: the viewport's own size depends on whether a scroll bar
+    // shows, which depends on the scale about to be chosen. A fit taken from it left the first
+    // page a scroll bar too wide until the next page was shown.
+    const QSize room = m_scroll->maximumViewportSize() - QSize(24 + 4, 24 + 4);
+    const int scrollBar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
     double scale = screenPerMm;
     switch (m_zoom) {
         case Zoom::PageWidth:
-            scale = std::max(1.0, room.width() / s.width());
+            scale = room.width() / s.width();
+            if (scale * s.height() > room.height())  // the page scrolls: leave room for the bar
+                scale = (room.width() - scrollBar) / s.width();
+            scale = std::max(1.0, scale);
             break;
         case Zoom::WholePage:
             scale = std::max(0.5, std::min(room.width() / s.width(), room.height() / s.height()));
@@ -194,9 +207,8 @@ void ReportPreview::onFinished() {
     if (r.error)
         ui::showError(this, r.error.message);
     else if (r.cancelled && !m_store->complete())
-        m_notice->setText(
-            text("Rapport arrêté : les pages suivantes n'ont pas été préparées.",
-                 "Report stopped: the pages after this one were not prepared."));
+        m_notice->setText(text("Rapport arrêté : les pages suivantes n'ont pas été préparées.",
+                               "Report stopped: the pages after this one were not prepared."));
     if (m_current < 0)
         showPage(0);
     m_done = true;
@@ -280,19 +292,46 @@ void ReportPreview::printClicked() {
     printStoredPages(*m_store, this, m_language);
 }
 
+namespace {
+
+// Where the save dialog opens: the folder of the last report saved in this run, else the
+// user's documents.
+QString& lastPdfFolder() {
+    static QString folder;
+    return folder;
+}
+
+QString pdfFolder() {
+    if (!lastPdfFolder().isEmpty() && QDir(lastPdfFolder()).exists())
+        return lastPdfFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+}  // namespace
+
 void ReportPreview::pdfClicked() {
     QString file;
     {
         const ui::QtTextsInEnglish english(m_language == core::ReportLanguage::English);
-        file = QFileDialog::getSaveFileName(this, text("Enregistrer le rapport en PDF", "Save the report as PDF"),
-                                            QString(), text("Documents PDF (*.pdf)", "PDF documents (*.pdf)"));
+        const QString name = m_pdfName.isEmpty() ? PdfOutput::suggestedFileName({}, {}, {}) : m_pdfName;
+        file = QFileDialog::getSaveFileName(
+            this, text("Enregistrer le rapport en PDF", "Save the report as PDF"),
+            QDir(pdfFolder()).filePath(name), text("Documents PDF (*.pdf)", "PDF documents (*.pdf)"));
     }
     if (file.isEmpty())
         return;
     QString reason;
-    if (!saveAsPdf(file, &reason))
+    if (!saveAsPdf(file, &reason)) {
         ui::showError(this, text("Le fichier %1 ne peut être écrit : %2", "The file %1 cannot be written: %2")
                                 .arg(file, reason));
+        return;
+    }
+    lastPdfFolder() = QFileInfo(file).absolutePath();
+    ui::prompts().information(
+        this, text("Enregistrer en PDF", "Save as PDF"),
+        text("Le rapport est enregistré dans le fichier\n%1", "The report was saved in the file\n%1")
+            .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
 }
 
 }  // namespace chronodex::reports

@@ -34,7 +34,9 @@ public:
                   core::ReportLanguage language = core::ReportLanguage::French);
     core::ReportLanguage language() const { return m_language; }
     // A text of the preview in its language.
-    QString text(const char* french, const char* english) const { return core::engineText(m_language, french, english); }
+    QString text(const char* french, const char* english) const {
+        return core::engineText(m_language, french, english);
+    }
     ~ReportPreview() override;
 
     int currentPage() const { return m_current; }  // 0-based
@@ -52,6 +54,9 @@ public:
     void stopLayout();
     // Writes every page into a PDF file; false (and why) when it cannot be written.
     bool saveAsPdf(const QString& fileName, QString* reason);
+    // The file name "Enregistrer en PDF" proposes (PdfOutput::suggestedFileName).
+    void setPdfName(const QString& fileName) { m_pdfName = fileName; }
+    const QString& pdfName() const { return m_pdfName; }
     // A further output beside printing and PDF, offered once every page is laid out: the
     // Acomba export prints its report to its text file this way. Returns the button.
     QPushButton* addOutput(const QString& text, const QString& tip, std::function<void()> write);
@@ -88,6 +93,7 @@ private:
     QPushButton* m_print;
     QPushButton* m_pdf;
     QList<QPushButton*> m_outputs;
+    QString m_pdfName;
     QHBoxLayout* m_bar;
     QProgressBar* m_progress;
     QPushButton* m_stop;

@@ -9,6 +9,7 @@
 #include "reportpreview.h"
 #include "reportprinting.h"
 #include "reports/pagestore.h"
+#include "reports/pdfoutput.h"
 #include "reports/reportjob.h"
 #include "ui/prompts.h"
 
@@ -27,10 +28,10 @@ public:
         setParent(parent);
         m_job = std::make_unique<ReportJob>(md.database().folder(), std::move(report),
                                             installationReportEnvironment(md), *m_store);
-        m_progress = new QProgressDialog(
-            core::engineText(m_language, "Préparation du rapport pour l'imprimante...",
-                             "Preparing the report for the printer..."),
-            core::engineText(m_language, "Arrêter", "Stop"), 0, 0, parent);
+        m_progress =
+            new QProgressDialog(core::engineText(m_language, "Préparation du rapport pour l'imprimante...",
+                                                 "Preparing the report for the printer..."),
+                                core::engineText(m_language, "Arrêter", "Stop"), 0, 0, parent);
         m_progress->setWindowTitle(core::engineText(m_language, "Impression", "Printing"));
         m_progress->setWindowModality(Qt::WindowModal);
         m_progress->setMinimumDuration(300);
@@ -88,6 +89,7 @@ ReportPreview* runReport(core::TMasterData& md, QMdiArea* frame, ReportDefinitio
     auto job = std::make_unique<ReportJob>(md.database().folder(), std::move(report),
                                            installationReportEnvironment(md), *store);
     auto* view = new ReportPreview(std::move(store), std::move(job), nullptr, md.reportLanguage);
+    view->setPdfName(PdfOutput::suggestedFileName(caption, md.selection.firstDate, md.selection.lastDate));
     QMdiSubWindow* sub = frame->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(caption);

@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
+#include "reportpreview.h"
 #include "reportrun.h"
+#include "reports/pdfoutput.h"
 #include "reports/reportcatalog.h"
 #include "ui/uicolors.h"
 
@@ -26,8 +28,12 @@ ReportPreview* run(core::TMasterData& md, QMdiArea* frame, ReportKind kind, cons
     request.title = md.selection.title.isEmpty() ? QStringLiteral("Heures originales") : md.selection.title;
     request.order = order;
     const bool preview = reportAlwaysPreviewed(kind) || request.selection.preview;
-    return runReport(md, frame, buildReport(request), preview,
-                     kind == ReportKind::Daily ? request.title : caption);
+    ReportPreview* view = runReport(md, frame, buildReport(request), preview,
+                                    kind == ReportKind::Daily ? request.title : caption);
+    // The lists of codes and of departments cover no period: their file name has no dates.
+    if (view && (kind == ReportKind::Codes || kind == ReportKind::Departments))
+        view->setPdfName(PdfOutput::suggestedFileName(caption, {}, {}));
+    return view;
 }
 
 }  // namespace

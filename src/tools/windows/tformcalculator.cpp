@@ -32,14 +32,19 @@ TFormCalculator::TFormCalculator(const QLocale& locale, QWidget* parent) : QWidg
     }
     m_error = new QLabel(this);
     m_error->setStyleSheet(QStringLiteral("color: darkred;"));
+    m_error->setWordWrap(true);  // a long reason takes two lines instead of being cut
     m_tape = new QListWidget(this);
     m_tape->setFocusPolicy(Qt::NoFocus);
     auto* calc = new QPushButton(QStringLiteral("&Calculer"), this);
     auto* clear = new QPushButton(QStringLiteral("&Effacer"), this);
     connect(calc, &QPushButton::clicked, this, &TFormCalculator::calculate);
+    // "Effacer" starts afresh: the line, the results and the lines worked out before.
     connect(clear, &QPushButton::clicked, this, [this] {
         m_entry->clear();
         m_error->clear();
+        m_decimal->clear();
+        m_hours->clear();
+        m_tape->clear();
         m_entry->setFocus();
     });
 
@@ -99,6 +104,9 @@ void TFormCalculator::calculate() {
     const QString line = m_entry->text().trimmed();
     const CalcResult r = evaluateLine(line);
     if (!r.ok) {
+        // The results of the line before would read as the results of this one.
+        m_decimal->clear();
+        m_hours->clear();
         m_error->setText(r.error);
         return;
     }

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -73,7 +74,20 @@ TFormCalendar::TFormCalendar(CalendarKind kind, const QDate& today, const QDate&
         month->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         month->setNavigationBarVisible(false);
         month->setGridVisible(kind != CalendarKind::Year);
-        grid->addWidget(month, i / columns, i % columns);
+        if (kind == CalendarKind::Month) {
+            grid->addWidget(month, 0, 0);
+        } else {
+            // Without their navigation bars, the months of a quarter or a year need their names.
+            auto* cell = new QVBoxLayout;
+            auto* name = new QLabel(this);
+            name->setObjectName(QStringLiteral("monthName"));
+            name->setAlignment(Qt::AlignCenter);
+            name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+            cell->addWidget(name);
+            cell->addWidget(month, 1);
+            grid->addLayout(cell, i / columns, i % columns);
+            m_monthNames << name;
+        }
         m_months << month;
     }
     auto* layout = new QVBoxLayout(this);
@@ -90,22 +104,42 @@ QString TFormCalendar::title() const {
     return m_title->text();
 }
 
+QStringList TFormCalendar::monthNames() const {
+    QStringList names;
+    for (const QLabel* name : m_monthNames)
+        names << name->text();
+    return names;
+}
+
 void TFormCalendar::showPage(const QDate& date) {
     m_page = date;
     m_title->setText(calendarTitle(m_kind, date));
     const QList<QDate> firsts = calendarMonths(m_kind, date);
+    const int focus =
+        m_kind == CalendarKind::Month ? 0 : int(firsts.indexOf(QDate(date.year(), date.month(), 1)));
+    const QLocale french(QLocale::French, QLocale::Canada);
     for (int i = 0; i < m_months.size(); ++i) {
         QCalendarWidget* month = m_months[i];
         const QDate first = firsts.value(i);
+        const bool holdsToday = first.year() == m_today.year() && first.month() == m_today.month();
+        month->setSelectionMode(QCalendarWidget::SingleSelection);
         // Each calendar keeps to its month, so the arrow keys never show another one.
         month->setDateRange(first, first.addMonths(1).addDays(-1));
         month->setCurrentPage(first.year(), first.month());
-        month->setSelectedDate(first.year() == m_today.year() && first.month() == m_today.month() ? m_today
-                                                                                                  : first);
+        month->setSelectedDate(holdsToday ? m_today : first);
+        // Only today's month and the month that has the keyboard show a selected day: a
+        // selection in every month highlighted each month's first day as if it meant something.
+        // A calendar always holds a selected date and paints it whatever its selection mode, so
+        // its view's selection is cleared too.
+        if (!holdsToday && i != focus) {
+            month->setSelectionMode(QCalendarWidget::NoSelection);
+            if (auto* view = month->findChild<QTableView*>())
+                view->selectionModel()->clearSelection();
+        }
         mark(month);
+        if (i < m_monthNames.size())
+            m_monthNames[i]->setText(french.standaloneMonthName(first.month()));
     }
-    const int focus =
-        m_kind == CalendarKind::Month ? 0 : int(firsts.indexOf(QDate(date.year(), date.month(), 1)));
     if (focus >= 0 && focus < m_months.size())
         m_months[focus]->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include "tools/calendarpages.h"
@@ -28,6 +29,8 @@ public:
     CalendarKind kind() const { return m_kind; }
     QString title() const;
     const QList<QCalendarWidget*>& months() const { return m_months; }
+    // The names above the months of a quarter or a year (none for a month: the title says it).
+    QStringList monthNames() const;
     void turn(int direction);
     void showPage(const QDate& date);
     // The period of the selection of `md`: the dialog's last choice, else the one stored in System.db.
@@ -43,6 +46,7 @@ private:
     QDate m_page;
     QLabel* m_title;
     QList<QCalendarWidget*> m_months;
+    QList<QLabel*> m_monthNames;
 };
 
 }  // namespace chronodex::tools

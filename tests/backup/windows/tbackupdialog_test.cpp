@@ -183,18 +183,19 @@ private slots:
         // cannot be over before the stop is asked for, however fast the machine.
         QSemaphore answered;
         const TProgressEvent dialogsOwn = w->engine().onProgress();
-        w->engine().setOnProgress([&](TBackupFile* engine, const QString& file, TPercentage percent, bool& cont) {
-            answered.acquire();
-            answered.release();
-            dialogsOwn(engine, file, percent, cont);
-        });
+        w->engine().setOnProgress(
+            [&](TBackupFile* engine, const QString& file, TPercentage percent, bool& cont) {
+                answered.acquire();
+                answered.release();
+                dialogsOwn(engine, file, percent, cont);
+            });
         QSignalSpy finished(w.get(), &backup::TBackupDialog::runFinished);
         QTest::mouseClick(w->BackupBitBtn, Qt::LeftButton);
         QTest::mouseClick(w->CancelBitBtn, Qt::LeftButton);
         answered.release();
         QVERIFY(finished.wait(120000));
         QCOMPARE(finished.first().first().toBool(), false);
-        QCOMPARE(answers.infos.last(), QStringLiteral("Erreur de sauvegarde"));
+        QCOMPARE(answers.errors.last(), QStringLiteral("Erreur de sauvegarde"));
     }
 
     void anArchiveWithoutFileIdListSaysSo() {
@@ -270,12 +271,12 @@ private slots:
         QTest::mouseClick(w->RestoreBitBtn, Qt::LeftButton);
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().first().toBool(), false);
-        QCOMPARE(answers.infos.last(), QStringLiteral("Erreur de restauration"));
-        QVERIFY(!answers.errors.isEmpty());
-        QVERIFY2(answers.errors.last().contains(
-                     "chronodex.sqlite : ce sont les tables d'une base de données sur serveur"),
-                 qPrintable(answers.errors.last()));
-        QVERIFY(answers.errors.last().contains("Autre chemin"));
+        QCOMPARE(answers.errors.last(), QStringLiteral("Erreur de restauration"));
+        QVERIFY(answers.errors.size() >= 2);
+        const QString why = answers.errors.at(answers.errors.size() - 2);
+        QVERIFY2(why.contains("chronodex.sqlite : ce sont les tables d'une base de données sur serveur"),
+                 qPrintable(why));
+        QVERIFY(why.contains("Autre chemin"));
     }
 
     void aFailedRestoreReopensTheTablesToo() {
@@ -292,7 +293,10 @@ private slots:
         QTest::mouseClick(w->RestoreBitBtn, Qt::LeftButton);
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().first().toBool(), false);
-        QCOMPARE(answers.infos.last(), QStringLiteral("Erreur de restauration"));
+        // A failure is an error, with its icon, and the bar does not claim a full restore.
+        QCOMPARE(answers.errors.last(), QStringLiteral("Erreur de restauration"));
+        QVERIFY(!answers.infos.contains(QStringLiteral("Erreur de restauration")));
+        QVERIFY(w->ProgressBar1->value() < 100);
         QCOMPARE(m_tables.reopened, reopened + 1);
     }
 };

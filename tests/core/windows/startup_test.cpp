@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "../../support/windowtestsupport.h"
-#include "core/masterdata.h"
 #include "core/mainmenuitems.h"
+#include "core/masterdata.h"
 #include "core/windows/tdlglangchange.h"
 #include "core/windows/tformmain.h"
 #include "core/windows/tformsystem.h"
@@ -209,7 +209,8 @@ private slots:
         QVERIFY(main.menuItem("MTblCard")->text() != frenchCard);
         QCOMPARE(ui::withoutMnemonic(main.menuItem("MAdmUser")->text()), md.caption("MAdmUser"));
         QVERIFY(!main.menuItem("MAdmUser")->isVisible());
-        QCOMPARE(main.menuItem("MRapDept")->text(), fixed);
+        // A fixed caption keeps its text; its letter may move to leave the new captions theirs.
+        QCOMPARE(ui::withoutMnemonic(main.menuItem("MRapDept")->text()), ui::withoutMnemonic(fixed));
         QCOMPARE(main.reportLanguage(), core::TFormMain::ReportLanguage::English);
 
         // An empty caption in the language record gives an empty caption.
@@ -289,12 +290,20 @@ private slots:
                 const QKeySequence key = QKeySequence::mnemonic(a->text());
                 QVERIFY2(!key.isEmpty(), qPrintable(a->text()));
                 const QChar letter = QKeySequence(key[0].key()).toString().at(0).toLower();
+                // A menu compares the key typed with the marked character: an accented one is
+                // reached by no key.
+                QVERIFY2((letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9'),
+                         qPrintable(a->text()));
                 QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
                 letters.insert(letter);
                 if (a->menu())
                     levels << a->menu();
             }
         }
+        // The labels submenu is reached with its own initial's plain letter.
+        if (language == "FR")
+            QCOMPARE(QKeySequence::mnemonic(main.menuItem("Etiquettes1")->text()),
+                     QKeySequence(Qt::ALT | Qt::Key_E));
     }
 
     void aSubmenuWithoutAUsableItemIsDisabled() {

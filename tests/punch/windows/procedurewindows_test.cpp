@@ -300,6 +300,13 @@ private slots:
         punch::TFormDelPunch window(*m_md);
         QCOMPARE(window.warningLabel()->text(),
                  QStringLiteral("Si vous continuer, des données seront purger"));
+        // The warning names the branch and the period that will go.
+        const auto* scope = window.findChild<QLabel*>("scope");
+        QVERIFY(scope);
+        QCOMPARE(scope->text(), QStringLiteral("Succursale 1, du %1 au %2 : les poinçons et les données "
+                                               "importées de ces dates seront supprimés.")
+                                    .arg(m_md->dateFormat().formatDate(kMonday),
+                                         m_md->dateFormat().formatDate(kMonday.addDays(1))));
         QVERIFY(window.resultLabel()->isHidden());
         QVERIFY(window.closeButton()->isHidden());
         QSignalSpy ended(&window, &core::ProcedureWindow::workEnded);

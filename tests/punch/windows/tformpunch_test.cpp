@@ -8,6 +8,7 @@
 
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
+#include "db/decimalrounding.h"
 #include "db/table.h"
 #include "punch/windows/tformpunch.h"
 #include "ui/dbedit.h"
@@ -132,6 +133,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // Hours are shown with the workstation's separator: a French one here, on any machine.
+        db::setWorkstationDecimalSeparator(QLatin1Char(','));
         QVERIFY(m_demo.make());
         m_md = std::make_unique<core::TMasterData>(m_demo.aliases);
         QVERIFY(m_md->tablesOpen());
@@ -198,8 +201,8 @@ private slots:
         QCOMPARE(w->timeField(0)->text(), QStringLiteral("08:07"));
         QCOMPARE(w->roundedStartLabel()->text(), QStringLiteral("08:15"));
         QCOMPARE(w->roundedEndLabel()->text(), QStringLiteral("16:00"));
-        QCOMPARE(w->workedHoursLabel()->text(), QStringLiteral("7.75"));
-        QCOMPARE(w->premiumHoursLabel()->text(), QStringLiteral(".00"));
+        QCOMPARE(w->workedHoursLabel()->text(), QStringLiteral("7,75"));
+        QCOMPARE(w->premiumHoursLabel()->text(), QStringLiteral(",00"));
         QCOMPARE(w->weekdayLabel()->text(), m_md->WeekdayNames.value(2));
         QCOMPARE(w->entryLatenessLabel()->text(), QStringLiteral("0"));
         QCOMPARE(w->workedHoursLabel()->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x00));
@@ -214,7 +217,7 @@ private slots:
         auto w = makeWindow();
         typeTime(w->timeField(0), "08:03");
         QCOMPARE(w->roundedStartLabel()->text(), QStringLiteral("08:03"));
-        QCOMPARE(w->workedHoursLabel()->text(), QStringLiteral("7.95"));
+        QCOMPARE(w->workedHoursLabel()->text(), QStringLiteral("7,95"));
         QVERIFY(w->editor().modified());
         const QList<db::Row> stored = rows("punch.DB", Condition::eq("Date_trav", kTuesday));
         QCOMPARE(stored.size(), 1);
@@ -230,7 +233,7 @@ private slots:
         QCOMPARE(w->breakLatenessLabel(0)->palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(w->breakLatenessLabel(1)->palette().color(QPalette::WindowText), QColor(Qt::black));
         QCOMPARE(w->adjustedReturnLabel(0)->text(), QStringLiteral("10:05"));
-        QCOMPARE(w->workedHoursLabel()->text(), QStringLiteral("7.67"));
+        QCOMPARE(w->workedHoursLabel()->text(), QStringLiteral("7,67"));
     }
 
     void savingADayMakesItModified_data() {
