@@ -2,13 +2,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -116,6 +120,44 @@ private slots:
         QVERIFY(w->CbFullPath->isEnabled());
     }
 
+    // Inside the main program's frame every way out closes the window and frees it, before any
+    // backup too; the frame is then free to close.
+    void closesInsideTheFrame_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Quitter of the backup tab") << "backupQuit";
+        QTest::newRow("Quitter of the restore tab") << "restoreQuit";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the frame closes its windows") << "frame";
+    }
+    void closesInsideTheFrame() {
+        QFETCH(QString, how);
+        QMdiArea frame;
+        frame.show();
+        backup::TBackupDialog::Options options;
+        options.tables = &m_tables;
+        options.startFolder = archives();
+        options.shortDate = [](const QDate& d) { return d.toString("dd-MM-yy"); };
+        backup::TBackupDialog::open(data(), options, &frame);
+        QCOMPARE(frame.subWindowList().size(), 1);
+        QPointer<QMdiSubWindow> sub = frame.subWindowList().first();
+        auto* w = qobject_cast<backup::TBackupDialog*>(sub->widget());
+        QVERIFY(w);
+        if (how == "backupQuit") {
+            QTest::mouseClick(w->CancelBitBtn, Qt::LeftButton);
+        } else if (how == "restoreQuit") {
+            w->Tabs->setCurrentIndex(1);
+            QTest::mouseClick(w->CancelRestoreBitBtn, Qt::LeftButton);
+        } else if (how == "escape") {
+            w->BackupBitBtn->setFocus();
+            QTest::keyClick(w->BackupBitBtn, Qt::Key_Escape);
+        } else {
+            frame.closeAllSubWindows();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(sub.isNull());
+        QVERIFY(frame.subWindowList().isEmpty());
+    }
+
     void withoutTheAliasTheBackupIsDisabled() {
         auto w = makeDialog(QString());
         QVERIFY(!w->BackupBitBtn->isEnabled());
@@ -183,11 +225,12 @@ private slots:
         // cannot be over before the stop is asked for, however fast the machine.
         QSemaphore answered;
         const TProgressEvent dialogsOwn = w->engine().onProgress();
-        w->engine().setOnProgress([&](TBackupFile* engine, const QString& file, TPercentage percent, bool& cont) {
-            answered.acquire();
-            answered.release();
-            dialogsOwn(engine, file, percent, cont);
-        });
+        w->engine().setOnProgress(
+            [&](TBackupFile* engine, const QString& file, TPercentage percent, bool& cont) {
+                answered.acquire();
+                answered.release();
+                dialogsOwn(engine, file, percent, cont);
+            });
         QSignalSpy finished(w.get(), &backup::TBackupDialog::runFinished);
         QTest::mouseClick(w->BackupBitBtn, Qt::LeftButton);
         QTest::mouseClick(w->CancelBitBtn, Qt::LeftButton);
