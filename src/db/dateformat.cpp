@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace chronodex::db {
@@ -33,6 +34,12 @@ QString DateFormat::shortDateFormat() const {
     return {};
 }
 
+QString DateFormat::shortDatePattern() const {
+    QString pattern = shortDateFormat();
+    return pattern.replace(QLatin1String("dd"), QLatin1String("jj"))
+        .replace(QLatin1String("yy"), QLatin1String("aa"));
+}
+
 QString DateFormat::formatDate(const QDate& date) const {
     if (!date.isValid())
         return {};
@@ -51,7 +58,18 @@ QString DateFormat::formatDate(const QDate& date) const {
 }
 
 QDate DateFormat::parseDate(QStringView text) const {
-    const auto parts = text.trimmed().split(m_separator);
+    const QStringView trimmed = text.trimmed();
+    QList<QStringView> parts = trimmed.split(m_separator);
+    // Digits alone: two for the day and the month, two or four for the year where the order puts it.
+    const bool digitsOnly = !trimmed.isEmpty() &&
+                            std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
+    if (digitsOnly && (trimmed.size() == 6 || trimmed.size() == 8)) {
+        const int yearLength = trimmed.size() - 4;
+        if (m_order == Order::YearMonthDay)
+            parts = {trimmed.left(yearLength), trimmed.mid(yearLength, 2), trimmed.right(2)};
+        else
+            parts = {trimmed.left(2), trimmed.mid(2, 2), trimmed.mid(4)};
+    }
     if (parts.size() != 3)
         return {};
     int values[3];

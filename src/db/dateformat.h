@@ -26,9 +26,14 @@ public:
     QChar separator() const { return m_separator; }
     // The short date format as the program names it: "dd-mm-yy", "yy/mm/dd", "mm.dd.yy".
     QString shortDateFormat() const;
+    // The same pattern in French letters, as the windows and messages show it to the clerk:
+    // "jj-mm-aa", "aa/mm/jj", "mm.jj.aa".
+    QString shortDatePattern() const;
     static QString timeFormat() { return QStringLiteral("hh:nn:ss"); }
 
     QString formatDate(const QDate& date) const;
+    // The installation's separator, or digits alone in the installation's order: "211226" (two
+    // digits each) or "21122026" (a four-digit year) under "j-m-a".
     QDate parseDate(QStringView text) const;
     // Date and time together, as the status bar shows the moment of start.
     QString formatDateTime(const QDateTime& moment) const;

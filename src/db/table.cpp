@@ -609,6 +609,15 @@ DbError Table::setValue(const QString& name, const Value& v) {
     return setValue(f, v);
 }
 
+bool Table::isNewWithBlankKey() const {
+    if (m_state != State::Insert || !m_def->hasKey())
+        return false;
+    for (int f : m_def->primary.fields)
+        if (!m_buffer.values.value(f).isBlank())
+            return false;
+    return true;
+}
+
 DbError Table::edit() {
     if (!isOpen())
         return notOpen(m_fileName);

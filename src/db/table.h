@@ -102,6 +102,10 @@ public:
     DbError setValue(const QString& name, const Value& v);
     Row currentRow() const;
 
+    // A new record (not yet posted) whose primary key fields are all blank: begun by typing into
+    // a window that showed no record, it is not a record the user meant to store.
+    bool isNewWithBlankKey() const;
+
     // Editing. edit() on a table without a record starts a new record.
     DbError edit();
     DbError insert();

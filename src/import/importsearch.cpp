@@ -38,7 +38,7 @@ bool ImportSearch::condition(const db::DateFormat& dateFormat, db::Condition* ou
         const QDate value = dateFormat.parseDate(date->trimmed());
         if (!value.isValid()) {
             *error = QStringLiteral("« %1 » n'est pas une date au format %2.")
-                         .arg(*date, dateFormat.shortDateFormat());
+                         .arg(*date, dateFormat.shortDatePattern());
             return false;
         }
         c = c && Condition::eq(QStringLiteral("Date_trav"), value);

@@ -50,6 +50,10 @@ TFormCard::TFormCard(core::TMasterData& md, QWidget* parent)
         if (field == m_departmentField)
             showDepartmentName();
     });
+    connect(navigator(), &ui::TDBNavPlus::aboutToAct, this, [this](ui::TDBNavPlus::NavButton which) {
+        if (which != ui::TDBNavPlus::Insert && which != ui::TDBNavPlus::Delete)
+            dropBlankNewCard();
+    });
     setMainTable(m_table.get());
     setStatusLabel(QStringLiteral("Card"));
     setFocusProxy(m_firstName);
@@ -244,6 +248,7 @@ void TFormCard::BtnSearchClick() {
     // A box still being typed in counts as it would once left.
     if (qobject_cast<SearchBox*>(focusWidget()))
         m_searchButton->setFocus();
+    dropBlankNewCard();
     core::CardSearchTerms terms{m_search[EmployeeNumber]->term(), m_search[CardNumber]->term(),
                                 m_search[FirstName]->term(), m_search[LastName]->term()};
     const core::CardSearchFilter search = core::buildCardSearch(terms);
@@ -260,6 +265,28 @@ void TFormCard::BtnSearchClick() {
         ui::showError(this, e.message);
     refreshStatus();
     m_searchButton->setEnabled(false);
+}
+
+void TFormCard::dropBlankNewCard() {
+    if (auto* edit = qobject_cast<ui::TDBEdit*>(focusWidget()))
+        edit->commit();
+    if (!m_table->isNewWithBlankKey())
+        return;
+    m_table->cancel();
+    refreshStatus();
+}
+
+void TFormCard::DBNavigator1Click(ui::TDBNavPlus::NavButton which) {
+    if (m_table->isOpen() && (!m_table->hasRecord() || m_table->isNewWithBlankKey())) {
+        refreshStatus();
+        return;
+    }
+    ui::TDataWindow::DBNavigator1Click(which);
+}
+
+void TFormCard::releaseStore() {
+    dropBlankNewCard();
+    ui::TDataWindow::releaseStore();
 }
 
 db::DbError TFormCard::reopenStore() {

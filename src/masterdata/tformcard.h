@@ -50,9 +50,16 @@ public:
     static void open(core::TMasterData& md, QMdiArea* frame);
 
 protected:
+    // The edit-then-post rule, except for a card whose keys are still blank: it waits in insert
+    // mode for the clerk to fill them in, instead of being stored as a card nobody can find.
+    void DBNavigator1Click(ui::TDBNavPlus::NavButton which) override;
+    void releaseStore() override;
     db::DbError reopenStore() override;
 
 private:
+    // Typing into a selection that showed no card begins a new record with blank keys: it is
+    // dropped before anything would post it (a move, a search, a closing store).
+    void dropBlankNewCard();
     void buildSearchBar();
     void buildFields();
     // The lists that do not follow the card: branches and departments.

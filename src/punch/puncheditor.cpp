@@ -552,7 +552,7 @@ std::optional<PunchSearch> PunchEditor::readSearch(const QString& date, const QS
         const QDate d = format.parseDate(date.trimmed());
         if (!d.isValid()) {
             *error = QStringLiteral("La date « %1 » n'est pas une date valide (format %2).")
-                         .arg(date.trimmed(), format.shortDateFormat());
+                         .arg(date.trimmed(), format.shortDatePattern());
             return std::nullopt;
         }
         s.date = d;

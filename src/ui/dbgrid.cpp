@@ -257,7 +257,7 @@ bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, in
         const QDate d = m_dateFormat->parseDate(typed);
         if (!d.isValid()) {
             showError(nullptr, QStringLiteral("'%1' n'est pas une date valide (%2).")
-                                   .arg(typed, m_dateFormat->shortDateFormat()));
+                                   .arg(typed, m_dateFormat->shortDatePattern()));
             return false;
         }
         v = db::Value(d);

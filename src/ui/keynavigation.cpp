@@ -25,6 +25,10 @@ void KeyNavigation::attach(QWidget* control, Keys keys) {
     control->installEventFilter(this);
 }
 
+bool KeyNavigation::isAttached(const QWidget* control) {
+    return control->property(kKeysProperty).isValid();
+}
+
 bool KeyNavigation::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return false;

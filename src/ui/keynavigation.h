@@ -16,6 +16,8 @@ public:
 
     // Installs the rule on one control.
     void attach(QWidget* control, Keys keys = EnterAndArrows);
+    // Whether a control follows the rule (its Enter moves on instead of acting).
+    static bool isAttached(const QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

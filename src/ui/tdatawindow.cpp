@@ -2,11 +2,13 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
@@ -160,6 +162,59 @@ void TDataWindow::refreshStatus() {
 
 void TDataWindow::bindKeys(QWidget* control, KeyNavigation::Keys keys) {
     m_keys->attach(control, keys);
+}
+
+void TDataWindow::keyPressEvent(QKeyEvent* event) {
+    // Edit fields pass Page Up and Page Down on; a grid or a list uses them itself.
+    if (m_navigator->isVisible() && m_navigator->handleKey(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QList<QWidget*> TDataWindow::navigatorTabStops() const {
+    QList<QWidget*> bar;
+    for (int i = 0; i < TDBNavPlus::kButtonCount; ++i)
+        if (QToolButton* b = m_navigator->button(TDBNavPlus::NavButton(i)); b->isVisible() && b->isEnabled())
+            bar << b;
+    if (m_print->isVisible() && m_print->isEnabled())
+        bar << m_print;
+    return bar;
+}
+
+bool TDataWindow::focusNextPrevChild(bool next) {
+    // The window's controls are made after the bar, so the toolkit's chain reaches the bar only
+    // when it wraps round the window, which hands the focus to its first control (its focus
+    // proxy) instead: Tab goes from the last control to the navigator, through its buttons and
+    // the print button, then back to the first control, and Shift+Tab the other way.
+    const QList<QWidget*> bar = navigatorTabStops();
+    QWidget* from = focusWidget();
+    if (bar.isEmpty() || !from)
+        return QWidget::focusNextPrevChild(next);
+    QList<QWidget*> controls;
+    for (QWidget* w = nextInFocusChain(); w != this && isAncestorOf(w); w = w->nextInFocusChain())
+        if (!bar.contains(w) && !m_navigator->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus))
+            controls << w;
+    if (controls.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    QWidget* first = focusProxy() && controls.contains(focusProxy()) ? focusProxy() : controls.first();
+    QWidget* target = nullptr;
+    if (const qsizetype at = bar.indexOf(from); at >= 0) {
+        if (next)
+            target = at + 1 < bar.size() ? bar[at + 1] : first;
+        else
+            target = at > 0 ? bar[at - 1] : controls.last();
+    } else if (next && from == controls.last()) {
+        target = bar.first();
+    } else if (!next && from == controls.first()) {
+        target = bar.last();
+    }
+    if (!target)
+        return QWidget::focusNextPrevChild(next);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TDataWindow::DBNavigator1Click(TDBNavPlus::NavButton) {

@@ -67,6 +67,10 @@ public:
     static QMdiSubWindow* openInFrame(QMdiArea* frame, TDataWindow* window, bool maximized);
 
 protected:
+    // The navigator's record keys reach it from every control that leaves them unused.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab reaches the navigator's buttons and the print button after the window's last control.
+    bool focusNextPrevChild(bool next) override;
     // The edit-then-post rule; a window may add to it.
     virtual void DBNavigator1Click(TDBNavPlus::NavButton which);
     // The store is about to close: write what is being typed, post, close every cursor. A window
@@ -82,6 +86,7 @@ private:
         QString indexName;
     };
     void storeLost(const QString& reason);
+    QList<QWidget*> navigatorTabStops() const;
     void closeWindow();
 
     core::TMasterData& m_md;

@@ -1,6 +1,7 @@
 #include "tdbnavplus.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
@@ -31,6 +32,8 @@ TDBNavPlus::TDBNavPlus(QWidget* parent) : QWidget(parent) {
         auto* b = new QToolButton(this);
         b->setIcon(style()->standardIcon(pictureOf(i)));
         b->setAutoRaise(false);
+        // Reached by Tab after the window's fields; a click leaves the focus in the field typed in.
+        b->setFocusPolicy(Qt::TabFocus);
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         m_buttons[i] = b;
         row->addWidget(b);
@@ -121,7 +124,7 @@ void TDBNavPlus::setVisibleButtons(const QList<NavButton>& buttons) {
 void TDBNavPlus::clickButton(NavButton which) {
     if (!m_table || !m_table->isOpen())
         return;
-    emit aboutToAct();
+    emit aboutToAct(which);
     if (which == Delete && m_table->hasRecord() && m_confirmDelete && !m_confirmDelete())
         return;
     // A failed action stops there, as an engine error stops the old navigator before its
@@ -131,6 +134,50 @@ void TDBNavPlus::clickButton(NavButton which) {
         return;
     }
     emit clicked(which);
+}
+
+std::optional<TDBNavPlus::NavButton> TDBNavPlus::buttonForKey(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers m = modifiers & ~Qt::KeypadModifier;
+    if (m == Qt::NoModifier) {
+        if (key == Qt::Key_PageDown)
+            return Next;
+        if (key == Qt::Key_PageUp)
+            return Prior;
+    } else if (m == Qt::ControlModifier) {
+        if (key == Qt::Key_PageUp)
+            return First;
+        if (key == Qt::Key_PageDown)
+            return Last;
+        if (key == Qt::Key_Insert)
+            return Insert;
+    }
+    return std::nullopt;
+}
+
+bool TDBNavPlus::handleKey(const QKeyEvent& event) {
+    const std::optional<NavButton> which = buttonForKey(event.key(), event.modifiers());
+    if (!which || m_buttons[*which]->isHidden() || !m_buttons[*which]->isEnabled())
+        return false;
+    clickButton(*which);
+    return true;
+}
+
+void TDBNavPlus::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Right ? 1 : event->key() == Qt::Key_Left ? -1 : 0;
+    int at = -1;
+    for (int i = 0; i < kButtonCount; ++i)
+        if (m_buttons[i]->hasFocus())
+            at = i;
+    if (step == 0 || at < 0 || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    for (int i = at + step; i >= 0 && i < kButtonCount; i += step)
+        if (!m_buttons[i]->isHidden() && m_buttons[i]->isEnabled()) {
+            m_buttons[i]->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    event->accept();
 }
 
 db::DbError TDBNavPlus::perform(NavButton which) {

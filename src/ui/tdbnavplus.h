@@ -4,9 +4,11 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "db/dberror.h"
 
+class QKeyEvent;
 class QToolButton;
 
 namespace chronodex::db {
@@ -59,9 +61,20 @@ public:
     // Carries out a button as a click would.
     void clickButton(NavButton which);
 
+    // The record keys of the data windows, wherever the focus is in the window: Page Down and
+    // Page Up the next and the prior record, Ctrl+Page Up and Ctrl+Page Down the first and the
+    // last, Ctrl+Insert a new record.
+    static std::optional<NavButton> buttonForKey(int key, Qt::KeyboardModifiers modifiers);
+    // Carries out the key's button when it is shown and enabled; false leaves the key to others.
+    bool handleKey(const QKeyEvent& event);
+
+protected:
+    // Left and Right move between the shown buttons once the Tab has reached the bar.
+    void keyPressEvent(QKeyEvent* event) override;
+
 signals:
     // Sent before a button's action: a control still holding typed text writes it now.
-    void aboutToAct();
+    void aboutToAct(chronodex::ui::TDBNavPlus::NavButton which);
     // The button's action has been carried out (or failed with `error`).
     void clicked(chronodex::ui::TDBNavPlus::NavButton which);
     void failed(const QString& message);

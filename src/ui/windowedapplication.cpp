@@ -6,6 +6,7 @@
 #include <QtMath>
 
 #include "frenchtranslations.h"
+#include "keyboardconventions.h"
 #include "uicolors.h"
 
 namespace chronodex::ui {
@@ -55,6 +56,7 @@ QIcon applicationIcon() {
 bool setUpWindowedApplication(QApplication& app, const QString& name) {
     QCoreApplication::setApplicationName(name);
     QApplication::setWindowIcon(applicationIcon());
+    installKeyboardConventions(app);
     return installFrenchTranslations(app);
 }
 

@@ -244,7 +244,10 @@ private slots:
     // Closing the main window during a fetch ended the program at once, silently, part-way
     // through the clock's records. The main window now stays: the poll stops after the packet
     // in hand, closes the port and its window, and the program can then be closed.
-    void closingTheMainWindowDuringAFetchKeepsTheProgramUntilThePollHasStopped() {
+    // Closing the main window during a fetch asks first; on yes the poll stops after the packet
+    // in hand, the clerk is told what was done, and the main window closes by itself once the
+    // poll has stopped, not before and without a second click.
+    void closingTheMainWindowDuringAFetchAsksStopsThePollThenCloses() {
         SimulatorProcess clock12({}, {"--generate", "400", "--baud", "9600"});
         QVERIFY(clock12.started());
         m_fx->mapPort("COM1", clock12.path());
@@ -253,10 +256,11 @@ private slots:
         m_fx->md->selection.branch = 12;
         m_fx->md->selection.model = "0001";
         TFormWinPoll::setTimeScale(1);
+        testing::RecordingPrompts prompts;
+        prompts.answer = true;
         core::TFormMain main(*m_fx->md);
         main.resize(1000, 700);
         main.show();
-        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         bool refused = false;
         QTimer closer;
         closer.setInterval(50);
@@ -273,15 +277,20 @@ private slots:
         closer.start();
         QVERIFY(!TFormWinPoll::runInFrame(*m_fx->md, main.frame()));
         QVERIFY(refused);
-        QVERIFY(main.isVisible());
-        QVERIFY(lastClosed.isEmpty());
+        QCOMPARE(prompts.questions.size(), 1);
+        QVERIFY2(prompts.questions.first().contains("interrogation des horloges est en cours"),
+                 qPrintable(prompts.questions.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 20000);
+        QCOMPARE(prompts.questions.size(), 1);
+        QCOMPARE(prompts.infos.size(), 1);
+        QVERIFY2(prompts.infos.first().startsWith("Interrogation des horloges arrêtée."),
+                 qPrintable(prompts.infos.first()));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(main.frame()->subWindowList().isEmpty());
         const int stored = m_fx->importRows(12);
         QVERIFY2(stored > 0 && stored < 400, qPrintable(QString::number(stored)));
         QVERIFY(clock12.waitForEnd());
         QCOMPARE(clock12.received().last(), QByteArray("<EOT>"));
-        QVERIFY(main.close());
     }
 
     void pollProgramsFetchButtonServesEveryActiveClock() {

@@ -63,6 +63,38 @@ TEST(DateFormat, RefusesTextsThatAreNoDate) {
     EXPECT_EQ(f.parseDate(u"29-02-28"), QDate(2028, 2, 29));
 }
 
+TEST(DateFormat, DigitsAloneAreReadInTheInstallationsOrder) {
+    struct Case {
+        const char* setting;
+        const char* typed;
+        QDate read;  // invalid: refused
+    };
+    const Case cases[] = {
+        {"j-m-a", "211226", QDate(2026, 12, 21)},
+        {"j-m-a", "21122026", QDate(2026, 12, 21)},
+        {"a/m/j", "261221", QDate(2026, 12, 21)},
+        {"a/m/j", "20261221", QDate(2026, 12, 21)},
+        {"m.j.a", "122126", QDate(2026, 12, 21)},
+        {"m.j.a", "12212026", QDate(2026, 12, 21)},
+        {"j-m-a", " 010150 ", QDate(1950, 1, 1)},
+        {"j-m-a", "122126", QDate()},
+        {"j-m-a", "2112260", QDate()},
+        {"j-m-a", "21126", QDate()},
+        {"j-m-a", "2112a6", QDate()},
+        {"j-m-a", "311126", QDate()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DateFormat::fromSetting(c.setting).parseDate(QString::fromLatin1(c.typed)), c.read)
+            << c.setting << " " << c.typed;
+}
+
+TEST(DateFormat, ThePatternIsShownInFrenchLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"j-m-a", "jj-mm-aa"}, {"a/m/j", "aa/mm/jj"}, {"m.j.a", "mm.jj.aa"}};
+    for (const auto& [setting, pattern] : cases)
+        EXPECT_EQ(DateFormat::fromSetting(setting).shortDatePattern(), pattern) << setting;
+}
+
 TEST(DateFormat, TimesAreHoursMinutesSeconds) {
     EXPECT_EQ(DateFormat::formatTime(0.25), "06:00:00");
     EXPECT_EQ(DateFormat::formatTime((8 * 3600 + 7 * 60 + 9) / 86400.0), "08:07:09");

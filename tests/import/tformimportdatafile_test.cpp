@@ -123,6 +123,43 @@ private slots:
         QVERIFY2(rejected.first().startsWith("41  1002  05"), rejected.first().constData());
     }
 
+    // A batch walked by keyboard: each file is chosen in the list and imported; the imported list
+    // names that file with its own counts, the counts stay on screen, and the last file of the
+    // batch is imported like the others.
+    void aBatchChosenInTheListImportsEveryFileUnderItsOwnName() {
+        const QStringList files = {archiveFile("43-200335-91.dat", {line(43, 1001, "030305", "0800"),
+                                                                    line(43, 1002, "030305", "0805")}),
+                                   archiveFile("43-200336-91.dat", {line(43, 1003, "030306", "0900")}),
+                                   archiveFile("43-200337-91.dat", {line(43, 1004, "030307", "0700"),
+                                                                    line(43, 1005, "030307", "0701"),
+                                                                    line(43, 1006, "030307", "0702")})};
+        const int counts[] = {2, 1, 3};
+        TFormImportDataFile w(*m_md);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.addFiles(files);
+        for (int i = 0; i < 3; ++i) {
+            w.ListBox1()->setFocus();
+            QTest::keyClick(w.ListBox1(), Qt::Key_Down);  // the first file left
+            QVERIFY(!w.textView()->isHidden());
+            QVERIFY(!w.Button1()->isHidden());
+            QCOMPARE(w.Label2()->text(), QString::number(counts[i]));
+            QSignalSpy ended(&w, &TFormImportDataFile::importEnded);
+            QTest::mouseClick(w.Button1(), Qt::LeftButton);
+            QVERIFY(ended.wait(20000));
+            QVERIFY(ended.first().first().toBool());
+            QCOMPARE(items(w.ListBox1()), files.mid(i + 1));
+            QCOMPARE(items(w.ListBox2()).last(),
+                     QStringLiteral("%1 (%2 poinçons importés) (0 poinçons rejetés)")
+                         .arg(files[i])
+                         .arg(counts[i]));
+            QCOMPARE(w.Label1()->text(), QStringLiteral("%1 poinçons importés").arg(counts[i]));
+            QCOMPARE(w.Label2()->text(), QStringLiteral("0 poinçons rejetés"));
+        }
+        QCOMPARE(w.ListBox2()->count(), 3);
+        QCOMPARE(importRows(43), 6);
+    }
+
     // An import that stopped part-way used to leave only a log line.
     void importStoppedPartWaySaysWhereInTheWindow() {
         testing::RecordingPrompts prompts;

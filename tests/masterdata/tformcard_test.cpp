@@ -209,6 +209,97 @@ private slots:
         QCOMPARE(w->firstNameField()->text(), firstName);
     }
 
+    // Typing into a search result that matched nothing begins no card: whatever comes next (a
+    // search, a move, the navigator's rule), no record with blank keys reaches Card.DB, and the
+    // next insert is not refused because of a hidden one.
+    void typingIntoAnEmptyResultStoresNoCardWithBlankKeys_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("another search") << "search";
+        QTest::newRow("Page Down") << "pageDown";
+        QTest::newRow("Suivant") << "next";
+        QTest::newRow("Accepter") << "post";
+    }
+    void typingIntoAnEmptyResultStoresNoCardWithBlankKeys() {
+        QFETCH(QString, then);
+        testing::RecordingPrompts prompts;
+        db::Table cards(m_md->database(), "Card.DB");
+        QVERIFY(!cards.open());
+        const std::int64_t before = cards.recordCount();
+        auto w = makeWindow();
+        typeInto(w->searchBox(TFormCard::EmployeeNumber), "999");
+        QTest::mouseClick(w->searchButton(), Qt::LeftButton);
+        QCOMPARE(w->statusPanel(2), QStringLiteral("0"));
+        QTest::mouseClick(w->firstNameField(), Qt::LeftButton);
+        QTest::keyClicks(w->firstNameField(), "Zed");
+        if (then == "search") {
+            typeInto(w->searchBox(TFormCard::EmployeeNumber), "998");
+            QTest::mouseClick(w->searchButton(), Qt::LeftButton);
+        } else if (then == "pageDown") {
+            QTest::keyClick(w->firstNameField(), Qt::Key_PageDown);
+        } else {
+            const auto button = then == "next" ? TDBNavPlus::Next : TDBNavPlus::Post;
+            QTest::mouseClick(w->navigator()->button(button), Qt::LeftButton);
+        }
+        QVERIFY(!cards.refresh());
+        QCOMPARE(cards.recordCount(), before);
+        QCOMPARE(w->TblCard().state(), db::Table::State::Browse);
+        QCOMPARE(prompts.errors, QStringList());
+        // The navigator's Insert begins a card that waits for its keys instead of being stored.
+        QTest::mouseClick(w->navigator()->button(TDBNavPlus::Insert), Qt::LeftButton);
+        QCOMPARE(prompts.errors, QStringList());
+        QCOMPARE(w->TblCard().state(), db::Table::State::Insert);
+        w->TblCard().cancel();
+        QVERIFY(!cards.refresh());
+        QCOMPARE(cards.recordCount(), before);
+    }
+
+    // The record keys of the data windows reach the navigator from an edit field.
+    void recordKeysMoveFromAField_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("recordNumber");
+        QTest::newRow("Page Down: next") << int(Qt::Key_PageDown) << int(Qt::NoModifier) << "2";
+        QTest::newRow("Ctrl+Page Down: last") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << "40";
+        QTest::newRow("Page Up after the last: prior") << int(Qt::Key_PageUp) << int(Qt::NoModifier) << "39";
+        QTest::newRow("Ctrl+Page Up after the last: first")
+            << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << "1";
+    }
+    void recordKeysMoveFromAField() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, recordNumber);
+        auto w = makeWindow();
+        w->lastNameField()->setFocus();
+        if (key == Qt::Key_PageUp)
+            QTest::keyClick(w->lastNameField(), Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(w->lastNameField(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(w->statusPanel(1), recordNumber);
+        QCOMPARE(w->statusPanel(2), QStringLiteral("40"));
+        QCOMPARE(w->TblCard().state(), db::Table::State::Browse);
+    }
+
+    // Tab goes from the last field to the navigator, through its shown buttons, then to the
+    // print button.
+    void tabReachesTheNavigatorAfterTheLastField() {
+        auto w = makeWindow();
+        w->firstNameField()->setFocus();
+        QWidget* before = nullptr;
+        for (int i = 0; i < 40 && !qobject_cast<QToolButton*>(QApplication::focusWidget()); ++i) {
+            before = QApplication::focusWidget();
+            QTest::keyClick(before, Qt::Key_Tab);
+        }
+        QVERIFY(qobject_cast<QToolButton*>(QApplication::focusWidget()));
+        QVERIFY(before && w->fieldArea()->isAncestorOf(before));  // from the card's last field
+        QStringList reached{qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text()};
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            reached << (b ? b->text() : QString("?"));
+        }
+        QCOMPARE(reached, (QStringList{"Début", "Précedent", "Suivant", "Fin", "Insèrer", "Effacer",
+                                       "Accepter", "Défaire", "Imprimer"}));
+    }
+
     void aNameWithAnApostropheIsFoundAsTyped() {
         ExtraCard extra(*m_md, 150, 5150, "D'Amours");
         auto w = makeWindow();

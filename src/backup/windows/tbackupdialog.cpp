@@ -514,15 +514,14 @@ void TBackupDialog::closeEvent(QCloseEvent* event) {
         CancelBitBtnClick();
         return;
     }
-    QDialog::closeEvent(event);
+    // Accepted as it stands: the dialog's own close step would call reject(), which inside the
+    // main program's frame closes the frame's child, which closes this window again; that nested
+    // close was refused and the window stayed open.
+    event->accept();
 }
 
 void TBackupDialog::reject() {
     // Escape and the window's close button act as "Quitter"/"Annuler".
-    if (m_worker) {
-        CancelBitBtnClick();
-        return;
-    }
     CancelBitBtnClick();
 }
 

@@ -111,10 +111,22 @@ void TFormWinPoll::showError(const QString& text) {
     ui::showError(this, text);
 }
 
+void TFormWinPoll::stopThen(std::function<void(const QString& done)> ended) {
+    m_whenStopped = std::move(ended);
+    m_worker.requestStop();
+}
+
 void TFormWinPoll::runFinished(bool done) {
     if (m_clockList)
         m_clockList->setRunning(false);
     emit runEnded(done);
+    if (auto stopped = std::exchange(m_whenStopped, nullptr)) {
+        QString last;
+        for (const QString& line : std::as_const(m_lines))
+            if (!line.trimmed().isEmpty())
+                last = line.trimmed();
+        stopped(QStringLiteral("Interrogation des horloges arrêtée. %1").arg(last).trimmed());
+    }
     if (!m_closeWhenDone)
         return;
     // In the main program the window is the content of a child of the frame: the child goes

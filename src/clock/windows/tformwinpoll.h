@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "clock/pollworker.h"
+#include "core/workinprogress.h"
 
 class QMdiArea;
 class QPlainTextEdit;
@@ -21,7 +22,7 @@ class ClockListPanel;
 // pauses of a poll; closing it during a run stops the run after the packet in hand and closes
 // the window once the port is closed. In the main program it serves the clock of the period
 // selection; in the poll program it carries the clock list and its buttons above the memo.
-class TFormWinPoll : public QWidget {
+class TFormWinPoll : public QWidget, public core::WorkInProgress {
     Q_OBJECT
 public:
     enum class Mode { MainProgram, PollProgram };
@@ -33,6 +34,15 @@ public:
     // Starts a run; false (and a line on the memo) while another one is going on.
     bool start(const PollJob& job);
     bool isRunning() const { return m_worker.isRunning(); }
+
+    bool workRunning() const override { return isRunning(); }
+    QString stopQuestion() const override {
+        return QStringLiteral(
+            "Une interrogation des horloges est en cours : elle s'arrêtera après le "
+            "paquet en cours.");
+    }
+    // The account of the run is the memo's last line.
+    void stopThen(std::function<void(const QString& done)> ended) override;
     PollWorker& worker() { return m_worker; }
 
     // What the memo shows, line by line, the last (possibly empty) one included.
@@ -73,6 +83,7 @@ private:
     ClockListPanel* m_clockList = nullptr;
     QStringList m_lines{QString()};
     bool m_closeWhenDone = false;
+    std::function<void(const QString&)> m_whenStopped;
 };
 
 }  // namespace chronodex::clock

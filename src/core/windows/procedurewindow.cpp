@@ -58,6 +58,8 @@ void ProcedureWindow::endStep(const QString& failure) {
     emit workEnded(failure);
     if (done)
         done(failure);
+    if (auto stopped = std::exchange(m_whenStopped, nullptr))
+        stopped(doneAccount(failure));
     if (m_closeWhenDone) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();
@@ -75,6 +77,11 @@ void ProcedureWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void ProcedureWindow::stopThen(std::function<void(const QString& done)> ended) {
+    m_whenStopped = std::move(ended);
+    requestStop();
 }
 
 void ProcedureWindow::stopOrClose(QPushButton* button) {

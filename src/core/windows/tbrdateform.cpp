@@ -18,6 +18,7 @@
 namespace chronodex::core {
 
 TBrDateForm::TBrDateForm(QWidget* parent)
+    // A title and no title-bar buttons: the picker ends with OK, Annuler, Return or Escape.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_title(new QLabel(this)),
       m_calendar(new QCalendarWidget(this)) {
@@ -60,6 +61,8 @@ TBrDateForm::TBrDateForm(QWidget* parent)
     connect(next, &QPushButton::clicked, this, &TBrDateForm::nextMonth);
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, &TBrDateForm::showTitle);
     connect(m_calendar, &QCalendarWidget::currentPageChanged, this, &TBrDateForm::showTitle);
+    // Return (or a double click) on a day chooses it: the calendar keeps Return for itself.
+    connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setDate(QDate::currentDate());

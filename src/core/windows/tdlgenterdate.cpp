@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,8 +145,12 @@ void TDlgEnterDate::buildWindow() {
         w->installEventFilter(this);
 
     auto* buttons = new QHBoxLayout;
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    // Alt+O, or Ctrl+Enter from any control, confirms without walking to the button.
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setDefault(true);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TDlgEnterDate::acceptFromAnywhere);
     auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
     buttons->addStretch();
     buttons->addWidget(m_ok);
@@ -199,11 +204,12 @@ bool TDlgEnterDate::eventFilter(QObject* watched, QEvent* event) {
     auto* combo = qobject_cast<QComboBox*>(watched);
     if (!w || (key != Qt::Key_Return && key != Qt::Key_Enter) || (combo && combo->view()->isVisible()))
         return QDialog::eventFilter(watched, event);
-    // A date typed and Enter: the field is read first, so that OK follows what was typed.
+    // A date typed and Enter: the field is read first, so that OK follows what was typed; a date
+    // that cannot be read keeps the focus for its correction.
     if (auto* field = qobject_cast<QLineEdit*>(w))
         for (int i = 0; i < 2; ++i)
-            if (field == m_dates[i])
-                dateEdited(i);
+            if (field == m_dates[i] && !dateEdited(i))
+                return true;
     QWidget* next = nextControl(w);
     if (next != m_cancel)
         return false;  // the navigation moves on
@@ -279,19 +285,34 @@ void TDlgEnterDate::write(const QString& field, const db::Value& value) {
     fillControls();
 }
 
-void TDlgEnterDate::dateEdited(int i) {
+bool TDlgEnterDate::dateEdited(int i) {
     if (m_filling || !m_dates[i]->isModified())
-        return;
+        return true;
     m_dates[i]->setModified(false);
     const QString text = m_dates[i]->text().trimmed();
     const QDate d = m_md.dateFormat().parseDate(text);
     if (!text.isEmpty() && !d.isValid()) {
         ui::showError(this, QStringLiteral("'%1' n'est pas une date valide (%2).")
-                                .arg(text, m_md.dateFormat().shortDateFormat()));
+                                .arg(text, m_md.dateFormat().shortDatePattern()));
         fillControls();
-        return;
+        // Back in the field, its stored date selected, whichever key or click left it.
+        m_dates[i]->setFocus(Qt::OtherFocusReason);
+        m_dates[i]->selectAll();
+        return false;
     }
     write(i == 0 ? QStringLiteral("Date1") : QStringLiteral("Date2"), db::Value(d));
+    return true;
+}
+
+void TDlgEnterDate::acceptFromAnywhere() {
+    // The date being typed counts, as it would once its field was left.
+    for (int i = 0; i < 2; ++i)
+        if (m_dates[i]->hasFocus() && !dateEdited(i))
+            return;
+    if (m_ok->isEnabled())
+        BtnOkClick();
+    else if (QWidget* missing = firstMissingControl())
+        missing->setFocus(Qt::TabFocusReason);
 }
 
 void TDlgEnterDate::calendarClicked(int i) {

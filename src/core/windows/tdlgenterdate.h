@@ -52,7 +52,10 @@ private:
     void fillControls();
     void branchChosen(int index);
     void write(const QString& field, const db::Value& value);
-    void dateEdited(int i);
+    // Reads a typed date; false (after saying so) when it is no date.
+    bool dateEdited(int i);
+    // Ctrl+Enter: OK from any control, or the first box still missing a value.
+    void acceptFromAnywhere();
     void calendarClicked(int i);
     void BtnOkClick();
 

@@ -7,16 +7,20 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 
 #include "core/helpsettings.h"
 #include "core/mainmenuitems.h"
 #include "core/masterdata.h"
+#include "core/workinprogress.h"
 #include "db/installationsettings.h"
 #include "db/storeaddress.h"
 #include "db/table.h"
@@ -86,6 +90,25 @@ TFormMain::TFormMain(TMasterData& md, QWidget* parent)
                 menuBar()->setActiveAction(a);
                 return;
             }
+    });
+    // Ctrl+F4 and Ctrl+W close the active child window. Both keys are the main window's:
+    // frameless children (the backup window) have no frame menu, and a child's frame menu holds
+    // the platform's own "close" keys, one or both, which would make the same key ambiguous.
+    const QList<QKeySequence> closeKeys = {QKeySequence(Qt::CTRL | Qt::Key_F4),
+                                           QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& keys : closeKeys) {
+        auto* closeChild = new QShortcut(keys, this);
+        connect(closeChild, &QShortcut::activated, m_frame, &QMdiArea::closeActiveSubWindow);
+    }
+    connect(m_frame, &QMdiArea::subWindowActivated, this, [closeKeys](QMdiSubWindow* child) {
+        if (!child || !child->systemMenu())
+            return;
+        for (QAction* action : child->systemMenu()->actions()) {
+            QList<QKeySequence> kept = action->shortcuts();
+            kept.removeIf([&](const QKeySequence& k) { return closeKeys.contains(k); });
+            if (kept.size() != action->shortcuts().size())
+                action->setShortcuts(kept);
+        }
     });
 }
 
@@ -493,6 +516,37 @@ bool TFormMain::hasWindow(const QString& windowClass) const {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    // Work going on in a child window is not cut off: the clerk is asked, the work stops after
+    // the unit in hand, and the window closes once it has, saying what was done.
+    if (m_closeAfterWork && m_closeAfterWork->stopping()) {
+        event->ignore();
+        return;
+    }
+    QList<WorkInProgress*> windows;
+    for (QMdiSubWindow* child : m_frame->subWindowList())
+        if (auto* work = dynamic_cast<WorkInProgress*>(child->widget()))
+            windows << work;
+    auto closing = std::make_shared<CloseAfterWork>(windows);
+    if (closing->anyRunning()) {
+        event->ignore();
+        if (!ui::prompts().question(this, windowTitle(), closing->question()))
+            return;
+        m_closeAfterWork = closing;
+        QPointer<TFormMain> self(this);
+        closing->stopAll([self](const QStringList& done) {
+            if (!self)
+                return;
+            if (!done.isEmpty())
+                ui::prompts().information(self, self->windowTitle(), done.join(QLatin1Char('\n')));
+            self->m_closeAfterWork.reset();
+            // From the event loop: the window that called has not finished its own steps.
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->close();
+            });
+        });
+        return;
+    }
     m_frame->closeAllSubWindows();
     for (const QMdiSubWindow* child : m_frame->subWindowList()) {
         if (child->isVisible()) {

@@ -16,6 +16,7 @@ namespace chronodex::core {
 
 class TMasterData;
 class TBrDateForm;
+class CloseAfterWork;
 
 // What the start-up shows before the main window is usable; tests answer instead of a user.
 class StartupWindows {
@@ -75,6 +76,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::shared_ptr<CloseAfterWork> m_closeAfterWork;  // while child windows' work stops for the closing
     struct Binding {
         std::function<void()> run;
         QStringList windows;  // window classes the command needs

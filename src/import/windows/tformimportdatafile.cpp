@@ -244,14 +244,22 @@ void TFormImportDataFile::importFinished(bool ok, int imported, int refused, con
     m_result1->setText(QStringLiteral("%1 poinçons importés").arg(imported));
     m_result2->setText(QStringLiteral("%1 poinçons rejetés").arg(refused));
     if (ok) {
-        const QList<QListWidgetItem*> items = m_toImport->findItems(m_shownFile, Qt::MatchExactly);
-        for (QListWidgetItem* item : items)
-            delete m_toImport->takeItem(m_toImport->row(item));
+        // The entry is written before the row goes: removing the current row makes another one
+        // current, and showing that file would put its name and line count in the labels.
         m_imported->addItem(m_shownFile + QStringLiteral(" (") + m_result1->text() + QStringLiteral(")") +
                             QStringLiteral(" (") + m_result2->text() + QStringLiteral(")"));
+        {
+            const QSignalBlocker quiet(m_toImport);
+            const QList<QListWidgetItem*> items = m_toImport->findItems(m_shownFile, Qt::MatchExactly);
+            for (QListWidgetItem* item : items)
+                delete m_toImport->takeItem(m_toImport->row(item));
+            // No row is current: choosing any of them, the last one left too, shows its file.
+            m_toImport->setCurrentRow(-1);
+        }
         m_shownFile.clear();
         m_text->hide();
         m_importButton->hide();
+        m_toImport->setFocus();
     } else {
         // The rows of the lines before stay; the file stays listed so that it can be imported
         // again once mended (its rows already stored are then refused as duplicates).

@@ -202,6 +202,10 @@ void TFormConvertToPunch::finish(const Outcome& outcome, const QString& openErro
     }
 }
 
+QString TFormConvertToPunch::doneAccount(const QString&) const {
+    return m_result->text();
+}
+
 void TFormConvertToPunch::ButtonClick() {
     stopOrClose(m_button);
 }

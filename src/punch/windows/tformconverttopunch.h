@@ -51,8 +51,16 @@ public:
     // Creates the window in the frame and starts the conversion; `done` hears how it ended.
     static TFormConvertToPunch* open(core::TMasterData& md, QMdiArea* frame, core::StepDone done = {});
 
+    QString stopQuestion() const override {
+        return QStringLiteral(
+            "Une conversion est en cours : elle s'arrêtera après la date en cours, "
+            "les dates suivantes restant à convertir.");
+    }
+
 protected:
     void requestStop() override { m_stop = true; }
+    // The result line: the dates converted whole and where the conversion stopped.
+    QString doneAccount(const QString&) const override;
 
 private:
     struct Outcome {

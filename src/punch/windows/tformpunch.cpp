@@ -182,8 +182,8 @@ QWidget* TFormPunch::buildSearchBar() {
     auto* bar = new QWidget(fieldArea());
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    const QString formatText =
-        m_md.DateFormatText.isEmpty() ? m_md.dateFormat().shortDateFormat() : m_md.DateFormatText;
+    // The pattern in the letters the clerk reads ("jj-mm-aa"), not the setting's ("j-m-a").
+    const QString formatText = m_md.dateFormat().shortDatePattern();
     const QString placeholders[3] = {formatText, QStringLiteral("Succ"), QStringLiteral("Num Emp")};
     for (int i = 0; i < 3; ++i) {
         m_search[i] = new PunchSearchBox(placeholders[i], bar);

@@ -2,13 +2,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -114,6 +118,44 @@ private slots:
         QVERIFY(w->EdPath->isEnabled());
         QVERIFY(w->RestorePathButton->isEnabled());
         QVERIFY(w->CbFullPath->isEnabled());
+    }
+
+    // Inside the main program's frame every way out closes the window and frees it, before any
+    // backup too; the frame is then free to close.
+    void closesInsideTheFrame_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Quitter of the backup tab") << "backupQuit";
+        QTest::newRow("Quitter of the restore tab") << "restoreQuit";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the frame closes its windows") << "frame";
+    }
+    void closesInsideTheFrame() {
+        QFETCH(QString, how);
+        QMdiArea frame;
+        frame.show();
+        backup::TBackupDialog::Options options;
+        options.tables = &m_tables;
+        options.startFolder = archives();
+        options.shortDate = [](const QDate& d) { return d.toString("dd-MM-yy"); };
+        backup::TBackupDialog::open(data(), options, &frame);
+        QCOMPARE(frame.subWindowList().size(), 1);
+        QPointer<QMdiSubWindow> sub = frame.subWindowList().first();
+        auto* w = qobject_cast<backup::TBackupDialog*>(sub->widget());
+        QVERIFY(w);
+        if (how == "backupQuit") {
+            QTest::mouseClick(w->CancelBitBtn, Qt::LeftButton);
+        } else if (how == "restoreQuit") {
+            w->Tabs->setCurrentIndex(1);
+            QTest::mouseClick(w->CancelRestoreBitBtn, Qt::LeftButton);
+        } else if (how == "escape") {
+            w->BackupBitBtn->setFocus();
+            QTest::keyClick(w->BackupBitBtn, Qt::Key_Escape);
+        } else {
+            frame.closeAllSubWindows();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(sub.isNull());
+        QVERIFY(frame.subWindowList().isEmpty());
     }
 
     void withoutTheAliasTheBackupIsDisabled() {

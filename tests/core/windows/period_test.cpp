@@ -15,6 +15,7 @@
 #include "core/windows/tbrdateform.h"
 #include "core/windows/tdlgenterdate.h"
 #include "db/table.h"
+#include "ui/keyboardconventions.h"
 
 using namespace chronodex;
 using core::PeriodParts;
@@ -34,6 +35,11 @@ private:
     }
 
 private slots:
+    void initTestCase() {
+        // As every program has them: Enter on a button presses it, except where it moves on.
+        ui::installKeyboardConventions(*qApp);
+    }
+
     void init() {
         // Each case starts on the demo's stored selection: branch 1, JOUR, two full weeks.
         m_md.reset();
@@ -184,6 +190,75 @@ private slots:
         dialog.finish(false);
     }
 
+    // Dates typed as digits alone are read in the installation's order; a date that is none is
+    // refused naming the pattern in French, and Enter leaves the focus in the field to fix it.
+    void digitsAloneAreADateAndAnErrorKeepsTheFocus() {
+        testing::RecordingPrompts prompts;
+        core::TDlgEnterDate dialog(*m_md, PeriodParts::all(), nullptr);
+        QVERIFY(!dialog.prepare());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QLineEdit* last = dialog.dateField(1);
+        last->setFocus();
+        last->selectAll();
+        QTest::keyClicks(last, "131226");
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(prompts.errors, QStringList());
+        QCOMPARE(dialog.selection().system().value("Date2").toDate(), QDate(2026, 12, 13));
+        QCOMPARE(last->text(), QStringLiteral("13-12-26"));
+        QVERIFY(QApplication::focusWidget() != last);
+        last->setFocus();
+        last->selectAll();
+        QTest::keyClicks(last, "451226");
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY2(prompts.errors.first().contains("(jj-mm-aa)"), qPrintable(prompts.errors.first()));
+        QCOMPARE(QApplication::focusWidget(), last);
+        QCOMPARE(last->text(), QStringLiteral("13-12-26"));
+        QCOMPARE(last->selectedText(), last->text());
+        dialog.finish(false);
+    }
+
+    // OK is reached without walking to it: Ctrl+Enter from any control (a date just typed
+    // counts) and the access key Alt+O; Enter alone still moves on.
+    void okFromAnywhere_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+Return in the branch box")
+            << "branch" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Enter in a typed date")
+            << "date" << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("Ctrl+Return in a typed date")
+            << "date" << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("Alt+O in the preview box") << "preview" << int(Qt::Key_O) << int(Qt::AltModifier);
+    }
+    void okFromAnywhere() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        testing::RecordingPrompts prompts;
+        core::TDlgEnterDate dialog(*m_md, PeriodParts::all(), nullptr);
+        QVERIFY(!dialog.prepare());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* control = from == "branch" ? static_cast<QWidget*>(dialog.branchBox())
+                           : from == "date" ? static_cast<QWidget*>(dialog.dateField(1))
+                                            : static_cast<QWidget*>(dialog.previewBox());
+        control->setFocus();
+        if (from == "date") {
+            dialog.dateField(1)->selectAll();
+            QTest::keyClicks(dialog.dateField(1), "12122026");
+        }
+        QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(prompts.errors, QStringList());
+        // An access key presses its button the way a click shows it, a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.result(), int(QDialog::Accepted), 10000);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(dialog.finish(true));
+        QCOMPARE(m_md->selection.lastDate, from == "date" ? QDate(2026, 12, 12) : QDate(2026, 12, 13));
+    }
+
     // Home and End on a closed box choose its first and last entry and store it, also from a
     // box that showed nothing.
     void homeAndEndChooseTheFirstAndLastEntryOfAClosedBox_data() {
@@ -313,6 +388,26 @@ private slots:
             QVERIFY2(metrics.horizontalAdvance(heading) < grid->columnWidth(column),
                      qPrintable(QString("%1 in %2").arg(heading).arg(grid->columnWidth(column))));
         }
+    }
+
+    // Return on a day chooses it; the picker has a title but no title-bar buttons.
+    void returnOnADayChoosesItInAPickerWithoutTitleBarButtons() {
+        core::TBrDateForm picker;
+        const Qt::WindowFlags flags = picker.windowFlags();
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowContextHelpButtonHint)));
+        picker.setDate(QDate(2026, 12, 15));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        auto* grid = picker.calendar()->findChild<QTableView*>();
+        QVERIFY(grid);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(picker.date(), QDate(2026, 12, 16));
     }
 
     void theDatePickerShowsTheMonthAndMovesByMonths() {
