@@ -16,32 +16,19 @@ constexpr const char* kCommand = "worklist";
 }  // namespace
 
 int runWorklistCommand(const QStringList& args) {
-    // --limit HOURS is taken out before the period options read the rest.
-    QStringList rest;
-    double limit = 0;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] != "--limit") {
-            rest << args[i];
-            continue;
-        }
-        bool ok = false;
-        limit = i + 1 < args.size() ? args[i + 1].toDouble(&ok) : 0;
-        if (!ok || limit < 0)
-            return cliUsageError(kCommand, QStringLiteral("--limit needs a number of hours of 0 or more"));
-        ++i;
-    }
     CliPeriodOptions options;
     int status = 0;
-    if (!parsePeriodOptions(kCommand, rest, true, &options, &status))
+    if (!parsePeriodOptions(kCommand, args, true, &options, &status))
         return status;
     if (options.help) {
         cliOut()
             << "Usage: chronodex-cli worklist [--branch N] [--from DATE] [--to DATE] [--emp-from N]\n"
-               "                              [--emp-to N] [--limit HOURS] [--json]\n"
+               "                              [--emp-to N] [--json]\n"
                "Lists the punch days of the period that need a look, one line a day with its reasons:\n"
-               "a missing punch, lateness, a day longer than --limit hours, an imported punch marked\n"
-               "\"E\", a hand correction that a reconversion would replace. Options not given are taken\n"
-               "from the period selection in System.db. Dates are YYYY-MM-DD.\n";
+               "a missing punch, lateness, a day longer than the longest day of System.db (Hrs_max,\n"
+               "decimal hours; blank or 0: none), an imported punch marked \"E\", a hand correction that\n"
+               "a reconversion would replace. Options not given are taken from the period selection in\n"
+               "System.db. Dates are YYYY-MM-DD.\n";
         return 0;
     }
     db::Database database;
@@ -54,7 +41,6 @@ int runWorklistCommand(const QStringList& args) {
 
     punch::Revue revue(database);
     revue.setPeriod(period);
-    revue.setLongDayLimit(limit);
     if (!revue.run())
         return cliFailure(kCommand, revue.lastError());
     if (options.json) {

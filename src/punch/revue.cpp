@@ -113,6 +113,14 @@ bool Revue::run() {
     db::DbError e = lookup.open();
     if (!e)
         e = lookup.loadCards(branch);
+    if (!e && !m_longDayLimit) {
+        db::Table system(m_db, QStringLiteral("System.db"));
+        e = system.open();
+        if (!e)
+            e = system.first();
+        if (!e)
+            m_longDayLimit = system.hasRecord() ? system.value(QStringLiteral("Hrs_max")).toDouble() : 0.0;
+    }
     for (db::Table* t : {&punch, &retard, &import})
         if (!e)
             e = t->open();
@@ -201,7 +209,7 @@ bool Revue::run() {
                 QStringLiteral("%1 %2").arg(card->calc.Prenom.trimmed(), card->calc.Nom.trimmed()).trimmed();
         if (day.Pcn_manque > 0)
             mark(l, RevueReason::MissingPunch);
-        if (m_longDayLimit > 0 && row.values[PunchCol::Hrs_trav].toDouble() > m_longDayLimit + 1e-9)
+        if (*m_longDayLimit > 0 && row.values[PunchCol::Hrs_trav].toDouble() > *m_longDayLimit + 1e-9)
             mark(l, RevueReason::LongDay);
         // The conversion leaves these blank and rebuilds a date from its imported punches: a value
         // keyed in, times that differ from the punches, or a day without any, would be lost.

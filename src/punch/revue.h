@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "db/database.h"
 #include "db/periodchoice.h"
@@ -43,8 +44,10 @@ public:
 
     // The branch, the dates and the employee range.
     void setPeriod(const db::PeriodChoice& period) { m_period = period; }
-    // The longest day allowed, in decimal hours; 0 takes no day as too long.
+    // The longest day allowed, in decimal hours (0 or blank: no day is too long). Unless set, the
+    // system record's Hrs_max is read.
     void setLongDayLimit(double hours) { m_longDayLimit = hours; }
+    double longDayLimit() const { return m_longDayLimit.value_or(0); }
 
     // False when the store failed: lastError() tells why.
     bool run();
@@ -54,7 +57,7 @@ public:
 private:
     db::Database& m_db;
     db::PeriodChoice m_period;
-    double m_longDayLimit = 0;
+    std::optional<double> m_longDayLimit;
     QList<RevueLine> m_lines;
     QString m_lastError;
 };

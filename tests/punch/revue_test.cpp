@@ -29,10 +29,11 @@ protected:
     void convertWeek(int days) { ASSERT_TRUE(convert(1, kMonday, kMonday.addDays(days - 1), kToday)); }
 
     // The reasons of each date's line (none: no line), employee 7's or the cardless punches'.
-    QMap<QDate, QList<RevueReason>> reasons(double limit = 0, int employee = 7) {
+    QMap<QDate, QList<RevueReason>> reasons(std::optional<double> limit = {}, int employee = 7) {
         punch::Revue revue(db);
         revue.setPeriod({.branch = 1, .firstDate = kMonday, .lastDate = kMonday.addDays(6)});
-        revue.setLongDayLimit(limit);
+        if (limit)
+            revue.setLongDayLimit(*limit);
         EXPECT_TRUE(revue.run()) << revue.lastError().toStdString();
         QMap<QDate, QList<RevueReason>> out;
         for (const punch::RevueLine& line : revue.lines())
@@ -67,10 +68,12 @@ TEST_F(RevueTest, Lateness) {
 TEST_F(RevueTest, DayLongerThanTheLimit) {
     storeWeek({kPlainDay, {hm(6, 0), hm(20, 0)}});
     convertWeek(2);
-    const auto r = reasons(10.0);
+    EXPECT_TRUE(reasons().isEmpty()) << "without a limit no day is too long";
+    append("System.db", {{"Lang_id", "FR"}, {"Hrs_max", 10.0}});
+    const auto r = reasons();
     EXPECT_FALSE(r.contains(kMonday));
     EXPECT_EQ(r.value(kMonday.addDays(1)), QList<RevueReason>{RevueReason::LongDay});
-    EXPECT_TRUE(reasons(0).isEmpty()) << "without a limit no day is too long";
+    EXPECT_TRUE(reasons(14.0).isEmpty()) << "a limit set by the caller goes before the system record's";
 }
 
 TEST_F(RevueTest, ImportedPunchMarkedE) {
@@ -78,7 +81,7 @@ TEST_F(RevueTest, ImportedPunchMarkedE) {
     addPunch(1, 999, kMonday.addDays(1), hm(8, 0));  // no card: the conversion marks it "E"
     convertWeek(2);
     EXPECT_FALSE(reasons().contains(kMonday));
-    const auto cardless = reasons(0, 0);
+    const auto cardless = reasons({}, 0);
     EXPECT_FALSE(cardless.contains(kMonday));
     EXPECT_EQ(cardless.value(kMonday.addDays(1)), QList<RevueReason>{RevueReason::RejectedPunch});
 }
