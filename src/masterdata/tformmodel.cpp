@@ -2,12 +2,15 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
 #include "db/table.h"
+#include "tformsimul.h"
 #include "ui/dbcheckbox.h"
 #include "ui/dbcombobox.h"
 #include "ui/dbedit.h"
@@ -79,8 +82,14 @@ private:
 
 TFormModel::TFormModel(core::TMasterData& md, QWidget* parent)
     : ui::TDataWindow(md, parent),
+      m_data(md),
       m_table(std::make_unique<db::Table>(md.database(), QStringLiteral("Model.DB"))) {
     setWindowTitle(QStringLiteral("Model"));
+    auto* bar = new QHBoxLayout(topBar());
+    m_simulate = new QPushButton(QStringLiteral("&Simuler…"), topBar());
+    bar->addWidget(m_simulate);
+    bar->addStretch(1);
+    connect(m_simulate, &QPushButton::clicked, this, &TFormModel::simulate);
     db::DbError e = m_table->open();
     if (!e)
         e = m_table->first();
@@ -192,6 +201,33 @@ TFormModel::TFormModel(core::TMasterData& md, QWidget* parent)
 }
 
 TFormModel::~TFormModel() = default;
+
+void TFormModel::simulate() {
+    if (!m_table->hasRecord() && m_table->state() != db::Table::State::Insert)
+        return;
+    const QDate from = m_data.selection.firstDate.isValid() ? m_data.selection.firstDate
+                                                            : QDate::currentDate().addMonths(-1);
+    const QDate to =
+        m_data.selection.lastDate.isValid() ? m_data.selection.lastDate : from.addMonths(1).addDays(-1);
+    TFormSimul window(m_data.database(), m_table->currentRow().values, from, to, this);
+    m_simulation = &window;
+    const bool compared = window.simulate();
+    if (compared)
+        window.exec();
+    m_simulation = nullptr;
+    switch (window.choice()) {
+        case TFormSimul::Choice::Save:
+            if (m_table->state() != db::Table::State::Browse)
+                if (db::DbError e = m_table->post())
+                    ui::showError(this, e.message);
+            break;
+        case TFormSimul::Choice::Drop:
+            m_table->cancel();
+            break;
+        case TFormSimul::Choice::BackToEditing:
+            break;
+    }
+}
 
 void TFormModel::open(core::TMasterData& md, QMdiArea* frame) {
     auto* window = new TFormModel(md);
