@@ -370,6 +370,7 @@ DbError PunchEditor::save() {
     }
     setModified(false);
     PopulateFields();
+    emit saved();
     return {};
 }
 
