@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
+#include "core/windows/tformmain.h"
 #include "db/table.h"
 #include "tformsimul.h"
 #include "ui/dbcheckbox.h"
@@ -217,9 +218,20 @@ void TFormModel::simulate() {
     m_simulation = nullptr;
     switch (window.choice()) {
         case TFormSimul::Choice::Save:
-            if (m_table->state() != db::Table::State::Browse)
-                if (db::DbError e = m_table->post())
+            if (m_table->state() != db::Table::State::Browse) {
+                if (db::DbError e = m_table->post()) {
                     ui::showError(this, e.message);
+                    break;
+                }
+            }
+            // The stored days keep their old figures until a recalculation: offered here, run as
+            // the menu's Traitement pas à pas runs it, with its period and its question.
+            if (auto* main = qobject_cast<core::TFormMain*>(QWidget::window()))
+                if (ui::prompts().question(
+                        this, QStringLiteral("Modèle"),
+                        QStringLiteral("Le modèle est enregistré. Voulez-vous recalculer une "
+                                       "période avec les nouvelles règles ?")))
+                    main->sequences().recalculate();
             break;
         case TFormSimul::Choice::Drop:
             m_table->cancel();
