@@ -212,9 +212,8 @@ void TFormModel::simulate() {
         m_data.selection.lastDate.isValid() ? m_data.selection.lastDate : from.addMonths(1).addDays(-1);
     TFormSimul window(m_data.database(), m_table->currentRow().values, from, to, this);
     m_simulation = &window;
-    const bool compared = window.simulate();
-    if (compared)
-        window.exec();
+    window.simulate();
+    window.exec();
     m_simulation = nullptr;
     switch (window.choice()) {
         case TFormSimul::Choice::Save:

@@ -52,9 +52,8 @@ QList<QStandardItem*> figureItems(const QString& caption, const punch::Simulatio
 
 TFormSimul::TFormSimul(db::Database& db, const QList<db::Value>& editedModel, const QDate& from,
                        const QDate& to, QWidget* parent)
-    : QDialog(parent), m_simulation(db) {
+    : QDialog(parent), m_folder(db.folder()), m_edited(editedModel) {
     setWindowTitle(QStringLiteral("Simulation des règles modifiées"));
-    m_simulation.setEditedModel(editedModel);
 
     m_from = new QDateEdit(from, this);
     m_to = new QDateEdit(to, this);
@@ -105,7 +104,11 @@ TFormSimul::TFormSimul(db::Database& db, const QList<db::Value>& editedModel, co
     connect(save, &QPushButton::clicked, this, [this] { choose(Choice::Save); });
     connect(back, &QPushButton::clicked, this, [this] { choose(Choice::BackToEditing); });
     connect(drop, &QPushButton::clicked, this, [this] { choose(Choice::Drop); });
-    connect(run, &QPushButton::clicked, this, [this] { simulate(); });
+    connect(run, &QPushButton::clicked, this, [this] {
+        if (!isComparing())
+            simulate();
+    });
+    connect(&m_work, &core::BackgroundWork::finished, this, &TFormSimul::showLines);
     // Enter on a day, as a click on it, shows its two explanations.
     connect(m_view, &QAbstractItemView::activated, this, &TFormSimul::showDay);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -121,19 +124,40 @@ TFormSimul::TFormSimul(db::Database& db, const QList<db::Value>& editedModel, co
     m_view->setFocus();
 }
 
-TFormSimul::~TFormSimul() = default;
+TFormSimul::~TFormSimul() {
+    m_work.wait();
+}
 
-bool TFormSimul::simulate() {
+void TFormSimul::simulate() {
     m_lines->removeRows(0, m_lines->rowCount());
     m_whyBefore->clear();
     m_whyAfter->clear();
-    m_simulation.setPeriod(m_from->date(), m_to->date());
-    if (!m_simulation.run()) {
-        m_totals->setText(m_simulation.lastError());
-        ui::showError(this, m_simulation.lastError());
-        return false;
+    m_simulation.reset();
+    m_totals->setText(QStringLiteral("Comparaison en cours…"));
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    m_work.start(m_folder, [this, from, to](db::Database& db) {
+        auto simulation = std::make_unique<punch::Simulation>(db);
+        simulation->setEditedModel(m_edited);
+        simulation->setPeriod(from, to);
+        simulation->run();
+        m_running = std::move(simulation);
+    });
+}
+
+void TFormSimul::showLines(const QString& openError) {
+    m_simulation = std::move(m_running);
+    const QString error = !openError.isEmpty() ? openError
+                          : !m_simulation      ? QStringLiteral("La comparaison n'a pas eu lieu.")
+                                               : m_simulation->lastError();
+    if (!error.isEmpty()) {
+        m_simulation.reset();
+        m_totals->setText(error);
+        ui::showError(this, error);
+        emit compared(false);
+        return;
     }
-    const QList<punch::SimulationLine>& lines = m_simulation.lines();
+    const QList<punch::SimulationLine>& lines = m_simulation->lines();
     for (int l = 0; l < lines.size(); ++l) {
         const punch::SimulationLine& line = lines[l];
         const QString who = QStringLiteral("%1 %2").arg(line.employee).arg(line.name).trimmed();
@@ -149,13 +173,13 @@ bool TFormSimul::simulate() {
         }
         m_lines->appendRow(row);
     }
-    const punch::SimulationFigures before = m_simulation.totalBefore();
-    const punch::SimulationFigures after = m_simulation.totalAfter();
+    const punch::SimulationFigures before = m_simulation->totalBefore();
+    const punch::SimulationFigures after = m_simulation->totalAfter();
     m_totals->setText(
         QStringLiteral("Total : %1 jours, %2 changent — heures %3 → %4 (%5), prime %6 → %7 (%8), "
                        "retard %9 → %10 min")
             .arg(before.days)
-            .arg(m_simulation.changedDays())
+            .arg(m_simulation->changedDays())
             .arg(hours(before.workedHours), hours(after.workedHours),
                  hoursDifference(after.workedHours - before.workedHours), hours(before.premiumHours),
                  hours(after.premiumHours), hoursDifference(after.premiumHours - before.premiumHours))
@@ -164,20 +188,20 @@ bool TFormSimul::simulate() {
     m_view->expandAll();
     if (m_lines->rowCount() > 0)
         m_view->setCurrentIndex(m_lines->index(0, 0));
-    return true;
+    emit compared(true);
 }
 
 void TFormSimul::showDay(const QModelIndex& index) {
     const QModelIndex first = index.siblingAtColumn(0);
     const QVariant line = first.data(kLineRole);
-    if (!line.isValid()) {
+    if (!line.isValid() || !m_simulation) {
         m_whyBefore->clear();
         m_whyAfter->clear();
         return;
     }
     const punch::SimulationDay& day =
-        m_simulation.lines().at(line.toInt()).changedDays.at(first.data(kDayRole).toInt());
-    const auto [before, after] = m_simulation.explain(day);
+        m_simulation->lines().at(line.toInt()).changedDays.at(first.data(kDayRole).toInt());
+    const auto [before, after] = m_simulation->explain(day);
     m_whyBefore->setPlainText(before);
     m_whyAfter->setPlainText(after);
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
@@ -40,6 +41,15 @@ private:
         return values;
     }
 
+    // Runs the comparison and waits for its end, as the window's event loop would.
+    static bool compare(masterdata::TFormSimul& w) {
+        QSignalSpy ended(&w, &masterdata::TFormSimul::compared);
+        w.simulate();
+        if (!ended.wait(60000))
+            return false;
+        return ended.first().first().toBool();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_demo.make());
@@ -69,7 +79,7 @@ private slots:
 
     void showsTheEmployeeWithTheDayThatChanges() {
         masterdata::TFormSimul w(m_md->database(), editedModel("N"), kFirst, kFirst.addDays(6));
-        QVERIFY(w.simulate());
+        QVERIFY(compare(w));
         QCOMPARE(w.lines()->rowCount(), 1);
         const QModelIndex employee = w.lines()->index(0, 0);
         QVERIFY(employee.data().toString().startsWith("9001"));
@@ -81,7 +91,7 @@ private slots:
     void enterOnADayShowsBothExplanations() {
         masterdata::TFormSimul w(m_md->database(), editedModel("N"), kFirst, kFirst.addDays(6));
         w.show();
-        QVERIFY(w.simulate());
+        QVERIFY(compare(w));
         const QModelIndex employee = w.lines()->index(0, 0);
         w.view()->setCurrentIndex(employee);
         QVERIFY(w.whyBefore()->toPlainText().isEmpty());
@@ -105,7 +115,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, choice);
         masterdata::TFormSimul w(m_md->database(), editedModel("N"), kFirst, kFirst.addDays(6));
-        QVERIFY(w.simulate());
+        QVERIFY(compare(w));
         QPushButton* found = nullptr;
         for (QPushButton* b : w.findChildren<QPushButton*>())
             if (b->text() == button)
@@ -122,7 +132,7 @@ private slots:
         QVERIFY(!db::Database::tableDef(QStringLiteral("Model.DB"), &def));
         values[def->fieldIndex(QStringLiteral("Model"))] = QStringLiteral("ZZZZ");
         masterdata::TFormSimul w(m_md->database(), values, kFirst, kFirst.addDays(6));
-        QVERIFY(!w.simulate());
+        QVERIFY(!compare(w));
         QCOMPARE(w.lines()->rowCount(), 0);
         QVERIFY(w.totals()->text().contains("ZZZZ"));
     }
