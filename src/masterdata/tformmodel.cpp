@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
+#include "core/windows/tdlgenterdate.h"
 #include "core/windows/tformmain.h"
 #include "db/table.h"
 #include "tformsimul.h"
@@ -206,6 +207,13 @@ TFormModel::~TFormModel() = default;
 void TFormModel::simulate() {
     if (!m_table->hasRecord() && m_table->state() != db::Table::State::Insert)
         return;
+    // In the main window the period dialog asks the dates first, as for every procedure.
+    auto* main = qobject_cast<core::TFormMain*>(QWidget::window());
+    if (main) {
+        core::TDlgEnterDate period(m_data, core::PeriodParts{.dates = true}, main->datePicker(), this);
+        if (!period.run())
+            return;
+    }
     const QDate from = m_data.selection.firstDate.isValid() ? m_data.selection.firstDate
                                                             : QDate::currentDate().addMonths(-1);
     const QDate to =
@@ -225,7 +233,7 @@ void TFormModel::simulate() {
             }
             // The stored days keep their old figures until a recalculation: offered here, run as
             // the menu's Traitement pas à pas runs it, with its period and its question.
-            if (auto* main = qobject_cast<core::TFormMain*>(QWidget::window()))
+            if (main)
                 if (ui::prompts().question(
                         this, QStringLiteral("Modèle"),
                         QStringLiteral("Le modèle est enregistré. Voulez-vous recalculer une "
