@@ -1,7 +1,6 @@
 #include "tformsimul.h"
 
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -94,13 +93,20 @@ TFormSimul::TFormSimul(db::Database& db, const QList<db::Value>& editedModel, co
         why->addLayout(column);
     }
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* save =
-        buttons->addButton(QStringLiteral("&Enregistrer le modèle"), QDialogButtonBox::AcceptRole);
-    QPushButton* back =
-        buttons->addButton(QStringLiteral("&Retour à la modification"), QDialogButtonBox::RejectRole);
-    QPushButton* drop = buttons->addButton(QStringLiteral("&Abandonner les modifications"),
-                                           QDialogButtonBox::DestructiveRole);
+    // Plain buttons: a button box makes its accept button the default, which Enter on the list
+    // would press.
+    auto* save = new QPushButton(QStringLiteral("&Enregistrer le modèle"), this);
+    auto* drop = new QPushButton(QStringLiteral("&Abandonner les modifications"), this);
+    auto* back = new QPushButton(QStringLiteral("&Retour à la modification"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {save, drop, back})
+        buttons->addWidget(b);
+    // Enter belongs to the list (a day's explanations), never to a button of the dialog.
+    for (QPushButton* b : {save, back, drop, run}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(save, &QPushButton::clicked, this, [this] { choose(Choice::Save); });
     connect(back, &QPushButton::clicked, this, [this] { choose(Choice::BackToEditing); });
     connect(drop, &QPushButton::clicked, this, [this] { choose(Choice::Drop); });
@@ -119,7 +125,7 @@ TFormSimul::TFormSimul(db::Database& db, const QList<db::Value>& editedModel, co
     layout->addWidget(m_view, 2);
     layout->addWidget(m_totals);
     layout->addLayout(why, 1);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     resize(1100, 700);
     m_view->setFocus();
 }

@@ -101,6 +101,9 @@ private slots:
         QVERIFY(!w.whyBefore()->toPlainText().isEmpty());
         QVERIFY(!w.whyAfter()->toPlainText().isEmpty());
         QVERIFY(w.whyBefore()->toPlainText() != w.whyAfter()->toPlainText());
+        // Enter belongs to the list: no button of the window took it.
+        QVERIFY(w.isVisible());
+        QCOMPARE(int(w.choice()), int(masterdata::TFormSimul::Choice::BackToEditing));
     }
 
     void theChoiceIsKept_data() {

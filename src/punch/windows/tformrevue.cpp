@@ -28,6 +28,7 @@ TFormRevue::TFormRevue(core::TMasterData& md, QMdiArea* frame, core::TBrDateForm
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_view->verticalHeader()->hide();
     m_count = new QLabel(this);
     auto* again = new QPushButton(QStringLiteral("&Actualiser"), this);
@@ -102,10 +103,13 @@ TFormPunch* TFormRevue::openDay(int row) {
 void TFormRevue::open(core::TMasterData& md, QMdiArea* frame, core::TBrDateForm* picker) {
     auto* window = new TFormRevue(md, frame, picker);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (frame)
-        frame->addSubWindow(window)->show();
-    else
+    if (frame) {
+        QMdiSubWindow* sub = frame->addSubWindow(window);
+        sub->resize(std::min(900, frame->width()), std::min(520, frame->height()));
+        sub->show();
+    } else {
         window->show();
+    }
     window->refresh();
     window->setFocus();
 }
