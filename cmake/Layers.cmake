@@ -37,7 +37,9 @@ chronodex_layer(importwindows import ui core db)
 chronodex_layer(backupwindows backup ui db)
 chronodex_layer(maintenancewindows maintenance ui core)
 chronodex_layer(toolswindows tools ui core)
-chronodex_layer(masterdata ui core corewindows db)
+# The model window tries its edited rules on the stored punch days (the preview of the punch
+# library) before they are saved.
+chronodex_layer(masterdata ui core corewindows db punch calc)
 chronodex_layer(punchwindows punch corewindows ui core db)
 chronodex_layer(exportwindows export corewindows ui core db)
 chronodex_layer(reportswindows reports export ui core corewindows printerchoice db)

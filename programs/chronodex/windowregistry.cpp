@@ -26,6 +26,7 @@
 #include "punch/windows/tformconverttopunch.h"
 #include "punch/windows/tformdelpunch.h"
 #include "punch/windows/tformpunch.h"
+#include "punch/windows/tformrevue.h"
 #include "reports/windows/labelwindows.h"
 #include "reports/windows/periodreportwindows.h"
 #include "reports/windows/reportpreview.h"
@@ -86,6 +87,9 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
                         [&main] { import::TFormImport::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TFormPunch"), [&main] {
         punch::TFormPunch::open(main.masterData(), main.frame(), main.datePicker());
+    });
+    main.registerWindow(QStringLiteral("TFormRevue"), [&main] {
+        punch::TFormRevue::open(main.masterData(), main.frame(), main.datePicker());
     });
     main.registerWindow(QStringLiteral("TFormReIndex"),
                         [&main] { maintenance::TFormReIndex::open(main.masterData(), main.frame()); });

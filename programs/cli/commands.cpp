@@ -17,6 +17,8 @@ int runReportCommand(const QStringList& args);
 int runMigrateCommand(const QStringList& args);
 int runStoreCommand(const QStringList& args);
 int runRunDayCommand(const QStringList& args);
+int runSimulateCommand(const QStringList& args);
+int runWorklistCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
@@ -31,6 +33,8 @@ const QList<CliCommand>& cliCommands() {
         {"convert", "turn a period's imported punches into punch days", &runConvertCommand},
         {"authorise", "apply the supervisors' clock transactions to a period's punch days",
          &runAuthoriseCommand},
+        {"simulate", "compare a period's punch days under a model's stored and changed rules", &runSimulateCommand},
+        {"worklist", "list the punch days of a period that need a supervisor's look", &runWorklistCommand},
         {"delete", "delete a period's punch days and imported records", &runDeleteCommand},
         {"verify", "check every table of the data folder and rebuild the damaged ones", &runVerifyCommand},
         {"report", "lay out a report and write it as PDF or as text", &runReportCommand},

@@ -64,6 +64,8 @@ const QList<MainMenuItem>& mainMenuItems() {
          false, false, false},
         {QStringLiteral("MPayLedger"), QStringLiteral("MPrcExport"), QStringLiteral("Régistre de paie"),
          QString(), false, false, false},
+        {QStringLiteral("MPrcRevoir"), QStringLiteral("MPrc"), QStringLiteral("À revoir"), QString(), false,
+         false, false},
         {QStringLiteral("MPrcSupp"), QStringLiteral("MPrc"), QStringLiteral("MPrcSupp"),
          QStringLiteral("MPrcSupp"), false, false, false},
         {QStringLiteral("MPrcCopie_bud"), QStringLiteral("MPrc"), QStringLiteral("MPrcCopie_bud"),

@@ -71,7 +71,7 @@ QList<TableDef> buildTables() {
         {"Lang_id:A2",     "Date_format:A6", "Date:D",       "Date0:D",    "Date1:D",    "Date2:D",
          "Imp_date:D",     "Date_comp:D",    "Type_rap:A25", "Num_succ:L", "Model:A4",   "Sys_counter:L",
          "Count_import:L", "Count_punch:L",  "Ok:B",         "Num_car1:L", "Num_car2:L", "Num_emp1:L",
-         "Num_emp2:L",     "Num_dep1:L",     "Num_dep2:L",   "Version:A10"},
+         "Num_emp2:L",     "Num_dep1:L",     "Num_dep2:L",   "Version:A10",  "Hrs_max:N"},
         0, false);
     t << makeTable("Lang.DB",
                    {

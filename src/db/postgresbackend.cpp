@@ -664,7 +664,7 @@ DbError PostgresBackend::addChangeTriggers() {
 }
 
 SchemaSteps PostgresBackend::schemaSteps() {
-    return {[this] { return addChangeTriggers(); }};
+    return {[this] { return addChangeTriggers(); }, [this] { return addSystemLongestDay(); }};
 }
 
 DbError PostgresBackend::schemaVersion(int* out) {
@@ -1291,6 +1291,29 @@ QByteArray expectedIndexColumns(const TableDef& t, const StoredIndex& ix) {
 }
 
 }  // namespace
+
+// Step 2: the system record's Hrs_max, blank in the rows there are; a table made from the
+// catalogue has no default, so the one that fills the rows goes again.
+DbError PostgresBackend::addSystemLongestDay() {
+    const TableDef* t = Catalogue::find(u"System.db");
+    QHash<QString, QByteArray> columns;
+    if (!t)
+        return {};
+    if (DbError e = storedColumns(*t, &columns))
+        return e;
+    const QString name = QStringLiteral("Hrs_max");
+    if (columns.isEmpty() || columns.contains(name))
+        return {};
+    const FieldDef& f = t->fields.at(t->fieldIndex(name));
+    const QString doing = messages::writing(t->fileName);
+    const QByteArray table = "ALTER TABLE " + quoted(t->sqlName);
+    if (DbError e = command((table + " ADD COLUMN " + quoted(f.name) + ' ' + columnType(f.type) +
+                             " DEFAULT " + blankLiteral(f.type))
+                                .constData(),
+                            doing))
+        return e;
+    return command((table + " ALTER COLUMN " + quoted(f.name) + " DROP DEFAULT").constData(), doing);
+}
 
 DbError PostgresBackend::snapshotTo(const QString& file) {
     // The snapshot of a server store is an embedded store file of the same tables, read in one

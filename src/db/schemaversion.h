@@ -18,7 +18,9 @@ namespace chronodex::db {
 //   1: secondary indexes hold the rest of their order (the embedded store makes again the
 //      indexes an older version made without it); every table of the server's store notifies
 //      its changes (the change mark's trigger).
-constexpr int kSchemaVersion = 1;
+//   2: System.db keeps the longest day a supervisor lets pass without a look (Hrs_max), blank in
+//      the system record of an older store.
+constexpr int kSchemaVersion = 2;
 
 // The steps of one kind of store, the first bringing version 0 to 1; a step runs inside the
 // upgrade's transaction and changes nothing else.

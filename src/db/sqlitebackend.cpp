@@ -867,8 +867,59 @@ DbError SqliteBackend::remakeOutdatedIndexes() {
     return {};
 }
 
+// Step 2: the system record's Hrs_max. SQLite adds a column only with a default, which a table
+// made from the catalogue has not (the verification would call it a different layout): the
+// table is made again from the catalogue and its rows copied, the new column blank.
+DbError SqliteBackend::addSystemLongestDay() {
+    const TableDef* t = Catalogue::find(u"System.db");
+    if (!t || !hasTable(*t))
+        return {};
+    QSet<QString> columns;
+    {
+        DbError error;
+        sqlite3_stmt* s = statement("SELECT name FROM pragma_table_info(?)", &error);
+        if (!s)
+            return error;
+        const QByteArray name = t->sqlName.toUtf8();
+        sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            columns.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+        sqlite3_reset(s);
+    }
+    if (columns.contains(QStringLiteral("Hrs_max")))
+        return {};
+    TableDef fresh = *t;
+    fresh.sqlName = t->sqlName + QStringLiteral("$upgrade");
+    fresh.primary = {};
+    fresh.indexes.clear();
+    if (DbError e = exec(("DROP TABLE IF EXISTS " + quoted(fresh.sqlName)).constData()))
+        return e;
+    if (DbError e = createTable(fresh))
+        return e;
+    QByteArray names = "\"_rid\"";
+    QByteArray values = "\"_rid\"";
+    for (const FieldDef& f : t->fields) {
+        names += ", " + quoted(f.name);
+        values += ", " + (columns.contains(f.name)
+                              ? quoted(f.name)
+                              : (f.type == FieldType::Alpha ? QByteArray("''")
+                                 : isIntegerStored(f.type)  ? QByteArray::number(kBlankInteger)
+                                                            : QByteArray::number(kBlankReal, 'g', 17)));
+    }
+    if (DbError e = exec(("INSERT INTO " + quoted(fresh.sqlName) + " (" + names + ") SELECT " + values +
+                          " FROM " + quoted(t->sqlName))
+                             .constData()))
+        return e;
+    if (DbError e = exec(("DROP TABLE " + quoted(t->sqlName)).constData()))
+        return e;
+    if (DbError e =
+            exec(("ALTER TABLE " + quoted(fresh.sqlName) + " RENAME TO " + quoted(t->sqlName)).constData()))
+        return e;
+    return createTable(*t);
+}
+
 SchemaSteps SqliteBackend::schemaSteps() {
-    return {[this] { return remakeOutdatedIndexes(); }};
+    return {[this] { return remakeOutdatedIndexes(); }, [this] { return addSystemLongestDay(); }};
 }
 
 DbError SqliteBackend::schemaVersion(int* out) {

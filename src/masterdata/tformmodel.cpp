@@ -2,12 +2,17 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/masterdata.h"
+#include "core/windows/tdlgenterdate.h"
+#include "core/windows/tformmain.h"
 #include "db/table.h"
+#include "tformsimul.h"
 #include "ui/dbcheckbox.h"
 #include "ui/dbcombobox.h"
 #include "ui/dbedit.h"
@@ -79,8 +84,14 @@ private:
 
 TFormModel::TFormModel(core::TMasterData& md, QWidget* parent)
     : ui::TDataWindow(md, parent),
+      m_data(md),
       m_table(std::make_unique<db::Table>(md.database(), QStringLiteral("Model.DB"))) {
     setWindowTitle(QStringLiteral("Model"));
+    auto* bar = new QHBoxLayout(topBar());
+    m_simulate = new QPushButton(QStringLiteral("&Simuler…"), topBar());
+    bar->addWidget(m_simulate);
+    bar->addStretch(1);
+    connect(m_simulate, &QPushButton::clicked, this, &TFormModel::simulate);
     db::DbError e = m_table->open();
     if (!e)
         e = m_table->first();
@@ -192,6 +203,50 @@ TFormModel::TFormModel(core::TMasterData& md, QWidget* parent)
 }
 
 TFormModel::~TFormModel() = default;
+
+void TFormModel::simulate() {
+    if (!m_table->hasRecord() && m_table->state() != db::Table::State::Insert)
+        return;
+    // In the main window the period dialog asks the dates first, as for every procedure.
+    auto* main = qobject_cast<core::TFormMain*>(QWidget::window());
+    if (main) {
+        core::TDlgEnterDate period(m_data, core::PeriodParts{.dates = true}, main->datePicker(), this);
+        if (!period.run())
+            return;
+    }
+    const QDate from = m_data.selection.firstDate.isValid() ? m_data.selection.firstDate
+                                                            : QDate::currentDate().addMonths(-1);
+    const QDate to =
+        m_data.selection.lastDate.isValid() ? m_data.selection.lastDate : from.addMonths(1).addDays(-1);
+    TFormSimul window(m_data.database(), m_table->currentRow().values, from, to, this);
+    m_simulation = &window;
+    window.simulate();
+    window.exec();
+    m_simulation = nullptr;
+    switch (window.choice()) {
+        case TFormSimul::Choice::Save:
+            if (m_table->state() != db::Table::State::Browse) {
+                if (db::DbError e = m_table->post()) {
+                    ui::showError(this, e.message);
+                    break;
+                }
+            }
+            // The stored days keep their old figures until a recalculation: offered here, run as
+            // the menu's Traitement pas à pas runs it, with its period and its question.
+            if (main)
+                if (ui::prompts().question(
+                        this, QStringLiteral("Modèle"),
+                        QStringLiteral("Le modèle est enregistré. Voulez-vous recalculer une "
+                                       "période avec les nouvelles règles ?")))
+                    main->sequences().recalculate();
+            break;
+        case TFormSimul::Choice::Drop:
+            m_table->cancel();
+            break;
+        case TFormSimul::Choice::BackToEditing:
+            break;
+    }
+}
 
 void TFormModel::open(core::TMasterData& md, QMdiArea* frame) {
     auto* window = new TFormModel(md);

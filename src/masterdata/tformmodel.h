@@ -4,7 +4,9 @@
 
 #include "ui/tdatawindow.h"
 
+class QDialog;
 class QMdiArea;
+class QPushButton;
 
 namespace chronodex::masterdata {
 
@@ -24,7 +26,17 @@ public:
 
     static void open(core::TMasterData& md, QMdiArea* frame);
 
+    // "Simuler…": the rules as edited, compared with the stored ones on a period; the model is
+    // then saved, left in editing or its changes dropped, as chosen in the comparison.
+    void simulate();
+    // The comparison window while it is open, for the tests.
+    QDialog* simulation() const { return m_simulation; }
+    QPushButton* simulateButton() const { return m_simulate; }
+
 private:
+    core::TMasterData& m_data;
+    QPushButton* m_simulate = nullptr;
+    QDialog* m_simulation = nullptr;
     std::unique_ptr<db::Table> m_table;
     QMap<QString, QWidget*> m_controls;
 };

@@ -78,8 +78,21 @@ StoredCard readCard(const NamedReader& r) {
 
 }  // namespace
 
+namespace {
+StoredModel readModel(const NamedReader& r);
+}  // namespace
+
 StoredModel modelFromTable(const db::Table& model) {
-    const NamedReader r(model);
+    return readModel(NamedReader(model));
+}
+
+StoredModel modelFromRow(const db::TableDef& def, const db::Row& row) {
+    return readModel(NamedReader(def, row));
+}
+
+namespace {
+
+StoredModel readModel(const NamedReader& r) {
     StoredModel s;
     calc::ModelRecord& m = s.rules;
     m.Thresh_brk = r.longInt("Thresh_brk");
@@ -141,6 +154,8 @@ StoredModel modelFromTable(const db::Table& model) {
     s.Fin_arrond = r.text("Fin_arrond");
     return s;
 }
+
+}  // namespace
 
 calc::PunchDayRecord punchDayFromValues(const QList<db::Value>& v) {
     calc::PunchDayRecord d;

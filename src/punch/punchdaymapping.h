@@ -124,6 +124,7 @@ struct NewPunchDay {
 StoredCard cardFromTable(const db::Table& card);
 StoredCard cardFromRow(const db::TableDef& def, const db::Row& row);
 StoredModel modelFromTable(const db::Table& model);
+StoredModel modelFromRow(const db::TableDef& def, const db::Row& row);
 
 calc::PunchDayRecord punchDayFromValues(const QList<db::Value>& values);
 QList<db::Value> punchDayValues(const NewPunchDay& day);

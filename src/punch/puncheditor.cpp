@@ -372,6 +372,7 @@ DbError PunchEditor::save() {
     }
     setModified(false);
     PopulateFields();
+    emit saved();
     return {};
 }
 

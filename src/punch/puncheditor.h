@@ -148,6 +148,8 @@ signals:
     void viewChanged();
     // The modified flag changed.
     void modifiedChanged(bool modified);
+    // A day was written by save(), its records with it.
+    void saved();
     // An error of the data engine outside an operation that returns it (copying a model's or a
     // card's settings into the day, taking changes back after a refused save).
     void failed(const QString& message);

@@ -74,6 +74,67 @@ TEST_P(CliPunchRoad, DailyRoadOnTheDemo) {
     EXPECT_TRUE(deleted.out.contains("120 poinçons supprimés")) << deleted.out.toStdString();
 }
 
+// simulate and worklist on the demo's converted fortnight: they read and never write.
+TEST_F(CliPunch, SimulateAndWorklistOnTheDemo) {
+    TestStore store(StoreKind::Embedded, dir.filePath("demo"));
+    const CliRun init = cli(QStringList{"init"} << store.initArguments() << "--export"
+                                                << dir.filePath("demo/export") << "--demo");
+    ASSERT_EQ(init.status, 0) << init.err.toStdString();
+    QStringList files;
+    const QDir archive(dir.filePath("demo/data/Archive"));
+    for (const QString& name : archive.entryList({"*.dat"}, QDir::Files, QDir::Name))
+        files << archive.filePath(name);
+    ASSERT_EQ(cli(QStringList{"import"} << files).status, 0);
+    const CliRun convert = cli({"convert", "--branch", "1", "--json"});
+    ASSERT_EQ(convert.status, 0) << convert.err.toStdString();
+    const QJsonObject selection = json(convert)["branches"].toArray().first()["selection"].toObject();
+    const QString from = selection["from"].toString(), to = selection["to"].toString();
+    ASSERT_FALSE(from.isEmpty()) << convert.out.toStdString();
+    const QString before = cli({"dump", "punch.DB"}).out;
+
+    const QStringList period = {"--branch", "1", "--model", "JOUR", "--from", from, "--to", to, "--json"};
+    const CliRun same = cli(QStringList{"simulate"} << period);
+    ASSERT_EQ(same.status, 0) << same.err.toStdString();
+    EXPECT_EQ(json(same)["changedDays"].toInt(), 0);
+    EXPECT_GT(json(same)["totalBefore"].toObject()["days"].toInt(), 0);
+    EXPECT_EQ(json(same)["totalBefore"], json(same)["totalAfter"]);
+
+    const CliRun tried =
+        cli(QStringList{"simulate", "--set", "Deb_arrond=N", "--set", "Thresh_deb=0"} << period);
+    ASSERT_EQ(tried.status, 0) << tried.err.toStdString();
+    EXPECT_GT(json(tried)["changedDays"].toInt(), 0);
+    const QJsonObject firstChanged = [&] {
+        for (const QJsonValue& e : json(tried)["employees"].toArray())
+            if (!e["changedDays"].toArray().isEmpty())
+                return e["changedDays"].toArray().first().toObject();
+        return QJsonObject();
+    }();
+    EXPECT_FALSE(firstChanged["whyBefore"].toString().isEmpty());
+    EXPECT_NE(firstChanged["whyBefore"], firstChanged["whyAfter"]);
+    EXPECT_EQ(cli({"dump", "punch.DB"}).out, before) << "a preview writes nothing";
+
+    const CliRun unknown = cli(QStringList{"simulate", "--set", "Tolerance=3"} << period);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.contains("Tolerance")) << unknown.err.toStdString();
+    const CliRun grouping = cli(QStringList{"simulate", "--set", "Hrs_nou=05:00"} << period);
+    EXPECT_EQ(grouping.status, 2);
+    EXPECT_TRUE(grouping.err.contains("Hrs_nou")) << grouping.err.toStdString();
+    const CliRun noModel = cli({"simulate", "--branch", "1", "--model", "XXXX", "--from", from, "--to", to});
+    EXPECT_EQ(noModel.status, 1);
+    EXPECT_TRUE(noModel.err.contains("XXXX")) << noModel.err.toStdString();
+
+    const CliRun list = cli({"worklist", "--branch", "1", "--json"});
+    ASSERT_EQ(list.status, 0) << list.err.toStdString();
+    const QJsonObject branch = json(list)["branches"].toArray().first().toObject();
+    EXPECT_EQ(branch["from"].toString(), from);
+    for (const QJsonValue& day : branch["days"].toArray())
+        EXPECT_FALSE(day["reasons"].toArray().isEmpty());
+    EXPECT_EQ(json(list)["days"].toInt(), branch["days"].toArray().size());
+    const CliRun text = cli({"worklist", "--branch", "1", "--from", from, "--to", to});
+    ASSERT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains("jours à revoir")) << text.out.toStdString();
+}
+
 TEST_F(CliPunch, BadArgumentsAreNamed) {
     ASSERT_EQ(cli({"init", dir.filePath("demo")}).status, 0);
     const CliRun date = cli({"convert", "--from", "2026-13-01"});

@@ -18,7 +18,8 @@ TEST(Catalogue, HoldsTheFourteenTablesWithTheirLayouts) {
     EXPECT_EQ(model->fields.size(), 63);
     EXPECT_EQ(model->fields[62].name, "Din60");
     EXPECT_EQ(Catalogue::find(u"punch.DB")->fields.size(), 35);
-    EXPECT_EQ(Catalogue::find(u"System.db")->fields.size(), 22);
+    EXPECT_EQ(Catalogue::find(u"System.db")->fields.size(), 23);
+    EXPECT_EQ(Catalogue::find(u"System.db")->fields[22].name, "Hrs_max");
     EXPECT_EQ(Catalogue::find(u"Poll_setup.db")->fields.size(), 19);
 }
 

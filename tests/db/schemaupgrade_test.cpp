@@ -135,6 +135,37 @@ TEST_F(EmbeddedUpgrade, AVersionZeroStoreIsUpgradedOnceKeepingItsRows) {
     EXPECT_FALSE(QFileInfo::exists(backupFile()));
 }
 
+// An older system record keeps its values and gains a blank longest day, in a table laid out as a
+// new store's is (the verification finds nothing to rebuild).
+TEST_F(EmbeddedUpgrade, TheSystemRecordGainsABlankLongestDay) {
+    ASSERT_EQ(query(storeFile(), "SELECT count(*) FROM pragma_table_info('System') WHERE name = 'Hrs_max'"),
+              0);
+    exec(storeFile(),
+         "INSERT INTO \"System\" (\"Lang_id\", \"Date_format\", \"Date\", \"Date0\", \"Date1\", \"Date2\", "
+         "\"Imp_date\", \"Date_comp\", \"Type_rap\", \"Num_succ\", \"Model\", \"Sys_counter\", "
+         "\"Count_import\", "
+         "\"Count_punch\", \"Ok\", \"Num_car1\", \"Num_car2\", \"Num_emp1\", \"Num_emp2\", \"Num_dep1\", "
+         "\"Num_dep2\", \"Version\") VALUES ('FR', 'j-m-a', 2461000, 2461000, 2461000, 2461000, 2461000, "
+         "2461000, "
+         "'', 1, 'JOUR', 1, 1, 1, 0, 1, 9, 1, 9, 1, 9, '')");
+    const qint64 records = query(storeFile(), "SELECT count(*) FROM \"System\"");
+    ASSERT_GT(records, 0);
+    const qint64 language = query(storeFile(), "SELECT count(*) FROM \"System\" WHERE \"Lang_id\" <> ''");
+    Database db;
+    ASSERT_FALSE(db.open(dir.path()));
+    Table system(db, "System.db");
+    ASSERT_FALSE(system.open());
+    ASSERT_FALSE(system.first());
+    EXPECT_TRUE(system.value("Hrs_max").isBlank());
+    EXPECT_EQ(system.value("Model").toText(), "JOUR");
+    EXPECT_EQ(system.value("Num_emp2").toInt(), 9);
+    TableCheck check;
+    ASSERT_FALSE(db.checkTableStorage(system.def(), 0, &check));
+    EXPECT_EQ(check.status, TableCheck::Status::Good) << check.findings.join('\n').toStdString();
+    EXPECT_EQ(query(storeFile(), "SELECT count(*) FROM \"System\""), records);
+    EXPECT_EQ(query(storeFile(), "SELECT count(*) FROM \"System\" WHERE \"Lang_id\" <> ''"), language);
+}
+
 // A new store, and the copy that a backup takes of a server store, start at the program's version.
 TEST_F(EmbeddedUpgrade, ANewStoreIsMadeAtTheProgramsVersion) {
     const QString folder = QDir(dir.path()).filePath("new");
@@ -366,6 +397,22 @@ TEST_F(ServerUpgrade, AVersionZeroStoreIsUpgradedOnceKeepingItsRows) {
     Database again;
     ASSERT_FALSE(again.open(server->location()));
     EXPECT_EQ(triggersAre(storedTables() - 1), QString());
+}
+
+TEST_F(ServerUpgrade, TheSystemRecordGainsABlankLongestDay) {
+    ASSERT_EQ(server->runOnServerDatabase("ALTER TABLE \"System\" DROP COLUMN \"Hrs_max\""), QString());
+    Database db;
+    ASSERT_FALSE(db.open(server->location()));
+    Table system(db, "System.db");
+    ASSERT_FALSE(system.open());
+    ASSERT_FALSE(system.append());
+    ASSERT_FALSE(system.setValue("Lang_id", "FR"));
+    ASSERT_FALSE(system.post());
+    ASSERT_FALSE(system.first());
+    EXPECT_TRUE(system.value("Hrs_max").isBlank());
+    TableCheck check;
+    ASSERT_FALSE(db.checkTableStorage(system.def(), 0, &check));
+    EXPECT_EQ(check.status, TableCheck::Status::Good) << check.findings.join('\n').toStdString();
 }
 
 TEST_F(ServerUpgrade, ANewerStoreIsRefusedAndLeftAsItWas) {

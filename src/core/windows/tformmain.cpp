@@ -340,6 +340,8 @@ void TFormMain::wireCommands() {
         bind(QString::fromLatin1(item), {w},
              [&s, w] { s.periodThenOpen(PeriodParts::branchLists(true), w); });
     }
+    bind(QStringLiteral("MPrcRevoir"), {QStringLiteral("TFormRevue")},
+         [&s] { s.periodThenOpen(PeriodParts::branchDates(false), QStringLiteral("TFormRevue")); });
     bind(QStringLiteral("MPrcSupp"), {QStringLiteral("TFormDelPunch")},
          [&s] { s.periodThenOpen(PeriodParts::branchDates(false), QStringLiteral("TFormDelPunch")); });
     // Exports: the variant first where there is one, the preview box only where the export prints.
