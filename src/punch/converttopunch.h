@@ -35,7 +35,8 @@ public:
     // The first date that is not converted; the current date unless set.
     void setToday(const QDate& today) { m_today = today; }
 
-    // Called after each punch day written, inside its date's transaction. Returning false stops
+    // Called after each punch day worked out, inside its date's transaction (its records are
+    // written together at the end of the date). Returning false stops
     // the run; the date under way is then left as it was. It must not write imported punches or
     // cards: what a date's transaction read serves the next date.
     using Progress = std::function<bool(const QDate& date, int punchDaysOfDate)>;
@@ -83,7 +84,11 @@ private:
     db::DbError fetchPunches(QList<db::Row>* rows);
     db::DbError markRejected(db::Row& punch);
     db::DbError startGroup(const QDate& date, int cardNumber, const StoredCard& card, Group* group);
+    // Works out the group's punch day and keeps its records for writeRecords.
     db::DbError writeGroup(const QDate& date, const Group& group);
+    // Writes the records of the date under way, each table's in one call (one COPY on the
+    // server), before the date's commit.
+    db::DbError writeRecords();
 
     db::Database& m_db;
     db::PeriodChoice m_period;
@@ -101,6 +106,13 @@ private:
     // Succ_rsp, Num_emp and Num_dep of the punch days of the date under way.
     using PunchDayKey = std::tuple<int, int, int>;
     std::set<PunchDayKey> m_keysOfDate;
+    // The punch days, tardiness and department-hours records of the date under way, not yet written.
+    struct DateRecords {
+        QList<db::Row> punchDays;
+        QList<db::Row> tardiness;
+        QList<db::Row> deptHours;
+    };
+    DateRecords m_records;
     // The punches of the next date that a date read, its cards kept in m_lookup, and the store's
     // transaction mark after its commit: they serve that date while the mark stays.
     struct Carried {
