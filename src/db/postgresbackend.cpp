@@ -812,6 +812,32 @@ DbError PostgresBackend::addChangeTrigger(const TableDef& t) {
 void PostgresBackend::noteOwnChange() {
     ++m_changes;
     ++s_generation;
+    // A write outside a transaction, a drop of the connection: what the last commit left has changed.
+    if (!m_inTransaction)
+        m_commitMark.reset();
+}
+
+std::optional<std::uint64_t> PostgresBackend::transactionMark() {
+    if (!m_conn || (m_inTransaction && !m_writeTransaction))
+        return std::nullopt;
+    if (!m_inTransaction)
+        return m_commitMark;
+    if (!m_beginMarkRead) {
+        m_beginMarkRead = true;
+        // After begin()'s lock: a writer that committed while this one waited has an id below
+        // the first one not given out, or is still running.
+        if (m_changes == m_changesAtBegin) {
+            DbError error;
+            PgParams p;
+            Result r(run("SELECT pg_snapshot_xmax(s)::text::bigint, "
+                         "(SELECT count(*) FROM pg_snapshot_xip(s)) FROM pg_current_snapshot() AS s",
+                         p, &error, messages::startingTransaction()));
+            if (r.pgResult && PQntuples(r.pgResult) == 1 &&
+                qFromBigEndian<std::int64_t>(PQgetvalue(r.pgResult, 0, 1)) == 0)
+                m_beginMark = std::uint64_t(readInt64(r.pgResult));
+        }
+    }
+    return m_beginMark;
 }
 
 std::optional<std::uint64_t> PostgresBackend::changeMark() {
@@ -1203,6 +1229,8 @@ DbError PostgresBackend::begin() {
     m_inTransaction = true;
     m_writeTransaction = true;
     noteOwnChange();
+    m_beginMark.reset();
+    m_beginMarkRead = false;
     PgParams p;
     p.addInt64(kWriteLock);
     DbError error;
@@ -1212,6 +1240,7 @@ DbError PostgresBackend::begin() {
             qWarning("%s", qPrintable(e.message));
         return error;
     }
+    m_changesAtBegin = m_changes;
     return {};
 }
 
@@ -1232,6 +1261,18 @@ DbError PostgresBackend::commit() {
         noteOwnChange();
         return lostTransaction();
     }
+    // The mark after this commit: the next id after the transaction's own, or the mark of its
+    // begin when it wrote nothing (it took no id).
+    std::optional<std::uint64_t> mark;
+    if (m_beginMark) {
+        DbError error;
+        PgParams p;
+        Result id(run("SELECT pg_current_xact_id_if_assigned()::text::bigint", p, &error,
+                      messages::savingChanges()));
+        if (id.pgResult && PQntuples(id.pgResult) == 1)
+            mark = PQgetisnull(id.pgResult, 0, 0) ? m_beginMark
+                                                   : std::optional(std::uint64_t(readInt64(id.pgResult)) + 1);
+    }
     Result r(PQexec(m_conn, "COMMIT"));
     m_inTransaction = false;
     m_writeTransaction = false;
@@ -1246,6 +1287,7 @@ DbError PostgresBackend::commit() {
     // A transaction that failed on the server ends in a rollback, which COMMIT reports quietly.
     if (std::strcmp(PQcmdStatus(r.pgResult), "COMMIT") != 0)
         return {DbError::Code::StoreFailure, messages::transactionRolledBack()};
+    m_commitMark = mark;
     return {};
 }
 

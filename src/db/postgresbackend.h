@@ -86,6 +86,13 @@ public:
     DbError begin() override;
     DbError beginSnapshot() override;
     std::optional<std::uint64_t> changeMark() override;
+    // From the server's transaction ids: every transaction that writes takes one, so nobody
+    // wrote between this connection's commit (its id) and a later begin when the first id not
+    // yet given out is the next one and none is running. Only for a transaction that asked for
+    // the mark: its commit reads its own id first (one more round trip), and the begin reads the
+    // server's state at the first ask. Activity in the server's other databases only makes the
+    // marks differ (what was read is read again).
+    std::optional<std::uint64_t> transactionMark() override;
     DbError commit() override;
     DbError rollback() override;
     DbError snapshotTo(const QString& file) override;
@@ -147,6 +154,13 @@ private:
     QHash<QByteArray, std::int64_t> m_counts;
     // Moves with the writes and commits of every connection of this process.
     static std::atomic<std::uint64_t> s_generation;
+    // The transaction mark: the one after this connection's last commit, the one of the
+    // transaction under way once asked (read at most once a transaction), and this connection's
+    // change count at its begin (a transaction that wrote before asking gets none).
+    std::optional<std::uint64_t> m_commitMark;
+    std::optional<std::uint64_t> m_beginMark;
+    bool m_beginMarkRead = false;
+    std::uint64_t m_changesAtBegin = 0;
     // The server dropped the connection inside a write transaction: every statement is refused
     // until the caller ends it, so that nothing after the cut is written outside the transaction.
     bool m_transactionLost = false;
