@@ -205,12 +205,31 @@ Value decode(FieldType type, const char* data, int length) {
     return Value(i);
 }
 
+// A stored value is never NULL (a blank is its column's smallest value): a NULL is a field that a
+// selection of some fields did not read (readColumns), blank in the row, which is then partial.
 Row readRow(PGresult* r, int row, const TableDef& t) {
     Row out;
     out.rid = qFromBigEndian<std::int64_t>(PQgetvalue(r, row, 0));
     out.values.reserve(t.fields.size());
-    for (int i = 0; i < t.fields.size(); ++i)
+    for (int i = 0; i < t.fields.size(); ++i) {
+        if (PQgetisnull(r, row, i + 1)) {
+            out.values.append(Value());
+            out.partial = true;
+            continue;
+        }
         out.values.append(decode(t.fields[i].type, PQgetvalue(r, row, i + 1), PQgetlength(r, row, i + 1)));
+    }
+    return out;
+}
+
+// The columns a selection reads: every field, or just the fields it names and its order fields,
+// the others as NULL in their places so that the rows keep the table's layout.
+QByteArray readColumns(const TableDef& t, const QList<int>& fields, const QList<int>& order) {
+    if (fields.isEmpty())
+        return columnList(t);
+    QByteArray out = "\"_rid\"";
+    for (int i = 0; i < t.fields.size(); ++i)
+        out += ", " + (fields.contains(i) || order.contains(i) ? quoted(t.fields[i].name) : QByteArray("NULL"));
     return out;
 }
 
@@ -312,8 +331,8 @@ class PgPlan : public CursorPlan {
 public:
     PgPlan(PostgresBackend& store, const Selection& sel, const QByteArray& where, QList<Param> params)
         : m_store(store), m_table(*sel.table), m_order(sel.walkOrder()), m_params(std::move(params)) {
-        const QByteArray base =
-            "SELECT " + columnList(m_table) + " FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
+        const QByteArray base = "SELECT " + readColumns(m_table, sel.fields, m_order) + " FROM " +
+                                quoted(m_table.sqlName) + " WHERE (" + where + ")";
         const QByteArray asc = " ORDER BY " + orderList(m_table, m_order, "ASC");
         const QByteArray desc = " ORDER BY " + orderList(m_table, m_order, "DESC");
         const QByteArray anchor = rowValue(m_table, m_order, true);
@@ -942,15 +961,10 @@ pg_result* PostgresBackend::runOnce(const QByteArray& sql, const PgParams& param
         *error = lostTransaction();
         return nullptr;
     }
-    QByteArray name = m_prepared.value(sql);
-    if (name.isEmpty()) {
-        name = 'c' + QByteArray::number(m_prepared.size() + 1);
-        Result r(PQprepare(m_conn, name.constData(), sql.constData(), params.size(), params.types()));
-        if (PQresultStatus(r.pgResult) != PGRES_COMMAND_OK) {
-            *error = failure(messages::preparingStatement(), r.pgResult);
-            return nullptr;
-        }
-        m_prepared.insert(sql, name);
+    QByteArray name;
+    if (DbError e = prepared(sql, params, &name)) {
+        *error = e;
+        return nullptr;
     }
     *sent = true;
     std::vector<const char*> values;
@@ -967,6 +981,99 @@ pg_result* PostgresBackend::runOnce(const QByteArray& sql, const PgParams& param
         return nullptr;
     }
     return r;
+}
+
+DbError PostgresBackend::prepared(const QByteArray& sql, const PgParams& params, QByteArray* name) {
+    *name = m_prepared.value(sql);
+    if (!name->isEmpty())
+        return {};
+    *name = 'c' + QByteArray::number(m_prepared.size() + 1);
+    Result r(PQprepare(m_conn, name->constData(), sql.constData(), params.size(), params.types()));
+    if (PQresultStatus(r.pgResult) != PGRES_COMMAND_OK)
+        return failure(messages::preparingStatement(), r.pgResult);
+    m_prepared.insert(sql, *name);
+    return {};
+}
+
+DbError PostgresBackend::setFieldByKeys(const TableDef& t, int field, const Value& value,
+                                        const QList<QList<Value>>& keys) {
+    if (keys.isEmpty())
+        return {};
+    if (!m_conn)
+        return {DbError::Code::StoreFailure, messages::storeNotOpen()};
+    if (m_transactionLost)
+        return lostTransaction();
+    const QList<int>& key = t.primary.fields;
+    if (key.isEmpty() || field < 0 || field >= t.fields.size())
+        return {DbError::Code::NoRecord, messages::noIndexForKey(t.fileName)};
+    const QString doing = messages::writing(t.fileName);
+    const auto paramsOf = [&](const QList<Value>& k) {
+        PgParams p;
+        p.add(t.fields[field].type, value);
+        for (int i = 0; i < key.size(); ++i)
+            p.add(t.fields[key[i]].type, k.value(i));
+        return p;
+    };
+    const QByteArray sql = numbered("UPDATE " + quoted(t.sqlName) + " SET " + quoted(t.fields[field].name) +
+                                    " = ? WHERE " + rowValue(t, key, false) + " = " +
+                                    placeholders(int(key.size())));
+    QByteArray name;
+    if (DbError e = prepared(sql, paramsOf(keys.first()), &name)) {
+        if (reconnectIfDropped())
+            return {DbError::Code::StoreFailure, messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+        return e;
+    }
+    noteOwnChange();
+    // Blocks small enough that the answers of one never fill the connection's buffers while
+    // the statements of the next are being sent.
+    constexpr int kBlock = 1000;
+    if (PQenterPipelineMode(m_conn) != 1)
+        return failure(doing);
+    DbError error;
+    for (qsizetype from = 0; from < keys.size() && !error; from += kBlock) {
+        const qsizetype to = std::min(keys.size(), from + kBlock);
+        qsizetype sent = from;
+        for (; sent < to; ++sent) {
+            const PgParams p = paramsOf(keys[sent]);
+            std::vector<const char*> values;
+            std::vector<int> lengths, formats;
+            p.arrays(&values, &lengths, &formats);
+            if (PQsendQueryPrepared(m_conn, name.constData(), p.size(), values.data(), lengths.data(),
+                                    formats.data(), 1) != 1)
+                break;
+        }
+        if (PQpipelineSync(m_conn) != 1 && !error)
+            error = failure(doing);
+        // Each statement's answer, then the end of the block (the sync): after a failure the
+        // statements that follow come back aborted.
+        for (qsizetype i = from; i < sent; ++i) {
+            while (PGresult* r = PQgetResult(m_conn)) {
+                if (!error) {
+                    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                        error = isUniqueViolation(r)
+                                    ? DbError{DbError::Code::KeyViolation, messages::keyViolation(t.fileName)}
+                                    : failure(doing, r);
+                    else if (std::strcmp(PQcmdTuples(r), "0") == 0)
+                        error = {DbError::Code::NoRecord, messages::recordDeletedByOther(t.fileName)};
+                }
+                PQclear(r);
+            }
+        }
+        if (sent < to && !error)
+            error = failure(doing);
+        while (PGresult* r = PQgetResult(m_conn)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync)
+                break;
+        }
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            break;
+    }
+    (void)PQexitPipelineMode(m_conn);
+    if (PQstatus(m_conn) == CONNECTION_BAD && reconnectIfDropped())
+        return {DbError::Code::StoreFailure, messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+    return error;
 }
 
 DbError PostgresBackend::holdsTables(bool* out) {
@@ -1066,6 +1173,8 @@ DbError PostgresBackend::fetchByRid(const TableDef& t, std::int64_t rid, std::op
 }
 
 DbError PostgresBackend::insert(const TableDef& t, Row& row) {
+    if (row.partial)
+        return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
     QList<int> all;
     for (int i = 0; i < t.fields.size(); ++i)
         all.append(i);
@@ -1093,6 +1202,9 @@ DbError PostgresBackend::insert(const TableDef& t, Row& row) {
 DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
     if (rows.isEmpty())
         return {};
+    for (const Row& row : std::as_const(rows))
+        if (row.partial)
+            return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
     if (!m_conn)
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};
     if (m_transactionLost)
@@ -1152,6 +1264,8 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
 }
 
 DbError PostgresBackend::update(const TableDef& t, const Row& row) {
+    if (row.partial)
+        return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
     // A key already held by another row leaves the row as it is instead of failing, which would
     // end the transaction on the server; the row's own existence then tells the two cases apart.
     QByteArray sql = "UPDATE " + quoted(t.sqlName) + " SET ";

@@ -80,6 +80,9 @@ public:
     DbError insert(const TableDef& table, Row& row) override;
     DbError insertMany(const TableDef& table, QList<Row>& rows) override;
     DbError update(const TableDef& table, const Row& row) override;
+    // In libpq's pipeline mode: the updates go out in blocks, each block's answers read at once.
+    DbError setFieldByKeys(const TableDef& table, int field, const Value& value,
+                           const QList<QList<Value>>& keys) override;
     DbError remove(const TableDef& table, std::int64_t rid) override;
     DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) override;
     DbError empty(const TableDef& table) override;
@@ -115,6 +118,8 @@ public:
 
 private:
     DbError command(const char* sql, const QString& doing);
+    // The name of the statement prepared for `sql`, preparing it on first use.
+    DbError prepared(const QByteArray& sql, const PgParams& params, QByteArray* name);
     // Listens to the store's channel, once the store is known to be at the program's version
     // (every table notifies); false when the store keeps no mark.
     bool watchChanges();

@@ -114,10 +114,12 @@ db::DbError ConvertToPunch::clearDate(const QDate& date) {
 
 db::DbError ConvertToPunch::markRejected(db::Row& punch) {
     ++m_counters.rejected;
-    if (db::DbError e = tables::markImportRejected(m_mark, punch.values))
-        return e;
+    const QString mark = QStringLiteral("E");
+    // Marked with the date's other records (writeRecords); a punch marked already stays as it is.
+    if (punch.values.value(ImportField::Field14).toText() != mark)
+        m_records.rejected.append(punch.values.mid(0, m_mark.def().primary.fields.size()));
     // The punch as read stays true to the store, should it serve the next date.
-    punch.values[ImportField::Field14] = QStringLiteral("E");
+    punch.values[ImportField::Field14] = mark;
     return {};
 }
 
@@ -233,6 +235,9 @@ db::DbError ConvertToPunch::writeRecords() {
     for (const auto& w : writes)
         if (db::DbError e = m_db.insertRows(w.table->def(), *w.rows))
             return e;
+    if (db::DbError e = m_db.setFieldByKeys(m_mark.def(), ImportField::Field14, QStringLiteral("E"),
+                                            m_records.rejected))
+        return e;
     m_records = {};
     return {};
 }

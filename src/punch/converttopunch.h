@@ -87,7 +87,7 @@ private:
     // Works out the group's punch day and keeps its records for writeRecords.
     db::DbError writeGroup(const QDate& date, const Group& group);
     // Writes the records of the date under way, each table's in one call (one COPY on the
-    // server), before the date's commit.
+    // server), and marks its rejected punches, before the date's commit.
     db::DbError writeRecords();
 
     db::Database& m_db;
@@ -96,7 +96,7 @@ private:
     Progress m_progress;
     MasterLookup m_lookup;
     db::Table m_import;
-    db::Table m_mark;  // marks rejected punches "E"
+    db::Table m_mark;  // Import.DB, whose rejected punches are marked "E"
     db::Table m_punch;
     db::Table m_retard;
     db::Table m_hrsdept;
@@ -111,6 +111,8 @@ private:
         QList<db::Row> punchDays;
         QList<db::Row> tardiness;
         QList<db::Row> deptHours;
+        // The primary keys of the imported punches to mark "E".
+        QList<QList<db::Value>> rejected;
     };
     DateRecords m_records;
     // The punches of the next date that a date read, its cards kept in m_lookup, and the store's
