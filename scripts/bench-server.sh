@@ -17,7 +17,7 @@ fi
 here="$(cd "$(dirname "$0")" && pwd)"
 if [ "$1" = "--all" ]; then
   build="${2:-$here/../build}"
-  set -- "$build/bench/db/db_bench" '--benchmark_filter=(Server|Psql|BM_AppendImportBulk/Embedded)' \
+  set -- "$build/bench/db/db_bench" '--benchmark_filter=(Server|Psql|Embedded)' \
     -- "$build/bench/punch/punch_bench" '--benchmark_filter=BM_ConvertBothStores|BM_ConvertOnServer' \
     -- "$build/bench/import/import_bench" '--benchmark_filter=OnServer'
 fi
