@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Runs benchmark programs against a throwaway PostgreSQL server, for their cases on a server store
-# (named .../Server; they read the server's address from CHRONODEX_TEST_PGURL):
+# (they read the server's address from CHRONODEX_TEST_PGURL):
 #   scripts/bench-server.sh PROGRAM [ARGUMENTS...] [-- PROGRAM [ARGUMENTS...]]...
+#   scripts/bench-server.sh --all [BUILD_DIR]   every server case, each beside its embedded or
+#                                               psql counterpart (BUILD_DIR: build/ by default)
 # for example
 #   scripts/bench-server.sh build/bench/db/db_bench --benchmark_filter=Server
-#   scripts/bench-server.sh build/bench/db/db_bench -- build/bench/punch/convert_bench
+#   taskset -c 0-2 scripts/bench-server.sh --all   (the server and the programs on the same cores)
 # The server (scripts/testserver.sh) is started once for all the programs and stopped and removed
 # on every way out, a failure or Ctrl-C too. The exit status is the first failing program's.
 set -euo pipefail
 if [ $# -eq 0 ] || [ "$1" = "--help" ] || [ "$1" = "-h" ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
   [ $# -eq 0 ] && exit 2 || exit 0
 fi
 here="$(cd "$(dirname "$0")" && pwd)"
+if [ "$1" = "--all" ]; then
+  build="${2:-$here/../build}"
+  set -- "$build/bench/db/db_bench" '--benchmark_filter=(Server|Psql|Embedded)' \
+    -- "$build/bench/punch/punch_bench" '--benchmark_filter=BM_ConvertBothStores|BM_ConvertOnServer' \
+    -- "$build/bench/import/import_bench" '--benchmark_filter=OnServer'
+fi
 # shellcheck source=scripts/testserver.sh
 . "$here/testserver.sh"
 trap stop_test_server EXIT

@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@
 
 #include "db/database.h"
 #include "db/readscope.h"
+#include "db/storeaddress.h"
 #include "db/table.h"
 #include "teststore.h"
 
@@ -198,6 +201,77 @@ BENCHMARK_CAPTURE(BM_AppendImportBulk, LoadServer, StoreKind::Server, true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// psql's own \copy of the same rows into the same table with the same five indexes, on a fresh
+// store of the same server: the server's limit for these rows, beside BM_AppendImportBulk/Server
+// in one run (--benchmark_filter=AppendImport). The rows are written to a file in COPY's text
+// form first, untimed; psql's start is timed with its copy, as a user running it would see it.
+QString importCopyFile(const QString& dir) {
+    const QString path = QDir(dir).filePath(QStringLiteral("import.copy"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray chunk;
+    for (int i = 0; i < kImportRows; ++i) {
+        const ImportValues v = importRow(i);
+        chunk += QByteArray::number(v.branch) + '\t' + QByteArray::number(v.card) + '\t' +
+                 v.date.toString(Qt::ISODate).toLatin1() + '\t' + QByteArray::number(v.time, 'g', 17) + '\t' +
+                 QByteArray::number(i) + "\t@\t0\t0\t0\t0\t000000\t000\t0\t0\n";
+        if (chunk.size() > (1 << 20) || i + 1 == kImportRows) {
+            if (file.write(chunk) != chunk.size())
+                return {};
+            chunk.clear();
+        }
+    }
+    return file.flush() ? path : QString();
+}
+
+void BM_AppendImportPsqlCopy(benchmark::State& state) {
+    QTemporaryDir files;
+    const QString rows = importCopyFile(files.path());
+    if (rows.isEmpty()) {
+        state.SkipWithError("cannot write the rows' file");
+        return;
+    }
+    const TableDef& def = *Catalogue::find(u"Import.DB");
+    QByteArray columns;
+    for (const FieldDef& f : def.fields)
+        columns += (columns.isEmpty() ? "\"" : ", \"") + f.name.toUtf8() + '"';
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        TestStore store(StoreKind::Server, dir.path());
+        if (!store.skipReason().isEmpty()) {
+            state.SkipWithError(store.skipReason().toUtf8().constData());
+            break;
+        }
+        (void)Database::createDataFolder(store.location());
+        StoreAddress address;
+        (void)StoreAddress::parse(store.location(), &address);
+        QStringList conninfo;
+        for (const auto& [key, value] : address.connectionParams())
+            conninfo << QString::fromUtf8(key + "='" + value + "'");
+        QProcess psql;
+        const QString copy = QStringLiteral("\\copy \"%1\" (%2) FROM '%3'")
+                                 .arg(def.sqlName, QString::fromUtf8(columns), rows);
+        state.ResumeTiming();
+        psql.start(QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                    QStringLiteral("-d"), conninfo.join(' '), QStringLiteral("-c"), copy});
+        const bool done = psql.waitForFinished(-1) && psql.exitStatus() == QProcess::NormalExit &&
+                          psql.exitCode() == 0;
+        state.PauseTiming();
+        Database db;
+        (void)db.open(store.location());
+        Table t(db, "Import.DB");
+        (void)t.open();
+        if (!done || t.recordCount() != kImportRows)
+            state.SkipWithError(("psql's copy failed: " + psql.readAllStandardError()).constData());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kImportRows);
+}
+BENCHMARK(BM_AppendImportPsqlCopy)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Single appends through the cursor on the server, a round trip each: fewer rows.
 void BM_AppendImportThroughCursorServer(benchmark::State& state) {

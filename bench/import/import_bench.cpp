@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <ctime>
 #include <map>
@@ -18,7 +19,9 @@
 #include "clock/punchrecord.h"
 #include "db/database.h"
 #include "db/sqlitebackend.h"
+#include "db/storeaddress.h"
 #include "import/importdatafile.h"
+#include "teststore.h"
 
 using namespace chronodex::clock;
 
@@ -226,6 +229,82 @@ BENCHMARK(BM_ImportBesideRawAppend)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The same file of 1,000,000 lines imported into a store on a PostgreSQL server
+// (CHRONODEX_TEST_PGURL; run it through scripts/bench-server.sh), beside psql's own \copy of the
+// same rows into the same table with the same indexes of another fresh store of that server.
+// import_vs_psql_copy is the ratio of the two rates; psql's start is timed with its copy.
+void BM_ImportOnServerBesidePsqlCopy(benchmark::State& state) {
+    const Fixture& f = fixture(kLines);
+    const db::TableDef* def = nullptr;
+    if (db::Database::tableDef(QStringLiteral("Import.DB"), &def)) {
+        state.SkipWithError("no Import.DB");
+        return;
+    }
+    // The rows as the importer stores them, in COPY's text form: the fields it leaves blank are
+    // the empty text on the server.
+    const QString copyFile = f.dir.filePath(QStringLiteral("rows.copy"));
+    {
+        QFile out(copyFile);
+        QByteArray text;
+        for (const StoredPunch& r : f.rows)
+            text += "1\t" + QByteArray::number(r.card) + '\t' +
+                    QDate::fromJulianDay(r.julianDay).toString(Qt::ISODate).toLatin1() + '\t' +
+                    QByteArray::number(r.time, 'g', 17) + "\t0\t@\t1\t0\t0\t0\t\t\t\t\n";
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.flush()) {
+            state.SkipWithError("cannot write the rows' file");
+            return;
+        }
+    }
+    QByteArray columns;
+    for (const db::FieldDef& field : def->fields)
+        columns += (columns.isEmpty() ? "\"" : ", \"") + field.name.toUtf8() + '"';
+    double importSeconds = 0, copySeconds = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        TestStore copied(StoreKind::Server, dir.path());
+        TestStore imported(StoreKind::Server, dir.path());
+        if (!copied.skipReason().isEmpty()) {
+            state.SkipWithError(qPrintable(copied.skipReason()));
+            return;
+        }
+        (void)db::Database::createDataFolder(copied.location());
+        (void)db::Database::createDataFolder(imported.location());
+        db::StoreAddress address;
+        (void)db::StoreAddress::parse(copied.location(), &address);
+        QStringList conninfo;
+        for (const auto& [key, value] : address.connectionParams())
+            conninfo << QString::fromUtf8(key + "='" + value + "'");
+        QProcess psql;
+        clock.start();
+        psql.start(QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                    QStringLiteral("-d"), conninfo.join(' '), QStringLiteral("-c"),
+                    QStringLiteral("\\copy \"%1\" (%2) FROM '%3'")
+                        .arg(def->sqlName, QString::fromUtf8(columns), copyFile)});
+        const bool copiedAll =
+            psql.waitForFinished(-1) && psql.exitStatus() == QProcess::NormalExit && psql.exitCode() == 0;
+        copySeconds += clock.nsecsElapsed() / 1e9;
+        if (!copiedAll) {
+            state.SkipWithError(("psql's copy failed: " + psql.readAllStandardError()).constData());
+            return;
+        }
+        db::Database store;
+        (void)store.open(imported.location());
+        import::ImportDataFile importer(store);
+        importer.setRejectFilePath(dir.filePath("Reject.dat"));
+        clock.start();
+        if (!importer.ImportData(f.file) || importer.imported() != kLines)
+            state.SkipWithError(qPrintable(importer.lastError()));
+        importSeconds += clock.nsecsElapsed() / 1e9;
+    }
+    const double rows = double(state.iterations()) * kLines;
+    state.counters["import_lines_per_s"] = rows / importSeconds;
+    state.counters["psql_copy_rows_per_s"] = rows / copySeconds;
+    state.counters["import_vs_psql_copy"] = copySeconds / importSeconds;
+}
+BENCHMARK(BM_ImportOnServerBesidePsqlCopy)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_ImportDuplicates(benchmark::State& state) {
     const Fixture& f = fixture(kLines);

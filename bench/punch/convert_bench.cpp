@@ -382,6 +382,56 @@ BENCHMARK(BM_ConvertOnServer)
     ->Iterations(1)
     ->UseRealTime();
 
+// Both stores side by side in one run, from 100,000 to 4,000,000 punches (56 an employee over
+// the 14 days): the embedded conversion, then the same on a server copy of its store.
+// server_vs_embedded is the ratio of their rates (1 when the server is as quick); both rates stay
+// flat across the sizes when the cost is linear. The server half skips without a server.
+void BM_ConvertBothStores(benchmark::State& state) {
+    const int employees = int(state.range(0) / (4 * kDays));
+    Fixture& source = fixture(0, employees);
+    static std::map<int, std::unique_ptr<ServerFixture>> made;
+    std::unique_ptr<ServerFixture>& server = made[employees];
+    if (!server)
+        server = std::make_unique<ServerFixture>(source.dir.filePath("data"));
+    double embeddedWall = 0, serverWall = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        for (db::Database* db : {&source.db, &server->db}) {
+            const bool onServer = db == &server->db;
+            if (onServer && !server->error.isEmpty())
+                continue;
+            punch::ConvertToPunch conversion(*db);
+            conversion.setPeriod({.branch = 1,
+                                  .firstDate = kFirst,
+                                  .lastDate = kFirst.addDays(kDays - 1),
+                                  .firstEmployee = 0,
+                                  .lastEmployee = 999999});
+            conversion.setToday(kFirst.addDays(kDays));
+            clock.start();
+            if (!conversion.Convert() || conversion.punchDaysWritten() != kDays * employees)
+                state.SkipWithError(qPrintable(conversion.lastError()));
+            (onServer ? serverWall : embeddedWall) += clock.nsecsElapsed() / 1e9;
+        }
+    }
+    const double punches = double(state.iterations()) * source.punches;
+    state.counters["punches"] = source.punches;
+    state.counters["embedded_punches_per_s"] = punches / embeddedWall;
+    if (!server->error.isEmpty()) {
+        state.SetLabel(qPrintable(QStringLiteral("server skipped: ") + server->error));
+        return;
+    }
+    state.counters["server_punches_per_s"] = punches / serverWall;
+    state.counters["server_vs_embedded"] = embeddedWall / serverWall;
+}
+BENCHMARK(BM_ConvertBothStores)
+    ->ArgNames({"punches"})
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(4'000'000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 // The same 14 days asked as a period from year 1 to 9999: the conversion passes over the dates
 // that hold nothing, so the period costs what its data costs. Beside it in the same run, the
 // exact period; centuries_vs_exact is the ratio of their wall times (1 when the walk is bounded

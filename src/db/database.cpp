@@ -255,6 +255,11 @@ DbError Database::insertRows(const TableDef& table, QList<Row>& rows) {
     return m_backend ? m_backend->insertMany(table, rows) : notOpenError();
 }
 
+DbError Database::setFieldByKeys(const TableDef& table, int field, const Value& value,
+                                 const QList<QList<Value>>& keys) {
+    return m_backend ? m_backend->setFieldByKeys(table, field, value, keys) : notOpenError();
+}
+
 DbError Database::removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) {
     return m_backend ? m_backend->removeWhere(table, where, removed) : notOpenError();
 }

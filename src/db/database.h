@@ -91,6 +91,8 @@ public:
     // Removes the rows that pass `where` (a typed condition, its values bound); *removed counts
     // them when given.
     DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed = nullptr);
+    // One field set to one value in the rows of these primary keys (StoreBackend::setFieldByKeys).
+    DbError setFieldByKeys(const TableDef& table, int field, const Value& value, const QList<QList<Value>>& keys);
     DbError emptyTable(const TableDef& table);
     // A plan that reads the rows of a selection, for a reader that walks many of them.
     DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out);

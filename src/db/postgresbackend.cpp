@@ -205,12 +205,31 @@ Value decode(FieldType type, const char* data, int length) {
     return Value(i);
 }
 
+// A stored value is never NULL (a blank is its column's smallest value): a NULL is a field that a
+// selection of some fields did not read (readColumns), blank in the row, which is then partial.
 Row readRow(PGresult* r, int row, const TableDef& t) {
     Row out;
     out.rid = qFromBigEndian<std::int64_t>(PQgetvalue(r, row, 0));
     out.values.reserve(t.fields.size());
-    for (int i = 0; i < t.fields.size(); ++i)
+    for (int i = 0; i < t.fields.size(); ++i) {
+        if (PQgetisnull(r, row, i + 1)) {
+            out.values.append(Value());
+            out.partial = true;
+            continue;
+        }
         out.values.append(decode(t.fields[i].type, PQgetvalue(r, row, i + 1), PQgetlength(r, row, i + 1)));
+    }
+    return out;
+}
+
+// The columns a selection reads: every field, or just the fields it names and its order fields,
+// the others as NULL in their places so that the rows keep the table's layout.
+QByteArray readColumns(const TableDef& t, const QList<int>& fields, const QList<int>& order) {
+    if (fields.isEmpty())
+        return columnList(t);
+    QByteArray out = "\"_rid\"";
+    for (int i = 0; i < t.fields.size(); ++i)
+        out += ", " + (fields.contains(i) || order.contains(i) ? quoted(t.fields[i].name) : QByteArray("NULL"));
     return out;
 }
 
@@ -312,8 +331,8 @@ class PgPlan : public CursorPlan {
 public:
     PgPlan(PostgresBackend& store, const Selection& sel, const QByteArray& where, QList<Param> params)
         : m_store(store), m_table(*sel.table), m_order(sel.walkOrder()), m_params(std::move(params)) {
-        const QByteArray base =
-            "SELECT " + columnList(m_table) + " FROM " + quoted(m_table.sqlName) + " WHERE (" + where + ")";
+        const QByteArray base = "SELECT " + readColumns(m_table, sel.fields, m_order) + " FROM " +
+                                quoted(m_table.sqlName) + " WHERE (" + where + ")";
         const QByteArray asc = " ORDER BY " + orderList(m_table, m_order, "ASC");
         const QByteArray desc = " ORDER BY " + orderList(m_table, m_order, "DESC");
         const QByteArray anchor = rowValue(m_table, m_order, true);
@@ -812,6 +831,32 @@ DbError PostgresBackend::addChangeTrigger(const TableDef& t) {
 void PostgresBackend::noteOwnChange() {
     ++m_changes;
     ++s_generation;
+    // A write outside a transaction, a drop of the connection: what the last commit left has changed.
+    if (!m_inTransaction)
+        m_commitMark.reset();
+}
+
+std::optional<std::uint64_t> PostgresBackend::transactionMark() {
+    if (!m_conn || (m_inTransaction && !m_writeTransaction))
+        return std::nullopt;
+    if (!m_inTransaction)
+        return m_commitMark;
+    if (!m_beginMarkRead) {
+        m_beginMarkRead = true;
+        // After begin()'s lock: a writer that committed while this one waited has an id below
+        // the first one not given out, or is still running.
+        if (m_changes == m_changesAtBegin) {
+            DbError error;
+            PgParams p;
+            Result r(run("SELECT pg_snapshot_xmax(s)::text::bigint, "
+                         "(SELECT count(*) FROM pg_snapshot_xip(s)) FROM pg_current_snapshot() AS s",
+                         p, &error, messages::startingTransaction()));
+            if (r.pgResult && PQntuples(r.pgResult) == 1 &&
+                qFromBigEndian<std::int64_t>(PQgetvalue(r.pgResult, 0, 1)) == 0)
+                m_beginMark = std::uint64_t(readInt64(r.pgResult));
+        }
+    }
+    return m_beginMark;
 }
 
 std::optional<std::uint64_t> PostgresBackend::changeMark() {
@@ -916,15 +961,10 @@ pg_result* PostgresBackend::runOnce(const QByteArray& sql, const PgParams& param
         *error = lostTransaction();
         return nullptr;
     }
-    QByteArray name = m_prepared.value(sql);
-    if (name.isEmpty()) {
-        name = 'c' + QByteArray::number(m_prepared.size() + 1);
-        Result r(PQprepare(m_conn, name.constData(), sql.constData(), params.size(), params.types()));
-        if (PQresultStatus(r.pgResult) != PGRES_COMMAND_OK) {
-            *error = failure(messages::preparingStatement(), r.pgResult);
-            return nullptr;
-        }
-        m_prepared.insert(sql, name);
+    QByteArray name;
+    if (DbError e = prepared(sql, params, &name)) {
+        *error = e;
+        return nullptr;
     }
     *sent = true;
     std::vector<const char*> values;
@@ -941,6 +981,99 @@ pg_result* PostgresBackend::runOnce(const QByteArray& sql, const PgParams& param
         return nullptr;
     }
     return r;
+}
+
+DbError PostgresBackend::prepared(const QByteArray& sql, const PgParams& params, QByteArray* name) {
+    *name = m_prepared.value(sql);
+    if (!name->isEmpty())
+        return {};
+    *name = 'c' + QByteArray::number(m_prepared.size() + 1);
+    Result r(PQprepare(m_conn, name->constData(), sql.constData(), params.size(), params.types()));
+    if (PQresultStatus(r.pgResult) != PGRES_COMMAND_OK)
+        return failure(messages::preparingStatement(), r.pgResult);
+    m_prepared.insert(sql, *name);
+    return {};
+}
+
+DbError PostgresBackend::setFieldByKeys(const TableDef& t, int field, const Value& value,
+                                        const QList<QList<Value>>& keys) {
+    if (keys.isEmpty())
+        return {};
+    if (!m_conn)
+        return {DbError::Code::StoreFailure, messages::storeNotOpen()};
+    if (m_transactionLost)
+        return lostTransaction();
+    const QList<int>& key = t.primary.fields;
+    if (key.isEmpty() || field < 0 || field >= t.fields.size())
+        return {DbError::Code::NoRecord, messages::noIndexForKey(t.fileName)};
+    const QString doing = messages::writing(t.fileName);
+    const auto paramsOf = [&](const QList<Value>& k) {
+        PgParams p;
+        p.add(t.fields[field].type, value);
+        for (int i = 0; i < key.size(); ++i)
+            p.add(t.fields[key[i]].type, k.value(i));
+        return p;
+    };
+    const QByteArray sql = numbered("UPDATE " + quoted(t.sqlName) + " SET " + quoted(t.fields[field].name) +
+                                    " = ? WHERE " + rowValue(t, key, false) + " = " +
+                                    placeholders(int(key.size())));
+    QByteArray name;
+    if (DbError e = prepared(sql, paramsOf(keys.first()), &name)) {
+        if (reconnectIfDropped())
+            return {DbError::Code::StoreFailure, messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+        return e;
+    }
+    noteOwnChange();
+    // Blocks small enough that the answers of one never fill the connection's buffers while
+    // the statements of the next are being sent.
+    constexpr int kBlock = 1000;
+    if (PQenterPipelineMode(m_conn) != 1)
+        return failure(doing);
+    DbError error;
+    for (qsizetype from = 0; from < keys.size() && !error; from += kBlock) {
+        const qsizetype to = std::min(keys.size(), from + kBlock);
+        qsizetype sent = from;
+        for (; sent < to; ++sent) {
+            const PgParams p = paramsOf(keys[sent]);
+            std::vector<const char*> values;
+            std::vector<int> lengths, formats;
+            p.arrays(&values, &lengths, &formats);
+            if (PQsendQueryPrepared(m_conn, name.constData(), p.size(), values.data(), lengths.data(),
+                                    formats.data(), 1) != 1)
+                break;
+        }
+        if (PQpipelineSync(m_conn) != 1 && !error)
+            error = failure(doing);
+        // Each statement's answer, then the end of the block (the sync): after a failure the
+        // statements that follow come back aborted.
+        for (qsizetype i = from; i < sent; ++i) {
+            while (PGresult* r = PQgetResult(m_conn)) {
+                if (!error) {
+                    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                        error = isUniqueViolation(r)
+                                    ? DbError{DbError::Code::KeyViolation, messages::keyViolation(t.fileName)}
+                                    : failure(doing, r);
+                    else if (std::strcmp(PQcmdTuples(r), "0") == 0)
+                        error = {DbError::Code::NoRecord, messages::recordDeletedByOther(t.fileName)};
+                }
+                PQclear(r);
+            }
+        }
+        if (sent < to && !error)
+            error = failure(doing);
+        while (PGresult* r = PQgetResult(m_conn)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync)
+                break;
+        }
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            break;
+    }
+    (void)PQexitPipelineMode(m_conn);
+    if (PQstatus(m_conn) == CONNECTION_BAD && reconnectIfDropped())
+        return {DbError::Code::StoreFailure, messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+    return error;
 }
 
 DbError PostgresBackend::holdsTables(bool* out) {
@@ -1040,6 +1173,8 @@ DbError PostgresBackend::fetchByRid(const TableDef& t, std::int64_t rid, std::op
 }
 
 DbError PostgresBackend::insert(const TableDef& t, Row& row) {
+    if (row.partial)
+        return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
     QList<int> all;
     for (int i = 0; i < t.fields.size(); ++i)
         all.append(i);
@@ -1067,6 +1202,9 @@ DbError PostgresBackend::insert(const TableDef& t, Row& row) {
 DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
     if (rows.isEmpty())
         return {};
+    for (const Row& row : std::as_const(rows))
+        if (row.partial)
+            return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
     if (!m_conn)
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};
     if (m_transactionLost)
@@ -1126,6 +1264,8 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
 }
 
 DbError PostgresBackend::update(const TableDef& t, const Row& row) {
+    if (row.partial)
+        return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
     // A key already held by another row leaves the row as it is instead of failing, which would
     // end the transaction on the server; the row's own existence then tells the two cases apart.
     QByteArray sql = "UPDATE " + quoted(t.sqlName) + " SET ";
@@ -1203,6 +1343,8 @@ DbError PostgresBackend::begin() {
     m_inTransaction = true;
     m_writeTransaction = true;
     noteOwnChange();
+    m_beginMark.reset();
+    m_beginMarkRead = false;
     PgParams p;
     p.addInt64(kWriteLock);
     DbError error;
@@ -1212,6 +1354,7 @@ DbError PostgresBackend::begin() {
             qWarning("%s", qPrintable(e.message));
         return error;
     }
+    m_changesAtBegin = m_changes;
     return {};
 }
 
@@ -1232,6 +1375,18 @@ DbError PostgresBackend::commit() {
         noteOwnChange();
         return lostTransaction();
     }
+    // The mark after this commit: the next id after the transaction's own, or the mark of its
+    // begin when it wrote nothing (it took no id).
+    std::optional<std::uint64_t> mark;
+    if (m_beginMark) {
+        DbError error;
+        PgParams p;
+        Result id(run("SELECT pg_current_xact_id_if_assigned()::text::bigint", p, &error,
+                      messages::savingChanges()));
+        if (id.pgResult && PQntuples(id.pgResult) == 1)
+            mark = PQgetisnull(id.pgResult, 0, 0) ? m_beginMark
+                                                   : std::optional(std::uint64_t(readInt64(id.pgResult)) + 1);
+    }
     Result r(PQexec(m_conn, "COMMIT"));
     m_inTransaction = false;
     m_writeTransaction = false;
@@ -1246,6 +1401,7 @@ DbError PostgresBackend::commit() {
     // A transaction that failed on the server ends in a rollback, which COMMIT reports quietly.
     if (std::strcmp(PQcmdStatus(r.pgResult), "COMMIT") != 0)
         return {DbError::Code::StoreFailure, messages::transactionRolledBack()};
+    m_commitMark = mark;
     return {};
 }
 

@@ -80,12 +80,22 @@ public:
     DbError insert(const TableDef& table, Row& row) override;
     DbError insertMany(const TableDef& table, QList<Row>& rows) override;
     DbError update(const TableDef& table, const Row& row) override;
+    // In libpq's pipeline mode: the updates go out in blocks, each block's answers read at once.
+    DbError setFieldByKeys(const TableDef& table, int field, const Value& value,
+                           const QList<QList<Value>>& keys) override;
     DbError remove(const TableDef& table, std::int64_t rid) override;
     DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) override;
     DbError empty(const TableDef& table) override;
     DbError begin() override;
     DbError beginSnapshot() override;
     std::optional<std::uint64_t> changeMark() override;
+    // From the server's transaction ids: every transaction that writes takes one, so nobody
+    // wrote between this connection's commit (its id) and a later begin when the first id not
+    // yet given out is the next one and none is running. Only for a transaction that asked for
+    // the mark: its commit reads its own id first (one more round trip), and the begin reads the
+    // server's state at the first ask. Activity in the server's other databases only makes the
+    // marks differ (what was read is read again).
+    std::optional<std::uint64_t> transactionMark() override;
     DbError commit() override;
     DbError rollback() override;
     DbError snapshotTo(const QString& file) override;
@@ -108,6 +118,8 @@ public:
 
 private:
     DbError command(const char* sql, const QString& doing);
+    // The name of the statement prepared for `sql`, preparing it on first use.
+    DbError prepared(const QByteArray& sql, const PgParams& params, QByteArray* name);
     // Listens to the store's channel, once the store is known to be at the program's version
     // (every table notifies); false when the store keeps no mark.
     bool watchChanges();
@@ -148,6 +160,13 @@ private:
     QHash<QByteArray, std::int64_t> m_counts;
     // Moves with the writes and commits of every connection of this process.
     static std::atomic<std::uint64_t> s_generation;
+    // The transaction mark: the one after this connection's last commit, the one of the
+    // transaction under way once asked (read at most once a transaction), and this connection's
+    // change count at its begin (a transaction that wrote before asking gets none).
+    std::optional<std::uint64_t> m_commitMark;
+    std::optional<std::uint64_t> m_beginMark;
+    bool m_beginMarkRead = false;
+    std::uint64_t m_changesAtBegin = 0;
     // The server dropped the connection inside a write transaction: every statement is refused
     // until the caller ends it, so that nothing after the cut is written outside the transaction.
     bool m_transactionLost = false;

@@ -120,6 +120,12 @@ public:
         return {};
     }
     virtual DbError update(const TableDef& table, const Row& row) = 0;
+    // Sets the field `field` to `value` (fitted already) in the rows whose primary keys are
+    // `keys` (each the key's values in key order), for batch work that marks many rows: the
+    // server sends all the statements before it reads an answer. A key that no row holds fails
+    // with NoRecord. Inside a write transaction, which the caller rolls back on a failure.
+    virtual DbError setFieldByKeys(const TableDef& table, int field, const Value& value,
+                                   const QList<QList<Value>>& keys);
     virtual DbError remove(const TableDef& table, std::int64_t rid) = 0;
     virtual DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) = 0;
     virtual DbError empty(const TableDef& table) = 0;

@@ -114,10 +114,12 @@ db::DbError ConvertToPunch::clearDate(const QDate& date) {
 
 db::DbError ConvertToPunch::markRejected(db::Row& punch) {
     ++m_counters.rejected;
-    if (db::DbError e = tables::markImportRejected(m_mark, punch.values))
-        return e;
+    const QString mark = QStringLiteral("E");
+    // Marked with the date's other records (writeRecords); a punch marked already stays as it is.
+    if (punch.values.value(ImportField::Field14).toText() != mark)
+        m_records.rejected.append(punch.values.mid(0, m_mark.def().primary.fields.size()));
     // The punch as read stays true to the store, should it serve the next date.
-    punch.values[ImportField::Field14] = QStringLiteral("E");
+    punch.values[ImportField::Field14] = mark;
     return {};
 }
 
@@ -140,6 +142,7 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     m_carried = {};
     m_daysOfDate = 0;
     m_keysOfDate.clear();
+    m_records = {};
     if (db::DbError e = clearDate(date))
         return e;
 
@@ -206,6 +209,8 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     if (grouping && group.included)
         if (db::DbError e = writeGroup(date, group))
             return e;
+    if (db::DbError e = writeRecords())
+        return e;
 
     Carried next;
     next.date = nextDate;
@@ -217,6 +222,23 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     next.mark = m_db.transactionMark();
     if (next.mark)
         m_carried = std::move(next);
+    return {};
+}
+
+db::DbError ConvertToPunch::writeRecords() {
+    const struct {
+        const db::Table* table;
+        QList<db::Row>* rows;
+    } writes[] = {{&m_punch, &m_records.punchDays},
+                  {&m_retard, &m_records.tardiness},
+                  {&m_hrsdept, &m_records.deptHours}};
+    for (const auto& w : writes)
+        if (db::DbError e = m_db.insertRows(w.table->def(), *w.rows))
+            return e;
+    if (db::DbError e = m_db.setFieldByKeys(m_mark.def(), ImportField::Field14, QStringLiteral("E"),
+                                            m_records.rejected))
+        return e;
+    m_records = {};
     return {};
 }
 
@@ -286,14 +308,14 @@ db::DbError ConvertToPunch::writeGroup(const QDate& date, const Group& group) {
     if (results.hrsPrimeWritten)
         n.Hrs_prime = results.premiumHours;
 
-    if (db::DbError e = insertRecord(m_db, m_punch.def(), punchDayValues(n)))
+    if (db::DbError e = addRecord(m_punch.def(), punchDayValues(n), &m_records.punchDays))
         return e;
     m_keysOfDate.insert({card.Succ_rsp, card.Num_emp, card.Num_dep});
     if (const std::optional<calc::TardinessRecord> late = m_engine.tardinessRecord())
-        if (db::DbError e = insertRecord(m_db, m_retard.def(), tardinessValues(*late)))
+        if (db::DbError e = addRecord(m_retard.def(), tardinessValues(*late), &m_records.tardiness))
             return e;
     if (const std::optional<calc::DeptHoursRecord> hours = m_engine.deptHoursRecord())
-        if (db::DbError e = insertRecord(m_db, m_hrsdept.def(), deptHoursValues(*hours)))
+        if (db::DbError e = addRecord(m_hrsdept.def(), deptHoursValues(*hours), &m_records.deptHours))
             return e;
     ++m_counters.punchDays;
     ++m_daysOfDate;

@@ -35,7 +35,8 @@ public:
     // The first date that is not converted; the current date unless set.
     void setToday(const QDate& today) { m_today = today; }
 
-    // Called after each punch day written, inside its date's transaction. Returning false stops
+    // Called after each punch day worked out, inside its date's transaction (its records are
+    // written together at the end of the date). Returning false stops
     // the run; the date under way is then left as it was. It must not write imported punches or
     // cards: what a date's transaction read serves the next date.
     using Progress = std::function<bool(const QDate& date, int punchDaysOfDate)>;
@@ -83,7 +84,11 @@ private:
     db::DbError fetchPunches(QList<db::Row>* rows);
     db::DbError markRejected(db::Row& punch);
     db::DbError startGroup(const QDate& date, int cardNumber, const StoredCard& card, Group* group);
+    // Works out the group's punch day and keeps its records for writeRecords.
     db::DbError writeGroup(const QDate& date, const Group& group);
+    // Writes the records of the date under way, each table's in one call (one COPY on the
+    // server), and marks its rejected punches, before the date's commit.
+    db::DbError writeRecords();
 
     db::Database& m_db;
     db::PeriodChoice m_period;
@@ -91,7 +96,7 @@ private:
     Progress m_progress;
     MasterLookup m_lookup;
     db::Table m_import;
-    db::Table m_mark;  // marks rejected punches "E"
+    db::Table m_mark;  // Import.DB, whose rejected punches are marked "E"
     db::Table m_punch;
     db::Table m_retard;
     db::Table m_hrsdept;
@@ -101,6 +106,15 @@ private:
     // Succ_rsp, Num_emp and Num_dep of the punch days of the date under way.
     using PunchDayKey = std::tuple<int, int, int>;
     std::set<PunchDayKey> m_keysOfDate;
+    // The punch days, tardiness and department-hours records of the date under way, not yet written.
+    struct DateRecords {
+        QList<db::Row> punchDays;
+        QList<db::Row> tardiness;
+        QList<db::Row> deptHours;
+        // The primary keys of the imported punches to mark "E".
+        QList<QList<db::Value>> rejected;
+    };
+    DateRecords m_records;
     // The punches of the next date that a date read, its cards kept in m_lookup, and the store's
     // transaction mark after its commit: they serve that date while the mark stays.
     struct Carried {

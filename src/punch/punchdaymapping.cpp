@@ -245,13 +245,30 @@ QList<db::Value> deptHoursValues(const calc::DeptHoursRecord& r) {
     return v;
 }
 
-db::DbError insertRecord(db::Database& db, const db::TableDef& table, QList<db::Value> values) {
+namespace {
+
+db::DbError fitRecord(const db::TableDef& table, QList<db::Value>& values) {
     values.resize(table.fields.size());
     for (int f = 0; f < values.size(); ++f)
         if (db::DbError e = db::fitValue(table, f, values[f]))
             return e;
+    return {};
+}
+
+}  // namespace
+
+db::DbError insertRecord(db::Database& db, const db::TableDef& table, QList<db::Value> values) {
+    if (db::DbError e = fitRecord(table, values))
+        return e;
     db::Row row{0, std::move(values)};
     return db.insertRow(table, row);
+}
+
+db::DbError addRecord(const db::TableDef& table, QList<db::Value> values, QList<db::Row>* rows) {
+    if (db::DbError e = fitRecord(table, values))
+        return e;
+    rows->append(db::Row{0, std::move(values)});
+    return {};
 }
 
 }  // namespace chronodex::punch

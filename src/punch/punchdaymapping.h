@@ -134,5 +134,8 @@ QList<db::Value> deptHoursValues(const calc::DeptHoursRecord& record);
 // Inserts one record with these values, in field order, each checked against its field first.
 // Batch work writes straight to the store: a cursor's edit buffer and signals serve windows.
 db::DbError insertRecord(db::Database& db, const db::TableDef& table, QList<db::Value> values);
+// The same record made ready and kept in `rows`, for work that writes many at once
+// (Database::insertRows): one statement a table on the server instead of one a record.
+db::DbError addRecord(const db::TableDef& table, QList<db::Value> values, QList<db::Row>* rows);
 
 }  // namespace chronodex::punch

@@ -1,0 +1,27 @@
+#include "storebackend.h"
+
+#include "enginemessages.h"
+
+namespace chronodex::db {
+
+DbError StoreBackend::setFieldByKeys(const TableDef& table, int field, const Value& value,
+                                     const QList<QList<Value>>& keys) {
+    if (keys.isEmpty())
+        return {};
+    std::unique_ptr<CursorPlan> keyPlan;
+    if (DbError e = plan(Selection{&table, table.primary.fields, {}, &table.primary}, &keyPlan))
+        return e;
+    for (const QList<Value>& key : keys) {
+        std::optional<Row> row;
+        if (DbError e = keyPlan->find(key, &row))
+            return e;
+        if (!row)
+            return {DbError::Code::NoRecord, messages::recordDeletedByOther(table.fileName)};
+        row->values[field] = value;
+        if (DbError e = update(table, *row))
+            return e;
+    }
+    return {};
+}
+
+}  // namespace chronodex::db
