@@ -1,5 +1,8 @@
 #include "demoinstallation.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QDir>
 #include <QFileInfo>
 #include <iterator>
@@ -204,6 +207,16 @@ DbError DemoInstallation::fillMasterData(db::Database& db) const {
 }
 
 DbError DemoInstallation::fillSystem(db::Table& system) const {
+    // The stored selection is branch 1's own employees and departments, which the period dialog
+    // shows as they are, so that the clerk's first morning needs no choice before OK.
+    int firstEmployee = INT_MAX, lastEmployee = 0, firstDepartment = INT_MAX, lastDepartment = 0;
+    for (const DemoEmployee& e : employees())
+        if (e.branch == 1) {
+            firstEmployee = std::min(firstEmployee, e.number);
+            lastEmployee = std::max(lastEmployee, e.number);
+            firstDepartment = std::min(firstDepartment, e.department);
+            lastDepartment = std::max(lastDepartment, e.department);
+        }
     if (DbError e = appendRecord(system, {{"Lang_id", "FR"},
                                           {"Date_format", "j-m-a"},
                                           {"Date", periodStart()},
@@ -214,10 +227,10 @@ DbError DemoInstallation::fillSystem(db::Table& system) const {
                                           {"Model", "JOUR"},
                                           {"Sys_counter", 1},
                                           {"Ok", true},
-                                          {"Num_emp1", 0},
-                                          {"Num_emp2", 999999},
-                                          {"Num_dep1", 0},
-                                          {"Num_dep2", 9999},
+                                          {"Num_emp1", firstEmployee},
+                                          {"Num_emp2", lastEmployee},
+                                          {"Num_dep1", firstDepartment},
+                                          {"Num_dep2", lastDepartment},
                                           {"Version", "1.0"}}))
         return e;
     return {};
