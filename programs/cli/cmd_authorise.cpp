@@ -1,6 +1,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "cliclosed.h"
 #include "clicommand.h"
 #include "clidata.h"
 #include "cliperiod.h"
@@ -41,6 +42,7 @@ int runAuthoriseCommand(const QStringList& args) {
                             {"applied", pass.applied()},
                             {"rejected", pass.rejected()},
                             {"outsidePeriod", pass.outsidePeriod()},
+                            {"closedDatesLeft", isoDates(pass.datesLeftClosed())},
                             {"ok", ok}};
         cliOut() << QJsonDocument(o).toJson(QJsonDocument::Indented);
     } else if (ok && !pass.wanted()) {
@@ -51,5 +53,7 @@ int runAuthoriseCommand(const QStringList& args) {
                  << " marked \"E\", " << pass.outsidePeriod() << " belonging to the days around the period\n";
     }
     cliOut().flush();
-    return ok ? 0 : cliFailure("authorise", pass.lastError());
+    if (!ok)
+        return cliFailure("authorise", pass.lastError());
+    return reportClosedDatesLeft("authorise", pass.datesLeftClosed(), pass.applied() + pass.rejected() > 0);
 }

@@ -1,10 +1,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "cliclosed.h"
 #include "clicommand.h"
 #include "clidata.h"
 #include "cliperiod.h"
 #include "punch/converttopunch.h"
+#include "tables/closeddates.h"
 
 using namespace chronodex;
 
@@ -45,6 +47,7 @@ int runConvertCommand(const QStringList& args) {
                             {"punchDaysWritten", conversion.punchDaysWritten()},
                             {"importedPunchesRead", conversion.punchesRead()},
                             {"datesConverted", conversion.datesConverted()},
+                            {"closedDatesLeft", isoDates(conversion.datesLeftClosed())},
                             {"ok", ok}};
         cliOut() << QJsonDocument(o).toJson(QJsonDocument::Indented);
     } else {
@@ -54,5 +57,7 @@ int runConvertCommand(const QStringList& args) {
                  << " work dates of branch " << period.branch << "\n";
     }
     cliOut().flush();
-    return ok ? 0 : cliFailure("convert", conversion.lastError());
+    if (!ok)
+        return cliFailure("convert", conversion.lastError());
+    return reportClosedDatesLeft("convert", conversion.datesLeftClosed(), conversion.datesWorked() > 0);
 }

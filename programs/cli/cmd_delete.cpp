@@ -1,6 +1,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "cliclosed.h"
 #include "clicommand.h"
 #include "clidata.h"
 #include "cliperiod.h"
@@ -48,11 +49,13 @@ int runDeleteCommand(const QStringList& args) {
                             {"from", period.firstDate.toString(Qt::ISODate)},
                             {"to", period.lastDate.toString(Qt::ISODate)},
                             {"punchDaysDeleted", deletion.punchDaysDeleted()},
-                            {"importedRecordsDeleted", deletion.importsDeleted()}};
+                            {"importedRecordsDeleted", deletion.importsDeleted()},
+                            {"closedDatesLeft", isoDates(deletion.datesLeftClosed())}};
         cliOut() << QJsonDocument(o).toJson(QJsonDocument::Indented);
     } else {
         cliOut() << deletion.resultText() << "\n"
                  << deletion.importsDeleted() << " imported records deleted\n";
     }
-    return 0;
+    cliOut().flush();
+    return reportClosedDatesLeft("delete", deletion.datesLeftClosed(), !deletion.datesDeleted().isEmpty());
 }

@@ -16,6 +16,9 @@ int runVerifyCommand(const QStringList& args);
 int runReportCommand(const QStringList& args);
 int runMigrateCommand(const QStringList& args);
 int runStoreCommand(const QStringList& args);
+int runCloseCommand(const QStringList& args);
+int runReopenCommand(const QStringList& args);
+int runJournalCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
@@ -31,6 +34,9 @@ const QList<CliCommand>& cliCommands() {
         {"authorise", "apply the supervisors' clock transactions to a period's punch days",
          &runAuthoriseCommand},
         {"delete", "delete a period's punch days and imported records", &runDeleteCommand},
+        {"close", "close a period's dates: their punch days are no longer changed", &runCloseCommand},
+        {"reopen", "reopen a period's closed dates, giving the reason", &runReopenCommand},
+        {"journal", "list the journal of changes, as text, CSV or JSON", &runJournalCommand},
         {"verify", "check every table of the data folder and rebuild the damaged ones", &runVerifyCommand},
         {"report", "lay out a report and write it as PDF or as text", &runReportCommand},
         {"migrate", "read an older installation's Paradox tables into a store", &runMigrateCommand},

@@ -663,8 +663,16 @@ DbError PostgresBackend::addChangeTriggers() {
     return {};
 }
 
+// Step 2 and later: the tables that a version brought, made in the older store.
+DbError PostgresBackend::createTablesSince(int version) {
+    for (const TableDef* t : Catalogue::tablesSince(version))
+        if (DbError e = createTable(*t))
+            return e;
+    return {};
+}
+
 SchemaSteps PostgresBackend::schemaSteps() {
-    return {[this] { return addChangeTriggers(); }};
+    return {[this] { return addChangeTriggers(); }, [this] { return createTablesSince(2); }};
 }
 
 DbError PostgresBackend::schemaVersion(int* out) {

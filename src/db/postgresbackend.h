@@ -112,6 +112,7 @@ private:
     // (every table notifies); false when the store keeps no mark.
     bool watchChanges();
     DbError addChangeTriggers();
+    DbError createTablesSince(int version);
     DbError setSchemaVersion(int version);
     DbError mayUpgrade(bool* out);
     // Adds the change trigger to one table (and its function when missing).

@@ -18,7 +18,8 @@ namespace chronodex::db {
 //   1: secondary indexes hold the rest of their order (the embedded store makes again the
 //      indexes an older version made without it); every table of the server's store notifies
 //      its changes (the change mark's trigger).
-constexpr int kSchemaVersion = 1;
+//   2: the closed dates (Cloture.DB) and the journal of changes (Journal.DB).
+constexpr int kSchemaVersion = 2;
 
 // The steps of one kind of store, the first bringing version 0 to 1; a step runs inside the
 // upgrade's transaction and changes nothing else.

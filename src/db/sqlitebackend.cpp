@@ -867,8 +867,16 @@ DbError SqliteBackend::remakeOutdatedIndexes() {
     return {};
 }
 
+// Step 2 and later: the tables that a version brought, made in the older store.
+DbError SqliteBackend::createTablesSince(int version) {
+    for (const TableDef* t : Catalogue::tablesSince(version))
+        if (DbError e = createTable(*t))
+            return e;
+    return {};
+}
+
 SchemaSteps SqliteBackend::schemaSteps() {
-    return {[this] { return remakeOutdatedIndexes(); }};
+    return {[this] { return remakeOutdatedIndexes(); }, [this] { return createTablesSince(2); }};
 }
 
 DbError SqliteBackend::schemaVersion(int* out) {

@@ -143,6 +143,7 @@ private:
     DbError indexColumns(const QByteArray& name, QStringList* columns);
     DbError outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>>* out);
     DbError remakeOutdatedIndexes();
+    DbError createTablesSince(int version);
     DbError setSchemaVersion(int version);
     DbError backUpBeforeUpgrade(int version);
     void beforeWrite();

@@ -462,7 +462,16 @@ void TFormPunch::showView() {
     paintText(m_roundedStart, start);
     paintText(m_roundedEnd, end);
     paintText(m_workedHours, hours, true);
-    setStatusText(v.stateText);
+    // A day of a closed date is shown as it was paid: its fields take no typing.
+    const bool closed = m_editor->readOnly();
+    for (ui::TDBEdit* edit : m_times)
+        edit->setReadOnly(closed);
+    m_date->setReadOnly(closed);
+    for (QWidget* box :
+         {static_cast<QWidget*>(m_numSucc), static_cast<QWidget*>(m_succRsp), static_cast<QWidget*>(m_modele),
+          static_cast<QWidget*>(m_numDep), static_cast<QWidget*>(m_numEmp)})
+        box->setEnabled(!closed);
+    setStatusText(closed ? m_editor->closedText() : v.stateText);
     QLabel* panel = statusPanelLabel(3);
     switch (v.state) {
         case PunchDayState::AuthorisationStart:

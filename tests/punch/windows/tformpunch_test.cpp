@@ -10,6 +10,8 @@
 #include "core/masterdata.h"
 #include "db/table.h"
 #include "punch/windows/tformpunch.h"
+#include "tables/closeddates.h"
+#include "tables/journal.h"
 #include "ui/dbedit.h"
 #include "ui/dblookupcombo.h"
 
@@ -481,6 +483,34 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w->timeField(2));
         QTest::keyClick(w->timeField(2), Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), w->timeField(1));
+    }
+
+    // The last day's date closed: the window shows the day, says who closed it, and takes no
+    // typing; reopened, the day is open to changes again.
+    void aDayOfAClosedDateIsShownReadOnly() {
+        const QList<db::Row> days = rows("punch.DB");
+        QVERIFY(!days.isEmpty());
+        const int branch = int(days.last().values[0].toInt());
+        const QDate date = days.last().values[1].toDate();
+        tables::Journal journal(db());
+        journal.setAuthor({QStringLiteral("marie"), QStringLiteral("poste"), QStringLiteral("essai")});
+        tables::PeriodClosing closing(db(), journal);
+        int done = 0;
+        QVERIFY(!closing.close(branch, date, date, {}, &done));
+        QCOMPARE(done, 1);
+        {
+            auto w = makeWindow();
+            QVERIFY2(w->statusPanel(3).startsWith(QStringLiteral("Période clôturée le ")),
+                     qPrintable(w->statusPanel(3)));
+            QVERIFY(w->statusPanel(3).endsWith(QStringLiteral(" par marie")));
+            QVERIFY(w->timeField(0)->isReadOnly());
+            QVERIFY(w->dateField()->isReadOnly());
+        }
+        QVERIFY(!closing.reopen(branch, date, date, QStringLiteral("essai terminé"), &done));
+        QCOMPARE(done, 1);
+        auto w = makeWindow();
+        QVERIFY(!w->timeField(0)->isReadOnly());
+        QVERIFY(!w->statusPanel(3).startsWith(QStringLiteral("Période")));
     }
 };
 
