@@ -23,6 +23,7 @@
 #include "masterdata/tformmodel.h"
 #include "masterdata/tformretard.h"
 #include "punch/windows/tformauthorisation.h"
+#include "punch/windows/tformcloture.h"
 #include "punch/windows/tformconverttopunch.h"
 #include "punch/windows/tformdelpunch.h"
 #include "punch/windows/tformpunch.h"
@@ -160,6 +161,8 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     main.registerStepWindow(QStringLiteral("TFormDelPunch"), [&main](core::StepDone done) {
         punch::TFormDelPunch::open(main.masterData(), main.frame(), std::move(done));
     });
+    main.registerWindow(QStringLiteral("TFormCloture"),
+                        [&main] { punch::TFormCloture::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptWeekly"),
                         [&main] { reports::TReptWeekly::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptPunch"),

@@ -66,6 +66,8 @@ const QList<MainMenuItem>& mainMenuItems() {
          QString(), false, false, false},
         {QStringLiteral("MPrcSupp"), QStringLiteral("MPrc"), QStringLiteral("MPrcSupp"),
          QStringLiteral("MPrcSupp"), false, false, false},
+        {QStringLiteral("MPrcClot"), QStringLiteral("MPrc"), QStringLiteral("Clôturer la période"), QString(),
+         false, false, false},
         {QStringLiteral("MPrcCopie_bud"), QStringLiteral("MPrc"), QStringLiteral("MPrcCopie_bud"),
          QStringLiteral("MPrcCopie_bud"), false, true, true},
         {QStringLiteral("MPrcSupp_bud"), QStringLiteral("MPrc"), QStringLiteral("MPrcSupp_bud"),

@@ -314,6 +314,8 @@ void TFormMain::wireCommands() {
     }
     bind(QStringLiteral("MPrcSupp"), {QStringLiteral("TFormDelPunch")},
          [&s] { s.periodThenOpen(PeriodParts::branchDates(false), QStringLiteral("TFormDelPunch")); });
+    bind(QStringLiteral("MPrcClot"), {QStringLiteral("TFormCloture")},
+         [&s] { s.periodThenOpen(PeriodParts::branchDates(false), QStringLiteral("TFormCloture")); });
     // Exports: the variant first where there is one, the preview box only where the export prints.
     struct Export {
         const char* item;

@@ -9,6 +9,7 @@
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
 #include "db/table.h"
+#include "punch/windows/tformcloture.h"
 #include "punch/windows/tformpunch.h"
 #include "tables/closeddates.h"
 #include "tables/journal.h"
@@ -511,6 +512,29 @@ private slots:
         auto w = makeWindow();
         QVERIFY(!w->timeField(0)->isReadOnly());
         QVERIFY(!w->statusPanel(3).startsWith(QStringLiteral("Période")));
+    }
+
+    // "Clôturer la période" on the selection: closes its dates, and reopens them only with a
+    // reason.
+    void theClosingWindowClosesAndReopensWithAReason() {
+        const QList<db::Row> days = rows("punch.DB");
+        QVERIFY(!days.isEmpty());
+        m_md->selection.branch = int(days.last().values[0].toInt());
+        m_md->selection.firstDate = days.last().values[1].toDate();
+        m_md->selection.lastDate = m_md->selection.firstDate.addDays(1);
+        punch::TFormCloture w(*m_md);
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("aucune date clôturée"));
+        QTest::mouseClick(w.closeButton(), Qt::LeftButton);
+        QCOMPARE(w.resultLabel()->text(), QStringLiteral("2 dates clôturées."));
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("2 dates sur 2 sont clôturées"));
+        QTest::mouseClick(w.reopenButton(), Qt::LeftButton);
+        QVERIFY2(w.resultLabel()->text().contains(QStringLiteral("motif")),
+                 qPrintable(w.resultLabel()->text()));
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("2 dates sur 2 sont clôturées"));
+        w.reasonEdit()->setText(QStringLiteral("erreur de période"));
+        QTest::mouseClick(w.reopenButton(), Qt::LeftButton);
+        QCOMPARE(w.resultLabel()->text(), QStringLiteral("2 dates rouvertes."));
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("aucune date clôturée"));
     }
 };
 
