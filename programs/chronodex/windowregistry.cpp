@@ -26,6 +26,7 @@
 #include "punch/windows/tformcloture.h"
 #include "punch/windows/tformconverttopunch.h"
 #include "punch/windows/tformdelpunch.h"
+#include "punch/windows/tformjournal.h"
 #include "punch/windows/tformpunch.h"
 #include "reports/windows/labelwindows.h"
 #include "reports/windows/periodreportwindows.h"
@@ -163,6 +164,8 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     });
     main.registerWindow(QStringLiteral("TFormCloture"),
                         [&main] { punch::TFormCloture::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormJournal"),
+                        [&main] { punch::TFormJournal::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptWeekly"),
                         [&main] { reports::TReptWeekly::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptPunch"),

@@ -112,6 +112,8 @@ const QList<MainMenuItem>& mainMenuItems() {
          QStringLiteral("MAdmStatus"), false, true, false},
         {QStringLiteral("MAdmReorg"), QStringLiteral("MAdm"), QStringLiteral("MAdmReorg"),
          QStringLiteral("MAdmReorg"), false, false, false},
+        {QStringLiteral("MAdmJournal"), QStringLiteral("MAdm"), QStringLiteral("Journal des modifications"),
+         QString(), false, false, false},
         {QStringLiteral("MAdmSuper"), QStringLiteral("MAdm"), QStringLiteral("MAdmSuper"),
          QStringLiteral("MAdmSuper"), false, false, false},
         {QStringLiteral("MAdmTime"), QStringLiteral("MAdm"), QStringLiteral("Changer l'heure"), QString(),

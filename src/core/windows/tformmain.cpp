@@ -275,6 +275,7 @@ void TFormMain::wireCommands() {
                                          {"MRapCode", "TReptCode"},
                                          {"MRapDept", "TReptDept"},
                                          {"MAdmReorg", "TFormReIndex"},
+                                         {"MAdmJournal", "TFormJournal"},
                                          {"MAdmImport", "TFormImportDataFile"},
                                          {"MToolCalc", "TFormCalculator"},
                                          {"MToolCalSubM", "TFormCalendarMonth"},

@@ -6,10 +6,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QDateEdit>
+#include <QTableWidget>
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
 #include "db/table.h"
 #include "punch/windows/tformcloture.h"
+#include "punch/windows/tformjournal.h"
 #include "punch/windows/tformpunch.h"
 #include "tables/closeddates.h"
 #include "tables/journal.h"
@@ -535,6 +538,25 @@ private slots:
         QTest::mouseClick(w.reopenButton(), Qt::LeftButton);
         QCOMPARE(w.resultLabel()->text(), QStringLiteral("2 dates rouvertes."));
         QCOMPARE(w.stateLabel()->text(), QStringLiteral("aucune date clôturée"));
+
+        // The journal window finds the reopenings of these dates (the one above and this one),
+        // filtered on the operation and the dates, in the order they were made.
+        punch::TFormJournal journal(*m_md);
+        journal.fromEdit()->setDate(m_md->selection.firstDate);
+        journal.toEdit()->setDate(m_md->selection.lastDate);
+        journal.operationBox()->setCurrentIndex(
+            journal.operationBox()->findData(QStringLiteral("Réouverture")));
+        journal.BtnShowClick();
+        QCOMPARE(journal.countLabel()->text(), QStringLiteral("2 modifications"));
+        QCOMPARE(journal.grid()->item(0, 12)->text(), QStringLiteral("essai terminé"));
+        QCOMPARE(journal.grid()->item(1, 12)->text(), QStringLiteral("erreur de période"));
+        journal.operationBox()->setCurrentIndex(0);
+        journal.employeeEdit()->setText(QStringLiteral("x"));
+        journal.BtnShowClick();
+        QVERIFY(journal.countLabel()->text().contains(QStringLiteral("« x »")));
+        journal.employeeEdit()->clear();
+        journal.BtnShowClick();
+        QVERIFY(journal.grid()->rowCount() >= 2);
     }
 };
 
