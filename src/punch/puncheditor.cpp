@@ -356,6 +356,17 @@ DbError PunchEditor::closingOf(qint32 branch, const QDate& date, std::optional<t
     return {};
 }
 
+DbError PunchEditor::history(QList<tables::JournalEntry>* out) {
+    out->clear();
+    if (m_key == RememberedKey{})
+        return {};
+    tables::JournalFilter filter;
+    filter.dateFrom = filter.dateTo = m_key.Date_trav;
+    filter.branch = m_key.Num_succ;
+    filter.employee = m_key.Num_emp;
+    return tables::Journal::read(m_db, filter, out);
+}
+
 QString PunchEditor::closedText() const {
     return m_closing ? tables::ClosedDates::closedText(*m_closing) : QString();
 }

@@ -88,6 +88,8 @@ public:
     bool readOnly() const { return m_closing.has_value(); }
     // "Période clôturée le … par …" for a day of a closed date; empty otherwise.
     QString closedText() const;
+    // The journal's entries of the day shown (its branch, date and employee), oldest first.
+    db::DbError history(QList<tables::JournalEntry>* out);
     // Who the journal names for the days saved; the process's user unless set.
     void setAuthor(const tables::JournalAuthor& author) { m_journal.setAuthor(author); }
 

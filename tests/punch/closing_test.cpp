@@ -239,6 +239,12 @@ TEST_P(ClosingTest, TheJournalOfADayIsTheSequenceOfItsChanges) {
                 return c;
         return tables::FieldChange{};
     };
+    // The editor's history of the day is these three entries.
+    QList<tables::JournalEntry> history;
+    ASSERT_FALSE(editor.history(&history));
+    ASSERT_EQ(history.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(history[i].number, day[i].number);
     EXPECT_EQ(out1(day[0]).after, "11:45:00");
     EXPECT_EQ(out1(day[2]).before, "11:45:00");
     EXPECT_EQ(out1(day[2]).after, "11:30:00");

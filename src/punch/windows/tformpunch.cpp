@@ -18,6 +18,7 @@
 #include "core/masterdata.h"
 #include "core/windows/tbrdateform.h"
 #include "db/table.h"
+#include "tables/journaltext.h"
 #include "ui/dbcheckbox.h"
 #include "ui/dbcombobox.h"
 #include "ui/dbedit.h"
@@ -196,6 +197,9 @@ QWidget* TFormPunch::buildSearchBar() {
     m_searchButton->setEnabled(false);
     connect(m_searchButton, &QPushButton::clicked, this, &TFormPunch::BtnSearchClick);
     row->addWidget(m_searchButton);
+    m_historyButton = new QPushButton(QStringLiteral("&Historique"), bar);
+    connect(m_historyButton, &QPushButton::clicked, this, &TFormPunch::BtnHistoryClick);
+    row->addWidget(m_historyButton);
     return bar;
 }
 
@@ -563,6 +567,18 @@ db::DbError TFormPunch::navigate(ui::TDBNavPlus::NavButton which) {
 void TFormPunch::DBNavigator1Click(ui::TDBNavPlus::NavButton) {
     // The held changes are settled by the save question, never by an automatic post.
     refreshStatus();
+}
+
+void TFormPunch::BtnHistoryClick() {
+    QList<tables::JournalEntry> entries;
+    if (db::DbError e = m_editor->history(&entries)) {
+        m_whyText->setPlainText(e.message);
+        return;
+    }
+    m_whyText->setPlainText(
+        entries.isEmpty()
+            ? QStringLiteral("Historique : aucune modification de cette journée n'est au journal.")
+            : QStringLiteral("Historique de la journée :\n") + tables::journalText(entries));
 }
 
 void TFormPunch::BtnSearchClick() {

@@ -514,6 +514,10 @@ private slots:
         QCOMPARE(done, 1);
         auto w = makeWindow();
         QVERIFY(!w->timeField(0)->isReadOnly());
+        // A batch is no change of the day: the day's history stays empty.
+        QTest::mouseClick(w->historyButton(), Qt::LeftButton);
+        QVERIFY2(w->whyPanel()->toPlainText().startsWith(QStringLiteral("Historique")),
+                 qPrintable(w->whyPanel()->toPlainText()));
         QVERIFY(!w->statusPanel(3).startsWith(QStringLiteral("Période")));
     }
 
