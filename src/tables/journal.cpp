@@ -154,6 +154,41 @@ db::DbError Journal::finishBatch(JournalEntry& entry, int left) {
     return transaction.commit();
 }
 
+db::DbError Journal::purgeOlderThan(int years, const QDate& today, int* removed) {
+    *removed = 0;
+    if (years < 1)
+        return {
+            db::DbError::Code::StoreFailure,
+            QStringLiteral("La purge du journal garde au moins une année : %1 n'est pas un nombre d'années "
+                           "valable.")
+                .arg(years)};
+    const QDate cutoff = today.addYears(-years);
+    db::Transaction transaction(m_db);
+    if (transaction.beginError())
+        return transaction.beginError();
+    std::int64_t lines = 0;
+    // Entry numbers, not lines: count the entries before they go.
+    QList<JournalEntry> old;
+    JournalFilter filter;
+    filter.changedTo = cutoff.addDays(-1);
+    if (db::DbError e = read(m_db, filter, &old))
+        return e;
+    if (db::DbError e = m_db.removeWhere(
+            journalDef(), db::Condition::compare(QStringLiteral("Date_jrn"), db::Condition::Op::Lt, cutoff),
+            &lines))
+        return e;
+    JournalEntry entry;
+    entry.operation = JournalOperation::Purge;
+    entry.count = int(old.size());
+    entry.reason = QStringLiteral("entrées d'avant le %1").arg(cutoff.toString(Qt::ISODate));
+    if (db::DbError e = write(entry))
+        return e;
+    if (db::DbError e = transaction.commit())
+        return e;
+    *removed = int(old.size());
+    return {};
+}
+
 db::DbError Journal::read(db::Database& db, const JournalFilter& filter, QList<JournalEntry>* out) {
     using db::Condition;
     using Op = Condition::Op;

@@ -40,6 +40,7 @@ inline const QString Authorisation = QStringLiteral("Autorisation");
 inline const QString Deletion = QStringLiteral("Suppression");
 inline const QString Closing = QStringLiteral("Clôture");
 inline const QString Reopening = QStringLiteral("Réouverture");
+inline const QString Purge = QStringLiteral("Purge");
 }  // namespace JournalOperation
 
 // One entry of the journal: a change of one punch day (its key and the fields that changed) or
@@ -99,6 +100,11 @@ public:
     // entry, in a transaction of its own (a batch that left closed dates and did nothing else
     // gets its entry here). Nothing is written when the entry says so already.
     db::DbError finishBatch(JournalEntry& entry, int left);
+
+    // The explicit purge: removes the entries made more than `years` (1 or more) years before
+    // `today`, and journals itself with the number removed, in one transaction. Nothing else ever
+    // removes an entry.
+    db::DbError purgeOlderThan(int years, const QDate& today, int* removed);
 
     // The entries that pass `filter`, in the order they were written.
     static db::DbError read(db::Database& db, const JournalFilter& filter, QList<JournalEntry>* out);

@@ -162,6 +162,10 @@ TEST_F(CliPunch, AClosedPeriodIsLeftAndJournaled) {
     EXPECT_TRUE(lines[0].startsWith("Entree,Quand,Usager"));
     EXPECT_TRUE(lines[1].endsWith(",oubli")) << lines[1].toStdString();
     EXPECT_EQ(cli({"journal", "--emp", "x"}).status, 2);
+    EXPECT_EQ(cli({"journal", "--purge-years", "0"}).status, 2);
+    const CliRun purge = cli({"journal", "--purge-years", "5"});
+    ASSERT_EQ(purge.status, 0) << purge.err.toStdString();
+    EXPECT_TRUE(purge.out.startsWith("0 entrées du journal retirées")) << purge.out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CliPunchRoad, ::testing::Values(StoreKind::Embedded, StoreKind::Server),

@@ -280,6 +280,30 @@ TEST_P(ClosingTest, ClosingAndReopeningAreJournaledAndAReopeningNeedsAReason) {
     EXPECT_TRUE(entries({.dateFrom = kClosed.addDays(1)}).isEmpty());
 }
 
+// Only the explicit purge removes entries: those made before the years kept, and it journals
+// itself.
+TEST_P(ClosingTest, ThePurgeRemovesOnlyOldEntriesAndJournalsItself) {
+    EXPECT_EQ(close(kOpen, kClosed), 2);
+    const qsizetype before = entries().size();
+    ASSERT_EQ(before, 2);  // the conversion and the closing
+    int removed = -1;
+    EXPECT_TRUE(journal->purgeOlderThan(0, QDate::currentDate(), &removed));
+    ASSERT_FALSE(journal->purgeOlderThan(1, QDate::currentDate(), &removed));
+    EXPECT_EQ(removed, 0);
+    ASSERT_EQ(entries().size(), before + 1);
+    // Seen from three years on, every entry made so far is older than two years.
+    ASSERT_FALSE(journal->purgeOlderThan(2, QDate::currentDate().addYears(3), &removed));
+    EXPECT_EQ(removed, before + 1);
+    const QList<tables::JournalEntry> left = entries();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].operation, tables::JournalOperation::Purge);
+    EXPECT_EQ(left[0].count, before + 1);
+    // The closed dates are no entries of the journal: they stay.
+    tables::ClosedDates closed;
+    ASSERT_FALSE(closed.load(db, 1, kOpen, kClosed));
+    EXPECT_EQ(closed.all().size(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Operations, ClosedOperationTest,
                          ::testing::Combine(::testing::Values(StoreKind::Embedded, StoreKind::Server),
                                             ::testing::Values("conversion", "authorisation", "deletion")),
