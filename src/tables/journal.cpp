@@ -110,6 +110,11 @@ QList<db::Value> Journal::lineValues(const JournalEntry& entry, int line) const 
 }
 
 db::DbError Journal::write(JournalEntry& entry) {
+    std::int64_t rid = 0;
+    return writeLines(entry, &rid);
+}
+
+db::DbError Journal::writeLines(JournalEntry& entry, std::int64_t* lastRid) {
     if (db::DbError e = nextNumber(&entry.number))
         return e;
     entry.at = QDateTime::currentDateTime();
@@ -125,7 +130,7 @@ db::DbError Journal::write(JournalEntry& entry) {
         db::Row row{0, std::move(values)};
         if (db::DbError e = m_db.insertRow(def, row))
             return e;
-        m_batchRid = row.rid;
+        *lastRid = row.rid;
     }
     return {};
 }

@@ -94,7 +94,7 @@ public:
     // A batch's entry inside each of its transactions: written by the first, written again by
     // the later ones. A batch whose transaction rolls back stops there.
     db::DbError recordBatch(JournalEntry& entry) {
-        return entry.number == 0 ? write(entry) : rewriteBatch(entry);
+        return entry.number == 0 ? writeLines(entry, &m_batchRid) : rewriteBatch(entry);
     }
     // The end of a batch: closed dates that it left after its last transaction go into its
     // entry, in a transaction of its own (a batch that left closed dates and did nothing else
@@ -111,6 +111,8 @@ public:
 
 private:
     db::DbError nextNumber(int* out);
+    // Writes the entry's lines; *lastRid is the row id of the last one.
+    db::DbError writeLines(JournalEntry& entry, std::int64_t* lastRid);
     QList<db::Value> lineValues(const JournalEntry& entry, int line) const;
 
     db::Database& m_db;
