@@ -121,6 +121,11 @@ db::DbError PeriodClosing::close(int branch, const QDate& from, const QDate& to,
         return refused(
             QStringLiteral("La période à clôturer n'est pas valide : la première date doit "
                            "précéder la dernière."));
+    if (from.daysTo(to) >= kMaxDays)
+        return refused(
+            QStringLiteral("La période à clôturer compte %1 jours : on clôture au plus %2 jours à la fois.")
+                .arg(from.daysTo(to) + 1)
+                .arg(kMaxDays));
     db::Transaction transaction(m_db);
     if (transaction.beginError())
         return transaction.beginError();

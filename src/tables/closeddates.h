@@ -56,8 +56,12 @@ class PeriodClosing {
 public:
     PeriodClosing(db::Database& db, Journal& journal);
 
-    // Closes the open dates from `from` to `to`; those closed already stay as they were closed.
-    // *closed counts the dates closed now (0: nothing was done).
+    // The longest period closed at once: a pay period is weeks, not centuries, and each date
+    // closed is a record.
+    static constexpr int kMaxDays = 366;
+
+    // Closes the open dates from `from` to `to` (at most kMaxDays); those closed already stay as
+    // they were closed. *closed counts the dates closed now (0: nothing was done).
     db::DbError close(int branch, const QDate& from, const QDate& to, const QString& reason, int* closed);
     // Reopens the closed dates from `from` to `to`; a reason is required. *reopened counts them.
     db::DbError reopen(int branch, const QDate& from, const QDate& to, const QString& reason, int* reopened);

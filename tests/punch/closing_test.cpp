@@ -253,6 +253,15 @@ TEST_P(ClosingTest, TheJournalOfADayIsTheSequenceOfItsChanges) {
 TEST_P(ClosingTest, ClosingAndReopeningAreJournaledAndAReopeningNeedsAReason) {
     EXPECT_EQ(close(kOpen, kClosed, "paie de mars"), 2);
     EXPECT_EQ(close(kOpen, kClosed), 0);  // closed already: nothing done, nothing journaled
+    {
+        // A period of centuries is refused whole; so is one that ends before it begins.
+        tables::PeriodClosing closing(db, *journal);
+        int closed = -1;
+        const db::DbError tooLong = closing.close(1, QDate(1, 1, 1), QDate(9999, 12, 31), {}, &closed);
+        EXPECT_TRUE(tooLong.message.contains("au plus 366 jours")) << tooLong.message.toStdString();
+        EXPECT_TRUE(closing.close(1, kClosed, kOpen, {}, &closed));
+        EXPECT_EQ(closed, 0);
+    }
     tables::PeriodClosing closing(db, *journal);
     int reopened = -1;
     EXPECT_TRUE(closing.reopen(1, kOpen, kOpen, "  ", &reopened));
