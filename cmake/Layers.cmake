@@ -41,5 +41,6 @@ chronodex_layer(toolswindows tools ui core)
 # library) before they are saved.
 chronodex_layer(masterdata ui core corewindows db punch calc)
 chronodex_layer(punchwindows punch corewindows ui core db)
-chronodex_layer(exportwindows export corewindows ui core db)
+# An export offers to close the period it has just written (the closed dates of tables).
+chronodex_layer(exportwindows export corewindows ui core db tables)
 chronodex_layer(reportswindows reports export ui core corewindows printerchoice db)

@@ -23,8 +23,10 @@
 #include "masterdata/tformmodel.h"
 #include "masterdata/tformretard.h"
 #include "punch/windows/tformauthorisation.h"
+#include "punch/windows/tformcloture.h"
 #include "punch/windows/tformconverttopunch.h"
 #include "punch/windows/tformdelpunch.h"
+#include "punch/windows/tformjournal.h"
 #include "punch/windows/tformpunch.h"
 #include "punch/windows/tformrevue.h"
 #include "reports/windows/labelwindows.h"
@@ -164,6 +166,10 @@ void registerChronodexWindows(chronodex::core::TFormMain& main) {
     main.registerStepWindow(QStringLiteral("TFormDelPunch"), [&main](core::StepDone done) {
         punch::TFormDelPunch::open(main.masterData(), main.frame(), std::move(done));
     });
+    main.registerWindow(QStringLiteral("TFormCloture"),
+                        [&main] { punch::TFormCloture::open(main.masterData(), main.frame()); });
+    main.registerWindow(QStringLiteral("TFormJournal"),
+                        [&main] { punch::TFormJournal::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptWeekly"),
                         [&main] { reports::TReptWeekly::open(main.masterData(), main.frame()); });
     main.registerWindow(QStringLiteral("TReptPunch"),

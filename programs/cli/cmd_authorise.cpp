@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "cliclosed.h"
 #include "clicommand.h"
 #include "clidata.h"
 #include "clilanguage.h"
@@ -43,6 +44,7 @@ int runAuthoriseCommand(const QStringList& args) {
     QJsonArray branches;
     int read = 0, applied = 0, rejected = 0, outside = 0;
     bool wanted = false;
+    QList<QDate> leftClosed;
     QString failure;
     for (const db::PeriodChoice& period : std::as_const(choices)) {
         punch::Authorisation pass(database);
@@ -53,6 +55,7 @@ int runAuthoriseCommand(const QStringList& args) {
         applied += pass.applied();
         rejected += pass.rejected();
         outside += pass.outsidePeriod();
+        leftClosed += pass.datesLeftClosed();
         if (json) {
             branches.append(QJsonObject{{"selection", selectionJson(period, options.stored)},
                                         {"wanted", pass.wanted()},
@@ -60,6 +63,7 @@ int runAuthoriseCommand(const QStringList& args) {
                                         {"applied", pass.applied()},
                                         {"rejected", pass.rejected()},
                                         {"outsidePeriod", pass.outsidePeriod()},
+                                        {"closedDatesLeft", isoDates(pass.datesLeftClosed())},
                                         {"ok", ok}});
         } else {
             cliOut() << selectionText(period, options.stored) << "\n";
@@ -88,11 +92,13 @@ int runAuthoriseCommand(const QStringList& args) {
     if (json) {
         QJsonObject o{{"ok", failure.isEmpty()}, {"branches", branches}, {"wanted", wanted},
                       {"recordsRead", read},     {"applied", applied},   {"rejected", rejected},
-                      {"outsidePeriod", outside}};
+                      {"outsidePeriod", outside}, {"closedDatesLeft", isoDates(leftClosed)}};
         if (!failure.isEmpty())
             o.insert("error", failure);
         cliPrintJson(o);
     }
     cliOut().flush();
-    return failure.isEmpty() ? 0 : cliFailure("authorise", failure);
+    if (!failure.isEmpty())
+        return cliFailure("authorise", failure);
+    return reportClosedDatesLeft("authorise", leftClosed, applied + rejected > 0);
 }

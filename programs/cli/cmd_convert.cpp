@@ -1,12 +1,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "cliclosed.h"
 #include "clicommand.h"
 #include "clidata.h"
 #include "clilanguage.h"
 #include "cliparser.h"
 #include "cliperiod.h"
 #include "punch/converttopunch.h"
+#include "tables/closeddates.h"
 
 using namespace chronodex;
 
@@ -44,6 +46,8 @@ int runConvertCommand(const QStringList& args) {
 
     QJsonArray branches;
     int processed = 0, rejected = 0, written = 0, read = 0, dates = 0;
+    QList<QDate> leftClosed;
+    bool worked = false;
     QString failure;
     for (const db::PeriodChoice& period : std::as_const(choices)) {
         punch::ConvertToPunch conversion(database);
@@ -54,6 +58,8 @@ int runConvertCommand(const QStringList& args) {
         written += conversion.punchDaysWritten();
         read += conversion.punchesRead();
         dates += conversion.datesConverted();
+        leftClosed += conversion.datesLeftClosed();
+        worked = worked || conversion.datesWorked() > 0;
         if (json) {
             branches.append(QJsonObject{{"selection", selectionJson(period, options.stored)},
                                         {"punchesProcessed", conversion.groupsStarted()},
@@ -61,6 +67,7 @@ int runConvertCommand(const QStringList& args) {
                                         {"punchDaysWritten", conversion.punchDaysWritten()},
                                         {"importedPunchesRead", conversion.punchesRead()},
                                         {"datesConverted", conversion.datesConverted()},
+                                        {"closedDatesLeft", isoDates(conversion.datesLeftClosed())},
                                         {"ok", ok}});
         } else {
             cliOut() << selectionText(period, options.stored) << "\n"
@@ -86,11 +93,13 @@ int runConvertCommand(const QStringList& args) {
         QJsonObject o{{"ok", failure.isEmpty()},       {"branches", branches},
                       {"punchesProcessed", processed}, {"punchesRejected", rejected},
                       {"punchDaysWritten", written},   {"importedPunchesRead", read},
-                      {"datesConverted", dates}};
+                      {"datesConverted", dates},       {"closedDatesLeft", isoDates(leftClosed)}};
         if (!failure.isEmpty())
             o.insert("error", failure);
         cliPrintJson(o);
     }
     cliOut().flush();
-    return failure.isEmpty() ? 0 : cliFailure("convert", failure);
+    if (!failure.isEmpty())
+        return cliFailure("convert", failure);
+    return reportClosedDatesLeft("convert", leftClosed, worked);
 }

@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "cliclosed.h"
 #include "clicommand.h"
 #include "clidata.h"
 #include "clilanguage.h"
@@ -48,12 +49,16 @@ int runDeleteCommand(const QStringList& args) {
 
     QJsonArray branches;
     int punchDays = 0, imports = 0;
+    QList<QDate> leftClosed;
+    bool deletedSome = false;
     for (const db::PeriodChoice& period : std::as_const(choices)) {
         punch::DeletePunch deletion(database);
         deletion.setPeriod(period);
         const bool ok = deletion.run();
         punchDays += deletion.punchDaysDeleted();
         imports += deletion.importsDeleted();
+        leftClosed += deletion.datesLeftClosed();
+        deletedSome = deletedSome || !deletion.datesDeleted().isEmpty();
         if (!ok) {
             // Dates are deleted whole and committed in batches: those done before the failure stay done.
             if (!deletion.datesDeleted().isEmpty())
@@ -72,7 +77,8 @@ int runDeleteCommand(const QStringList& args) {
         if (json)
             branches.append(QJsonObject{{"selection", selectionJson(period, options.stored)},
                                         {"punchDaysDeleted", deletion.punchDaysDeleted()},
-                                        {"importedRecordsDeleted", deletion.importsDeleted()}});
+                                        {"importedRecordsDeleted", deletion.importsDeleted()},
+                                        {"closedDatesLeft", isoDates(deletion.datesLeftClosed())}});
         else
             cliOut() << selectionText(period, options.stored) << "\n"
                      << cliText("%1 poinçons supprimés\n%2 enregistrements importés supprimés\n",
@@ -84,6 +90,8 @@ int runDeleteCommand(const QStringList& args) {
         cliPrintJson(QJsonObject{{"ok", true},
                                  {"branches", branches},
                                  {"punchDaysDeleted", punchDays},
-                                 {"importedRecordsDeleted", imports}});
-    return 0;
+                                 {"importedRecordsDeleted", imports},
+                                 {"closedDatesLeft", isoDates(leftClosed)}});
+    cliOut().flush();
+    return reportClosedDatesLeft("delete", leftClosed, deletedSome);
 }

@@ -19,6 +19,9 @@ int runStoreCommand(const QStringList& args);
 int runRunDayCommand(const QStringList& args);
 int runSimulateCommand(const QStringList& args);
 int runWorklistCommand(const QStringList& args);
+int runCloseCommand(const QStringList& args);
+int runReopenCommand(const QStringList& args);
+int runJournalCommand(const QStringList& args);
 
 const QList<CliCommand>& cliCommands() {
     static const QList<CliCommand> commands = {
@@ -36,6 +39,9 @@ const QList<CliCommand>& cliCommands() {
         {"simulate", "compare a period's punch days under a model's stored and changed rules", &runSimulateCommand},
         {"worklist", "list the punch days of a period that need a supervisor's look", &runWorklistCommand},
         {"delete", "delete a period's punch days and imported records", &runDeleteCommand},
+        {"close", "close a period's dates: their punch days are no longer changed", &runCloseCommand},
+        {"reopen", "reopen a period's closed dates, giving the reason", &runReopenCommand},
+        {"journal", "list the journal of changes, as text, CSV or JSON", &runJournalCommand},
         {"verify", "check every table of the data folder and rebuild the damaged ones", &runVerifyCommand},
         {"report", "lay out a report and write it as PDF or as text", &runReportCommand},
         {"migrate", "read an older installation's Paradox tables into a store", &runMigrateCommand},

@@ -199,6 +199,28 @@ QList<TableDef> buildTables() {
                   {"SUCCU01:S", "NOEMP01:N", "DATEP01:D", "JOURP01:S", "NBHRS01:N", "HRFDS01:S"}, 0, false);
     poin.dbase = true;
     t << poin;
+    // The closed dates of each branch: a punch day, lateness or department-hours record of one
+    // is no longer changed by anything but a reopening. Nb_import counts the date's imported
+    // records when it was closed, so that those that arrived afterwards can be told.
+    TableDef cloture = makeTable("Cloture.DB",
+                                 {"Num_succ:L", "Date_trav:D", "Date_clot:D", "Heure_clot:T", "Usager:A25",
+                                  "Poste:A40", "Nb_import:L"},
+                                 2, true);
+    cloture.sinceVersion = 3;
+    t << cloture;
+    // The journal of changes: one entry (Num_jrn) of one line or more (Ligne), each line saying
+    // when, who, where from, which operation and which day or period; a change of a punch day
+    // takes one line for each field that changed, with the values before and after.
+    TableDef journal = makeTable(
+        "Journal.DB",
+        {"Num_jrn:L",     "Ligne:L",       "Date_jrn:D", "Heure_jrn:T", "Usager:A25", "Poste:A40",
+         "Programme:A25", "Operation:A20", "Num_succ:L", "Date_trav:D", "Num_emp:L",  "Num_dep:L",
+         "Succ_rsp:L",    "Date1:D",       "Date2:D",    "Nombre:L",    "Laisses:L",  "Champ:A20",
+         "Avant:A60",     "Apres:A60",     "Motif:A120"},
+        2, true,
+        {{"ixJournalDate", {"Date_trav", "Num_succ"}, false}, {"ixJournalJour", {"Date_jrn"}, false}});
+    journal.sinceVersion = 3;
+    t << journal;
     return t;
 }
 
@@ -237,6 +259,14 @@ const IndexDef* TableDef::findIndexByFields(const QStringList& names) const {
 const QList<TableDef>& Catalogue::tables() {
     static const QList<TableDef> all = buildTables();
     return all;
+}
+
+QList<const TableDef*> Catalogue::tablesSince(int version) {
+    QList<const TableDef*> out;
+    for (const TableDef& t : tables())
+        if (t.sinceVersion == version)
+            out.append(&t);
+    return out;
 }
 
 const TableDef* Catalogue::find(QStringView fileName) {

@@ -37,6 +37,9 @@ struct TableDef {
     IndexDef primary;  // no fields: the table has no key and keeps insertion order
     QList<IndexDef> indexes;
     bool dbase = false;  // poin01.dbf lives in the export folder, not in the store
+    // The layout version that brought the table (0: every store has it); the upgrade step of
+    // that version creates it in an older store.
+    int sinceVersion = 0;
 
     // Field position by name, without regard to case; -1 when unknown.
     int fieldIndex(QStringView name) const;
@@ -49,8 +52,11 @@ struct TableDef {
 
 class Catalogue {
 public:
-    // Every table of the suite, the thirteen of the data folder then poin01.dbf.
+    // Every table of the suite: the thirteen of the data folder, poin01.dbf, then the closed
+    // dates and the journal.
     static const QList<TableDef>& tables();
+    // The tables that layout version `version` brought, in catalogue order.
+    static QList<const TableDef*> tablesSince(int version);
     // The table of a file name, without regard to case ("card.db" is "Card.DB"); null when none.
     static const TableDef* find(QStringView fileName);
 };

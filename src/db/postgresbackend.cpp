@@ -682,8 +682,18 @@ DbError PostgresBackend::addChangeTriggers() {
     return {};
 }
 
+// Step 3 and later: the tables that a version brought, made in the older store.
+DbError PostgresBackend::createTablesSince(int version) {
+    for (const TableDef* t : Catalogue::tablesSince(version))
+        if (DbError e = createTable(*t))
+            return e;
+    return {};
+}
+
 SchemaSteps PostgresBackend::schemaSteps() {
-    return {[this] { return addChangeTriggers(); }, [this] { return addSystemLongestDay(); }};
+    return {[this] { return addChangeTriggers(); },
+            [this] { return addSystemLongestDay(); },
+            [this] { return createTablesSince(3); }};
 }
 
 DbError PostgresBackend::schemaVersion(int* out) {

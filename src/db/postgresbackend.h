@@ -125,6 +125,7 @@ private:
     bool watchChanges();
     DbError addChangeTriggers();
     DbError addSystemLongestDay();
+    DbError createTablesSince(int version);
     DbError setSchemaVersion(int version);
     DbError mayUpgrade(bool* out);
     // Adds the change trigger to one table (and its function when missing).

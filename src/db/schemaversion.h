@@ -20,7 +20,8 @@ namespace chronodex::db {
 //      its changes (the change mark's trigger).
 //   2: System.db keeps the longest day a supervisor lets pass without a look (Hrs_max), blank in
 //      the system record of an older store.
-constexpr int kSchemaVersion = 2;
+//   3: the closed dates (Cloture.DB) and the journal of changes (Journal.DB).
+constexpr int kSchemaVersion = 3;
 
 // The steps of one kind of store, the first bringing version 0 to 1; a step runs inside the
 // upgrade's transaction and changes nothing else.

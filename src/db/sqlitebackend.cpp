@@ -918,8 +918,18 @@ DbError SqliteBackend::addSystemLongestDay() {
     return createTable(*t);
 }
 
+// Step 3 and later: the tables that a version brought, made in the older store.
+DbError SqliteBackend::createTablesSince(int version) {
+    for (const TableDef* t : Catalogue::tablesSince(version))
+        if (DbError e = createTable(*t))
+            return e;
+    return {};
+}
+
 SchemaSteps SqliteBackend::schemaSteps() {
-    return {[this] { return remakeOutdatedIndexes(); }, [this] { return addSystemLongestDay(); }};
+    return {[this] { return remakeOutdatedIndexes(); },
+            [this] { return addSystemLongestDay(); },
+            [this] { return createTablesSince(3); }};
 }
 
 DbError SqliteBackend::schemaVersion(int* out) {

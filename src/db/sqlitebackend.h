@@ -144,6 +144,7 @@ private:
     DbError outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>>* out);
     DbError remakeOutdatedIndexes();
     DbError addSystemLongestDay();
+    DbError createTablesSince(int version);
     DbError setSchemaVersion(int version);
     DbError backUpBeforeUpgrade(int version);
     void beforeWrite();

@@ -19,7 +19,8 @@ Authorisation::Authorisation(db::Database& db, QObject* parent)
       m_mark(db, QStringLiteral("Import.DB")),
       m_punch(db, QStringLiteral("punch.DB")),
       m_retard(db, QStringLiteral("Retard.DB")),
-      m_hrsdept(db, QStringLiteral("Hrsdept.DB")) {
+      m_hrsdept(db, QStringLiteral("Hrsdept.DB")),
+      m_journal(db) {
     m_engine.setTrailEnabled(false);
 }
 
@@ -27,6 +28,12 @@ bool Authorisation::Calculate() {
     m_wanted = false;
     m_cancelled = false;
     m_read = m_applied = m_rejected = m_outside = 0;
+    m_leftClosed.clear();
+    m_entry = {};
+    m_entry.operation = tables::JournalOperation::Authorisation;
+    m_entry.branch = m_period.branch;
+    m_entry.from = m_period.firstDate;
+    m_entry.to = m_period.lastDate;
     m_lastError.clear();
     const auto fail = [this](const db::DbError& e) {
         m_lastError = e.message;
@@ -46,6 +53,8 @@ bool Authorisation::Calculate() {
     m_wanted = first && first->CAuthorisation;
     if (!m_wanted || !m_period.firstDate.isValid() || !m_period.lastDate.isValid())
         return true;
+    if (db::DbError e = m_closed.load(m_db, m_period.branch, m_period.firstDate, m_period.lastDate))
+        return fail(e);
 
     const Condition records =
         Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
@@ -73,6 +82,8 @@ bool Authorisation::Calculate() {
             return false;
         }
     }
+    if (db::DbError e = m_journal.finishBatch(m_entry, int(m_leftClosed.size())))
+        return fail(e);
     return true;
 }
 
@@ -114,6 +125,11 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
         return {};
     }
     const QDate workDate = early ? date.addDays(-1) : date;
+    if (m_closed.isClosed(workDate)) {
+        if (!m_leftClosed.contains(workDate))
+            m_leftClosed.append(workDate);
+        return {};
+    }
 
     const Condition day = Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
                           Condition::eq(QStringLiteral("Num_car"), cardNumber) &&
@@ -128,6 +144,10 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
                                   record[ImportField::Code_val].toInt(), values))
         return reject();
     if (db::DbError e = PopulateFields(values, *card))
+        return e;
+    m_entry.count = m_applied + 1;
+    m_entry.left = int(m_leftClosed.size());
+    if (db::DbError e = m_journal.recordBatch(m_entry))
         return e;
     if (db::DbError e = transaction.commit())
         return e;

@@ -9,6 +9,8 @@
 #include "db/periodchoice.h"
 #include "db/table.h"
 #include "masterlookup.h"
+#include "tables/closeddates.h"
+#include "tables/journal.h"
 
 namespace chronodex::punch {
 
@@ -19,7 +21,10 @@ namespace chronodex::punch {
 // first model of the branch asks for it (CAuthorisation).
 //
 // Each record is applied in one transaction: the change, the recalculated day, its tardiness and
-// department-hours records and the "E" mark are written together or not at all.
+// department-hours records and the "E" mark are written together or not at all, with the
+// pass's one journal entry brought up to date.
+//
+// A record of a closed date is left as it is, neither applied nor marked: datesLeftClosed().
 class Authorisation : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +50,9 @@ public:
     int rejected() const { return m_rejected; }
     // Records of the day before or after the period by the new-day hour, left without a mark.
     int outsidePeriod() const { return m_outside; }
+    // The closed work dates whose records the pass left, in order.
+    const QList<QDate>& datesLeftClosed() const { return m_leftClosed; }
+    void setAuthor(const tables::JournalAuthor& author) { m_journal.setAuthor(author); }
     const QString& lastError() const { return m_lastError; }
 
 signals:
@@ -71,6 +79,10 @@ private:
     int m_applied = 0;
     int m_rejected = 0;
     int m_outside = 0;
+    tables::ClosedDates m_closed;
+    QList<QDate> m_leftClosed;
+    tables::Journal m_journal;
+    tables::JournalEntry m_entry;
     QString m_lastError;
 };
 

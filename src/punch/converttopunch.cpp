@@ -30,7 +30,8 @@ ConvertToPunch::ConvertToPunch(db::Database& db, QObject* parent)
       m_mark(db, QStringLiteral("Import.DB")),
       m_punch(db, QStringLiteral("punch.DB")),
       m_retard(db, QStringLiteral("Retard.DB")),
-      m_hrsdept(db, QStringLiteral("Hrsdept.DB")) {
+      m_hrsdept(db, QStringLiteral("Hrsdept.DB")),
+      m_journal(db) {
     m_engine.setTrailEnabled(false);
 }
 
@@ -38,6 +39,8 @@ bool ConvertToPunch::Convert() {
     m_counters = {};
     m_carried = {};
     m_cancelled = false;
+    m_leftClosed.clear();
+    m_datesWorked = 0;
     m_lastError.clear();
     for (db::Table* t : {&m_import, &m_mark, &m_punch, &m_retard, &m_hrsdept}) {
         if (db::DbError e = t->open()) {
@@ -68,6 +71,15 @@ bool ConvertToPunch::Convert() {
         m_lastError = e.message;
         return false;
     }
+    if (db::DbError e = m_closed.load(m_db, m_period.branch, m_period.firstDate, last)) {
+        m_lastError = e.message;
+        return false;
+    }
+    m_entry = {};
+    m_entry.operation = tables::JournalOperation::Conversion;
+    m_entry.branch = m_period.branch;
+    m_entry.from = m_period.firstDate;
+    m_entry.to = m_period.lastDate;
     for (QDate from = m_period.firstDate; from.isValid() && from <= last;) {
         std::optional<QDate> next;
         if (db::DbError e = dates.next(from, &next)) {
@@ -81,6 +93,10 @@ bool ConvertToPunch::Convert() {
         if (!next)
             break;
         from = d.addDays(1);
+        if (m_closed.isClosed(d)) {
+            m_leftClosed.append(d);
+            continue;
+        }
         const Counters before = m_counters;
         if (db::DbError e = convertDate(d)) {
             // The date rolled back: its counts go with it.
@@ -91,7 +107,12 @@ bool ConvertToPunch::Convert() {
             return false;
         }
         ++m_counters.dates;
+        ++m_datesWorked;
         emit dateConverted(d);
+    }
+    if (db::DbError e = m_journal.finishBatch(m_entry, int(m_leftClosed.size()))) {
+        m_lastError = e.message;
+        return false;
     }
     return true;
 }
@@ -210,6 +231,11 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
         if (db::DbError e = writeGroup(date, group))
             return e;
     if (db::DbError e = writeRecords())
+        return e;
+
+    m_entry.count = m_counters.punchDays;
+    m_entry.left = int(m_leftClosed.size());
+    if (db::DbError e = m_journal.recordBatch(m_entry))
         return e;
 
     Carried next;

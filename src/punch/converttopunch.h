@@ -14,6 +14,8 @@
 #include "db/table.h"
 #include "masterlookup.h"
 #include "punchgroup.h"
+#include "tables/closeddates.h"
+#include "tables/journal.h"
 
 namespace chronodex::punch {
 
@@ -24,7 +26,9 @@ namespace chronodex::punch {
 // Punches that cannot be used are marked "E". Dates from today on are never converted.
 //
 // Each date is converted in one transaction: a run that stops (an error, a cancel, a killed
-// process, a power cut) leaves every date either as it was or fully converted.
+// process, a power cut) leaves every date either as it was or fully converted. A closed date is
+// left as it is (datesLeftClosed()). The run has one journal entry, written with the first date
+// converted and brought up to date by each later one, in that date's transaction.
 class ConvertToPunch : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +59,11 @@ public:
     int punchesRead() const { return m_counters.punches; }
     int datesConverted() const { return m_counters.dates; }
     bool cancelled() const { return m_cancelled; }
+    // The closed dates holding anything to convert that the run left as they were, in order.
+    const QList<QDate>& datesLeftClosed() const { return m_leftClosed; }
+    // The dates that held something to convert and were converted.
+    int datesWorked() const { return m_datesWorked; }
+    void setAuthor(const tables::JournalAuthor& author) { m_journal.setAuthor(author); }
     const QString& lastError() const { return m_lastError; }
 
 signals:
@@ -123,6 +132,11 @@ private:
         std::optional<std::uint64_t> mark;
     };
     Carried m_carried;
+    tables::ClosedDates m_closed;
+    QList<QDate> m_leftClosed;
+    int m_datesWorked = 0;
+    tables::Journal m_journal;
+    tables::JournalEntry m_entry;
     bool m_cancelled = false;
     QString m_lastError;
 };

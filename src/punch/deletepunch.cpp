@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "db/table.h"
+#include "tables/closeddates.h"
 
 namespace chronodex::punch {
 
@@ -48,10 +49,12 @@ db::DbError removeDate(db::Database& db, const QString& table, int branch, const
 
 }  // namespace
 
-DeletePunch::DeletePunch(db::Database& db, QObject* parent) : QObject(parent), m_db(db) {}
+DeletePunch::DeletePunch(db::Database& db, QObject* parent) : QObject(parent), m_db(db), m_journal(db) {}
 
 QString DeletePunch::resultText() const {
-    return QStringLiteral("%1 poinçons supprimés").arg(m_punchDays);
+    const QString left = tables::ClosedDates::untouchedText(int(m_leftClosed.size()));
+    const QString deleted = QStringLiteral("%1 poinçons supprimés").arg(m_punchDays);
+    return left.isEmpty() ? deleted : deleted + QStringLiteral(" ; ") + left;
 }
 
 QString DeletePunch::scopeText(const db::PeriodChoice& period, const db::DateFormat& dates) {
@@ -104,12 +107,23 @@ void DeletePunch::keep(const Batch& batch) {
 bool DeletePunch::run() {
     m_punchDays = m_imports = 0;
     m_dates.clear();
+    m_leftClosed.clear();
     m_cancelled = false;
     m_lastError.clear();
     if (!m_period.firstDate.isValid() || !m_period.lastDate.isValid()) {
         m_lastError = QStringLiteral("The period has no first or last date");
         return false;
     }
+    tables::ClosedDates closed;
+    if (db::DbError e = closed.load(m_db, m_period.branch, m_period.firstDate, m_period.lastDate)) {
+        m_lastError = e.message;
+        return false;
+    }
+    tables::JournalEntry entry;
+    entry.operation = tables::JournalOperation::Deletion;
+    entry.branch = m_period.branch;
+    entry.from = m_period.firstDate;
+    entry.to = m_period.lastDate;
     QDate from = m_period.firstDate;
     bool stopping = false;
     while (!stopping && from <= m_period.lastDate) {
@@ -126,6 +140,14 @@ bool DeletePunch::run() {
             if (e || !date.isValid()) {
                 from = m_period.lastDate.addDays(1);
                 break;
+            }
+            if (closed.isClosed(date)) {
+                if (!m_leftClosed.contains(date))
+                    m_leftClosed.append(date);
+                from = date.addDays(1);
+                if (date >= m_period.lastDate)
+                    break;
+                continue;
             }
             int punchDays = 0, imports = 0;
             e = DelPunch(date, &punchDays);
@@ -144,6 +166,11 @@ bool DeletePunch::run() {
             if (date >= m_period.lastDate)
                 break;
         }
+        if (!e && !batch.dates.isEmpty()) {
+            entry.count = m_punchDays + batch.punchDays;
+            entry.left = int(m_leftClosed.size());
+            e = m_journal.recordBatch(entry);
+        }
         if (!e)
             e = transaction.commit();
         if (e) {
@@ -155,6 +182,10 @@ bool DeletePunch::run() {
     }
     if (m_cancelled) {
         m_lastError = QStringLiteral("The deletion was stopped before the end of the period");
+        return false;
+    }
+    if (db::DbError e = m_journal.finishBatch(entry, int(m_leftClosed.size()))) {
+        m_lastError = e.message;
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "db/dateformat.h"
 #include "db/periodchoice.h"
+#include "tables/journal.h"
 
 namespace chronodex::punch {
 
@@ -23,6 +24,8 @@ namespace chronodex::punch {
 // so a run that stops (a stop request, an error, a killed process, a power cut) leaves the dates
 // already committed deleted and every later date exactly as it was; nothing is ever half gone.
 // A stop request is honoured at the next date boundary: the dates deleted so far are committed.
+// A closed date keeps its punch days and imported records (datesLeftClosed()). The run has one
+// journal entry, written with the first batch and brought up to date by each later one.
 class DeletePunch : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +55,10 @@ public:
     // The dates whose records were deleted and committed, in order (dates without records are
     // not listed).
     const QList<QDate>& datesDeleted() const { return m_dates; }
+    // The closed dates holding records that the run left as they were, in order.
+    const QList<QDate>& datesLeftClosed() const { return m_leftClosed; }
+    // Who the journal names; the process's user unless set.
+    void setAuthor(const tables::JournalAuthor& author) { m_journal.setAuthor(author); }
     bool cancelled() const { return m_cancelled; }
     // "%d poinçons supprimés" with the number of punch days deleted.
     QString resultText() const;
@@ -79,6 +86,8 @@ private:
     int m_punchDays = 0;
     int m_imports = 0;
     QList<QDate> m_dates;
+    QList<QDate> m_leftClosed;
+    tables::Journal m_journal;
     QString m_lastError;
 };
 

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "db/decimalrounding.h"
 #include "db/readscope.h"
+#include "punchdaychanges.h"
 
 namespace chronodex::punch {
 
@@ -34,7 +35,8 @@ PunchEditor::PunchEditor(db::Database& db, db::DateFormat dateFormat, QStringLis
       m_modelTable(std::make_unique<db::Table>(db, QStringLiteral("Model.DB"))),
       m_cardTable(std::make_unique<db::Table>(db, QStringLiteral("Card.DB"))),
       m_retard(std::make_unique<db::Table>(db, QStringLiteral("Retard.DB"))),
-      m_hrsdept(std::make_unique<db::Table>(db, QStringLiteral("Hrsdept.DB"))) {
+      m_hrsdept(std::make_unique<db::Table>(db, QStringLiteral("Hrsdept.DB"))),
+      m_journal(db) {
     connect(m_punch.get(), &db::Table::fieldChanged, this, &PunchEditor::TblPunchFieldChanged);
 }
 
@@ -96,6 +98,9 @@ void PunchEditor::PopulateFields() {
         m_key = {};
     else
         m_key = {m_day.Num_succ, m_day.Num_emp, m_day.Date_trav, m_day.Num_dep};
+    m_closing.reset();
+    if (m_key != RememberedKey{})
+        report(closingOf(m_key.Num_succ, m_key.Date_trav, &m_closing));
     // Every evaluation starts from the day and its model: the entry lateness too.
     m_engine.setContext(m_day, model() ? &m_model->rules : nullptr, card() ? &m_card->calc : nullptr);
     m_engine.CalculateDebJour();
@@ -343,6 +348,49 @@ DbError PunchEditor::PostRecords() {
     return writeQuietly(PunchCol::Hrs_trav, r.workedHours);
 }
 
+DbError PunchEditor::closingOf(qint32 branch, const QDate& date, std::optional<tables::ClosedDate>* out) {
+    out->reset();
+    tables::ClosedDates closed;
+    if (DbError e = closed.load(m_db, branch, date, date))
+        return e;
+    if (const tables::ClosedDate* c = closed.find(date))
+        *out = *c;
+    return {};
+}
+
+DbError PunchEditor::history(QList<tables::JournalEntry>* out) {
+    out->clear();
+    if (m_key == RememberedKey{})
+        return {};
+    tables::JournalFilter filter;
+    filter.dateFrom = filter.dateTo = m_key.Date_trav;
+    filter.branch = m_key.Num_succ;
+    filter.employee = m_key.Num_emp;
+    return tables::Journal::read(m_db, filter, out);
+}
+
+QString PunchEditor::closedText() const {
+    return m_closing ? tables::ClosedDates::closedText(*m_closing) : QString();
+}
+
+// Neither the day as stored nor the day as typed may lie on a closed date; read inside the
+// save's transaction, so that a closing committed meanwhile is seen.
+DbError PunchEditor::refuseClosed(const RememberedKey& stored, const calc::PunchDayRecord& day) {
+    for (const auto& [branch, date] :
+         {std::pair{stored.Num_succ, stored.Date_trav}, {day.Num_succ, day.Date_trav}}) {
+        if (!date.isValid())
+            continue;
+        std::optional<tables::ClosedDate> closing;
+        if (DbError e = closingOf(branch, date, &closing))
+            return e;
+        if (closing)
+            return {db::DbError::Code::StoreFailure,
+                    tables::ClosedDates::closedText(*closing) +
+                        QStringLiteral(" : la journée ne peut pas être modifiée.")};
+    }
+    return {};
+}
+
 DbError PunchEditor::save() {
     if (!m_modified)
         return {};
@@ -350,9 +398,17 @@ DbError PunchEditor::save() {
     const db::Row before = m_punch->currentRow();
     DbError e;
     {
-        // The day, the removal of its old records and its new records: all or nothing.
+        // The day, the removal of its old records, its new records and its journal entry: all
+        // or nothing.
         db::Transaction transaction(m_db);
         e = transaction.beginError();
+        if (!e) {
+            readDay();
+            e = refuseClosed(m_key, m_day);
+        }
+        std::optional<db::Row> stored;
+        if (!e && !wasInsert)
+            e = m_db.backend().fetchByRid(m_punch->def(), before.rid, &stored);
         if (!e)
             e = writeQuietly(PunchCol::Hrs_adj, 1);
         if (!e) {
@@ -361,8 +417,20 @@ DbError PunchEditor::save() {
             m_engine.evaluate();
             e = PostRecords();
         }
+        const QList<db::Value> after = m_punch->currentRow().values;
         if (!e)
             e = m_punch->post();
+        if (!e) {
+            tables::JournalEntry entry;
+            entry.operation = tables::JournalOperation::Edit;
+            entry.branch = m_day.Num_succ;
+            entry.date = m_day.Date_trav;
+            entry.employee = m_day.Num_emp;
+            entry.department = m_day.Num_dep;
+            entry.responsibleBranch = m_day.Succ_rsp;
+            entry.changes = fieldChanges(m_punch->def(), stored ? stored->values : QList<db::Value>(), after);
+            e = m_journal.write(entry);
+        }
         if (!e)
             e = transaction.commit();
     }
@@ -516,9 +584,23 @@ DbError PunchEditor::deleteDay(bool* abandoned) {
         db::Transaction transaction(m_db);
         e = transaction.beginError();
         if (!e)
+            e = refuseClosed(m_key, m_day);
+        if (!e)
             e = DeleteRecords();
+        const db::Row gone = m_punch->currentRow();
         if (!e)
             e = m_punch->remove();
+        if (!e) {
+            tables::JournalEntry entry;
+            entry.operation = tables::JournalOperation::Deletion;
+            entry.branch = m_key.Num_succ;
+            entry.date = m_key.Date_trav;
+            entry.employee = m_key.Num_emp;
+            entry.department = m_key.Num_dep;
+            entry.responsibleBranch = m_day.Succ_rsp;
+            entry.changes = fieldChanges(m_punch->def(), gone.values, QList<db::Value>(gone.values.size()));
+            e = m_journal.write(entry);
+        }
         if (!e)
             e = transaction.commit();
     }

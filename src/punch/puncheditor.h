@@ -12,6 +12,8 @@
 #include "db/dateformat.h"
 #include "db/table.h"
 #include "punchdaymapping.h"
+#include "tables/closeddates.h"
+#include "tables/journal.h"
 
 namespace chronodex::punch {
 
@@ -82,6 +84,14 @@ public:
     const StoredCard* card() const { return m_card ? &*m_card : nullptr; }
     bool modified() const { return m_modified; }
     bool hasDay() const;
+    // A day of a closed date is shown, not changed: save and delete refuse it.
+    bool readOnly() const { return m_closing.has_value(); }
+    // "Période clôturée le … par …" for a day of a closed date; empty otherwise.
+    QString closedText() const;
+    // The journal's entries of the day shown (its branch, date and employee), oldest first.
+    db::DbError history(QList<tables::JournalEntry>* out);
+    // Who the journal names for the days saved; the process's user unless set.
+    void setAuthor(const tables::JournalAuthor& author) { m_journal.setAuthor(author); }
 
     // The save question ("Enregistrer les modifications avant de continuer ?"); without one, the
     // answer is Cancel, so that no work is lost to a move nobody confirmed.
@@ -167,6 +177,9 @@ private:
     // Writes a field of the edit buffer without it counting as a user's change.
     db::DbError writeQuietly(int field, const db::Value& value);
     void restorePending(const db::Row& row, bool wasInsert);
+    // The closing of a branch's date, if it is closed.
+    db::DbError closingOf(qint32 branch, const QDate& date, std::optional<tables::ClosedDate>* out);
+    db::DbError refuseClosed(const RememberedKey& stored, const calc::PunchDayRecord& day);
 
     db::Database& m_db;
     db::DateFormat m_dateFormat;
@@ -188,6 +201,8 @@ private:
     std::function<bool()> m_askDelete;
     QList<std::pair<qint32, QString>> m_departments;
     bool m_departmentsRead = false;
+    std::optional<tables::ClosedDate> m_closing;
+    tables::Journal m_journal;
 };
 
 }  // namespace chronodex::punch

@@ -176,6 +176,62 @@ TEST_F(CliPunch, ImportRefusesARejectFileThatIsAFileToImport) {
     EXPECT_EQ(dump.out.count('\n'), 1) << dump.out.toStdString();  // the header only
 }
 
+// A closed period on the command line: the batches leave it and exit 1 when it is all they
+// found, a reopening needs a reason, and the journal lists both as text, CSV and JSON.
+TEST_F(CliPunch, AClosedPeriodIsLeftAndJournaled) {
+    TestStore store(StoreKind::Embedded, dir.filePath("demo"));
+    ASSERT_EQ(cli(QStringList{"init"} << store.initArguments() << "--export" << dir.filePath("demo/export")
+                                      << "--demo")
+                  .status,
+              0);
+    QStringList files;
+    const QDir archive(dir.filePath("demo/data/Archive"));
+    for (const QString& name : archive.entryList({"*.dat"}, QDir::Files, QDir::Name))
+        files << archive.filePath(name);
+    ASSERT_EQ(cli(QStringList{"import"} << files).status, 0);
+    const CliRun converted = cli({"convert", "--branch", "2", "--json"});
+    ASSERT_EQ(converted.status, 0) << converted.err.toStdString();
+    const QJsonObject selection = json(converted)["branches"].toArray().first()["selection"].toObject();
+    const QString from = selection["from"].toString(), to = selection["to"].toString();
+    ASSERT_FALSE(from.isEmpty()) << converted.out.toStdString();
+
+    const CliRun closed = cli({"close", "--branch", "2", "--from", from, "--to", to, "--reason", "paie"});
+    ASSERT_EQ(closed.status, 0) << closed.err.toStdString();
+    EXPECT_TRUE(closed.out.contains("dates clôturées du " + from)) << closed.out.toStdString();
+    EXPECT_EQ(cli({"close", "--branch", "2", "--from", from, "--to", to}).status, 1);  // closed already
+
+    for (const char* command : {"convert", "delete"}) {
+        const CliRun left = cli({command, "--branch", "2", "--from", from, "--to", to});
+        EXPECT_EQ(left.status, 1) << command;
+        EXPECT_TRUE(left.err.contains("dates clôturées n'ont pas été touchées")) << left.err.toStdString();
+    }
+    const CliRun dump = cli({"dump", "punch.DB", "--where", "Num_succ=2"});
+    EXPECT_EQ(dump.out.count('\n'), 1 + 120) << "the closed punch days are all there";
+
+    const CliRun noReason = cli({"reopen", "--branch", "2", "--from", from, "--to", to});
+    EXPECT_EQ(noReason.status, 2);
+    EXPECT_TRUE(noReason.err.contains("--reason")) << noReason.err.toStdString();
+    ASSERT_EQ(cli({"reopen", "--branch", "2", "--from", from, "--to", from, "--reason", "oubli"}).status, 0);
+
+    const CliRun journal = cli({"journal", "--branch", "2", "--json"});
+    ASSERT_EQ(journal.status, 0) << journal.err.toStdString();
+    QStringList operations;
+    for (const QJsonValue& e : QJsonDocument::fromJson(journal.out.toUtf8()).array())
+        operations << e["operation"].toString();
+    EXPECT_EQ(operations, QStringList({"Conversion", "Clôture", "Conversion", "Suppression", "Réouverture"}));
+    const CliRun reopenings = cli({"journal", "--operation", "réouverture", "--csv"});
+    ASSERT_EQ(reopenings.status, 0);
+    const QStringList lines = reopenings.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << reopenings.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Entree,Quand,Usager"));
+    EXPECT_TRUE(lines[1].endsWith(",oubli")) << lines[1].toStdString();
+    EXPECT_EQ(cli({"journal", "--emp", "x"}).status, 2);
+    EXPECT_EQ(cli({"journal", "--purge-years", "0"}).status, 2);
+    const CliRun purge = cli({"journal", "--purge-years", "5"});
+    ASSERT_EQ(purge.status, 0) << purge.err.toStdString();
+    EXPECT_TRUE(purge.out.startsWith("0 entrées du journal retirées")) << purge.out.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, CliPunchRoad, ::testing::Values(StoreKind::Embedded, StoreKind::Server),
                          [](const ::testing::TestParamInfo<StoreKind>& info) {
                              return storeKindName(info.param);

@@ -5,8 +5,16 @@
 
 using namespace chronodex::db;
 
-TEST(Catalogue, HoldsTheFourteenTablesWithTheirLayouts) {
-    EXPECT_EQ(Catalogue::tables().size(), 14);
+TEST(Catalogue, HoldsEveryTableWithItsLayout) {
+    EXPECT_EQ(Catalogue::tables().size(), 16);
+    // The tables of version 3: a closed date is held once; a journal entry's lines by number.
+    QStringList since3;
+    for (const TableDef* t : Catalogue::tablesSince(3))
+        since3 << t->fileName;
+    EXPECT_EQ(since3, QStringList({"Cloture.DB", "Journal.DB"}));
+    EXPECT_TRUE(Catalogue::find(u"cloture.db")->primary.unique);
+    EXPECT_EQ(Catalogue::find(u"Cloture.DB")->primary.fields, QList<int>({0, 1}));
+    EXPECT_EQ(Catalogue::find(u"Journal.DB")->primary.fields, QList<int>({0, 1}));
     const TableDef* lang = Catalogue::find(u"Lang.DB");
     ASSERT_TRUE(lang);
     EXPECT_EQ(lang->fields.size(), 210);

@@ -76,14 +76,20 @@ protected:
         sqlite3_free(message);
         sqlite3_close(raw);
     }
-    // The store's rows, one count a table, in catalogue order.
+    // The store's rows, one count a table of version 0, in catalogue order.
     static QList<qint64> rowCounts(const QString& file) {
         QList<qint64> counts;
         for (const TableDef& t : Catalogue::tables())
-            if (!t.dbase)
+            if (!t.dbase && t.sinceVersion == 0)
                 counts.append(
                     query(file, ("SELECT count(*) FROM \"" + t.sqlName.toUtf8() + '"').constData()));
         return counts;
+    }
+    // How many of the tables that version 3 brought the store holds.
+    static qint64 versionTwoTables(const QString& file) {
+        return query(file,
+                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('Cloture', "
+                     "'Journal')");
     }
     qint64 indexColumns(const char* index) const {
         const QByteArray sql = QByteArray("SELECT count(*) FROM pragma_index_info('") + index + "')";
@@ -120,6 +126,11 @@ TEST_F(EmbeddedUpgrade, AVersionZeroStoreIsUpgradedOnceKeepingItsRows) {
     EXPECT_EQ(query(storeFile(), "PRAGMA user_version"), kSchemaVersion);
     EXPECT_EQ(rowCounts(storeFile()), before);
     EXPECT_EQ(indexColumns("Card$ixCardNumCar"), 6);
+    // Version 2's tables are made, empty, with their indexes.
+    EXPECT_EQ(versionTwoTables(storeFile()), 2);
+    EXPECT_EQ(query(storeFile(), "SELECT count(*) FROM \"Journal\""), 0);
+    EXPECT_EQ(indexColumns("Journal$ixJournalDate"), 4);
+    EXPECT_EQ(versionTwoTables(backupFile()), 0);
     // The copy taken first is the store as it was: a regular file of version 0, same rows.
     ASSERT_TRUE(QFileInfo(backupFile()).isFile());
     EXPECT_EQ(query(backupFile(), "PRAGMA user_version"), 0);
@@ -216,6 +227,7 @@ TEST_F(EmbeddedUpgrade, AFailedStepLeavesTheStoreAsItWas) {
     EXPECT_EQ(indexColumns("Card$ixCardNumCar"), 2);
     EXPECT_EQ(rowCounts(storeFile()), before);
     EXPECT_EQ(rowCounts(backupFile()), before);
+    EXPECT_EQ(versionTwoTables(storeFile()), 0);
 }
 
 // A copy that cannot be made, as a regular file beside the store, means no upgrade at all; what
@@ -341,7 +353,8 @@ protected:
             server->runOnServerDatabase(
                 "DO $$DECLARE t regclass; BEGIN FOR t IN SELECT tgrelid::regclass FROM pg_trigger WHERE "
                 "tgname = 'chronodex_changed' LOOP EXECUTE format('DROP TRIGGER chronodex_changed ON "
-                "%s', t); END LOOP; END$$; DROP FUNCTION chronodex_changed(); DROP TABLE chronodex_schema"),
+                "%s', t); END LOOP; END$$; DROP FUNCTION chronodex_changed(); DROP TABLE chronodex_schema; "
+                "DROP TABLE \"Cloture\"; DROP TABLE \"Journal\""),
             QString());
     }
     // How many tables have the change trigger, checked on the server: empty when `count` do.
@@ -385,6 +398,17 @@ TEST_F(ServerUpgrade, AVersionZeroStoreIsUpgradedOnceKeepingItsRows) {
     }
     EXPECT_EQ(version(), kSchemaVersion);
     EXPECT_EQ(triggersAre(storedTables()), QString());
+    {
+        // Version 2's tables are made, empty, and take rows.
+        Database db;
+        ASSERT_FALSE(db.open(server->location()));
+        for (const char* name : {"Cloture.DB", "Journal.DB"}) {
+            ASSERT_FALSE(db.checkTable(QString::fromLatin1(name))) << name;
+            Table t(db, QString::fromLatin1(name));
+            ASSERT_FALSE(t.open());
+            EXPECT_EQ(t.recordCount(), 0);
+        }
+    }
     {
         Database db;
         ASSERT_FALSE(db.open(server->location()));
@@ -446,6 +470,8 @@ TEST_F(ServerUpgrade, AFailedStepLeavesTheStoreAsItWas) {
     }
     EXPECT_EQ(version(), 0);
     EXPECT_EQ(triggersAre(0), QString());
+    // Nor was the journal made: the server refuses to read a table it lacks.
+    EXPECT_FALSE(server->runOnServerDatabase("SELECT 1 FROM \"Journal\"").isEmpty());
 }
 
 TEST_F(ServerUpgrade, TwoOpensAtOnceBothEndAtTheProgramsVersion) {

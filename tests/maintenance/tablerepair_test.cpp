@@ -373,7 +373,7 @@ TEST_F(TableRepairTest, CommandLinePrintsTheSameLogAndFailsUntilRepaired) {
     EXPECT_TRUE(repair.out.contains(kTerminated + "\n"));
     const CliRun again = verifyCli({"--folder", folder()});
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out.split('\n').mid(0, 27), soundLog());
+    EXPECT_EQ(again.out.split('\n').mid(0, soundLog().size()), soundLog());
 }
 
 }  // namespace

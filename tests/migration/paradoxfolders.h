@@ -71,14 +71,14 @@ inline QList<QList<db::Value>> soundRows(const db::TableDef& table) {
     return rows;
 }
 
-// Every table of the data folder, with the case of its name changed on some, as older
-// installations have them.
+// Every table of an older installation's data folder, with the case of its name changed on
+// some, as those installations have them (the tables that later versions brought are not there).
 inline QMap<QString, QList<QList<db::Value>>> writeSoundFolder(const QString& folder) {
     QMap<QString, QList<QList<db::Value>>> written;
     QDir().mkpath(folder);
     bool lower = false;
     for (const db::TableDef& t : db::Catalogue::tables()) {
-        if (t.dbase)
+        if (t.dbase || t.sinceVersion > 0)
             continue;
         const QString name = (lower = !lower) ? t.fileName.toLower() : t.fileName;
         const QList<QList<db::Value>> rows = soundRows(t);

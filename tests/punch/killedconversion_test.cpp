@@ -1,6 +1,7 @@
 #include <QProcess>
 
 #include "punchfixture.h"
+#include "tables/journal.h"
 #include "testpaths.h"
 
 using namespace chronodex;
@@ -78,6 +79,11 @@ TEST_P(KilledConversionTest, KilledRunLeavesEveryDateWholeAndARerunFinishes) {
     EXPECT_EQ(dateRecords(kMonday), converted[0]);
     EXPECT_EQ(dateRecords(kMonday.addDays(1)), corrected[1]);
     EXPECT_EQ(dateRecords(kMonday.addDays(2)), corrected[2]);
+    // The killed run's journal entry says what it committed: the first date's three days.
+    QList<tables::JournalEntry> journal;
+    ASSERT_FALSE(tables::Journal::read(db, {.operation = "Conversion"}, &journal));
+    ASSERT_EQ(journal.size(), 2);
+    EXPECT_EQ(journal[1].count, 3);
 
     ASSERT_EQ(runChild(QDate(), 0), 0);
     ASSERT_NO_FATAL_FAILURE(readWhatTheChildWrote());

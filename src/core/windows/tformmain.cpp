@@ -303,6 +303,7 @@ void TFormMain::wireCommands() {
                                          {"MRapCode", "TReptCode"},
                                          {"MRapDept", "TReptDept"},
                                          {"MAdmReorg", "TFormReIndex"},
+                                         {"MAdmJournal", "TFormJournal"},
                                          {"MAdmImport", "TFormImportDataFile"},
                                          {"MToolCalc", "TFormCalculator"},
                                          {"MToolCalSubM", "TFormCalendarMonth"},
@@ -344,6 +345,8 @@ void TFormMain::wireCommands() {
          [&s] { s.periodThenOpen(PeriodParts::branchDates(false), QStringLiteral("TFormRevue")); });
     bind(QStringLiteral("MPrcSupp"), {QStringLiteral("TFormDelPunch")},
          [&s] { s.periodThenOpen(PeriodParts::branchDates(false), QStringLiteral("TFormDelPunch")); });
+    bind(QStringLiteral("MPrcClot"), {QStringLiteral("TFormCloture")},
+         [&s] { s.periodThenOpen(PeriodParts::branchDates(false), QStringLiteral("TFormCloture")); });
     // Exports: the variant first where there is one, the preview box only where the export prints.
     struct Export {
         const char* item;

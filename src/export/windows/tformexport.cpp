@@ -14,6 +14,8 @@
 
 #include "core/masterdata.h"
 #include "db/dbasefile.h"
+#include "tables/closeddates.h"
+#include "tables/journal.h"
 #include "ui/printwindow.h"
 #include "ui/prompts.h"
 
@@ -217,7 +219,44 @@ void TFormExport::finish(const QString& openError) {
     m_summary->setText(summary.join(QLatin1Char('\n')));
     if (m_view)
         m_view->setVisible(r.rows > 0);
+    if (r.ok() && r.rows > 0)
+        offerClosing(r.files);
     endStep(r.ok() ? QString() : r.error);
+}
+
+void TFormExport::offerClosing(const QStringList& files) {
+    const db::PeriodChoice& p = m_md.selection;
+    if (!p.firstDate.isValid() || !p.lastDate.isValid() || p.firstDate > p.lastDate)
+        return;
+    tables::ClosedDates closed;
+    if (db::DbError e = closed.load(m_md.database(), p.branch, p.firstDate, p.lastDate)) {
+        m_summary->setText(m_summary->text() + QLatin1Char('\n') + e.message);
+        return;
+    }
+    if (closed.all().size() == p.firstDate.daysTo(p.lastDate) + 1)
+        return;  // closed already: nothing to offer
+    const db::DateFormat& df = m_md.dateFormat();
+    const QString period =
+        QStringLiteral("du %1 au %2").arg(df.formatDate(p.firstDate), df.formatDate(p.lastDate));
+    if (!ui::prompts().question(
+            this, QStringLiteral("Clôturer la période"),
+            QStringLiteral("Les heures de la succursale %1 %2 ont été exportées. Clôturer cette "
+                           "période, pour que ses journées ne soient plus modifiées ?")
+                .arg(p.branch)
+                .arg(period)))
+        return;
+    tables::Journal journal(m_md.database());
+    tables::PeriodClosing closing(m_md.database(), journal);
+    int done = 0;
+    const QString reason =
+        QStringLiteral("exportation %1 : %2").arg(caption(m_format), files.join(QStringLiteral(", ")));
+    if (db::DbError e = closing.close(p.branch, p.firstDate, p.lastDate, reason, &done)) {
+        m_summary->setText(m_summary->text() + QLatin1Char('\n') + e.message);
+        ui::showError(this, e.message);
+        return;
+    }
+    m_summary->setText(m_summary->text() + QLatin1Char('\n') +
+                       QStringLiteral("%1 dates clôturées %2.").arg(done).arg(period));
 }
 
 void TFormExport::Button1Click() {

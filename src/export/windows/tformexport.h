@@ -69,6 +69,9 @@ private:
     void showProgress(const ExportProgress& where);
     void finish(const QString& openError);
     void showFailure(const QString& error, const QString& explanation);
+    // After a whole export: asks whether to close the branch's exported dates (those not closed
+    // already) and says what was done under the summary.
+    void offerClosing(const QStringList& files);
 
     core::TMasterData& m_md;
     PayrollFormat m_format;

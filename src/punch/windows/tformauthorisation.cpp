@@ -88,6 +88,7 @@ void TFormAuthorisation::Calculate() {
         outcome.applied = pass.applied();
         outcome.rejected = pass.rejected();
         outcome.outside = pass.outsidePeriod();
+        outcome.leftClosed = int(pass.datesLeftClosed().size());
         m_outcome = outcome;
     });
 }
@@ -119,10 +120,12 @@ void TFormAuthorisation::finish(const QString& openError) {
         m_progress->setRange(0, 1);
     if (o.ok) {
         m_progress->setValue(m_progress->maximum());
-        m_result->setText(o.wanted ? QStringLiteral("Passage des autorisations terminé.")
-                                   : QStringLiteral("Le premier modèle de la succursale %1 ne demande pas "
-                                                    "le passage des autorisations : rien n'a été changé.")
-                                         .arg(m_md.selection.branch));
+        const QString left = tables::ClosedDates::untouchedText(o.leftClosed);
+        m_result->setText((o.wanted ? QStringLiteral("Passage des autorisations terminé.")
+                                    : QStringLiteral("Le premier modèle de la succursale %1 ne demande pas "
+                                                     "le passage des autorisations : rien n'a été changé.")
+                                          .arg(m_md.selection.branch)) +
+                          (left.isEmpty() ? QString() : QStringLiteral("\n%1.").arg(left)));
         endStep({});
     } else if (o.cancelled) {
         const QString text = QStringLiteral(

@@ -50,6 +50,7 @@ private:
         int applied = 0;
         int rejected = 0;
         int outside = 0;
+        int leftClosed = 0;  // closed dates whose records were left
     };
     void showProgress(int done, int total);
     void finish(const QString& openError);

@@ -126,6 +126,7 @@ void TFormConvertToPunch::Convert() {
         outcome.groups = conversion.groupsStarted();
         outcome.rejected = conversion.rejected();
         outcome.dates = conversion.datesConverted();
+        outcome.leftClosed = int(conversion.datesLeftClosed().size());
         m_outcome = outcome;
     });
 }
@@ -183,10 +184,12 @@ void TFormConvertToPunch::finish(const Outcome& outcome, const QString& openErro
     const QDate interrupted = m_first.addDays(outcome.dates);
     if (outcome.ok) {
         m_progress->setValue(m_progress->maximum());
-        m_result->setText(m_first.isValid() && m_first < m_end
-                              ? QStringLiteral("Conversion terminée. %1").arg(convertedSentence())
-                              : QStringLiteral("Aucune date à convertir : les dates à partir "
-                                               "d'aujourd'hui ne sont jamais converties."));
+        const QString left = tables::ClosedDates::untouchedText(outcome.leftClosed);
+        m_result->setText((m_first.isValid() && m_first < m_end
+                               ? QStringLiteral("Conversion terminée. %1").arg(convertedSentence())
+                               : QStringLiteral("Aucune date à convertir : les dates à partir "
+                                                "d'aujourd'hui ne sont jamais converties.")) +
+                          (left.isEmpty() ? QString() : QStringLiteral("\n%1.").arg(left)));
         endStep({});
     } else if (outcome.cancelled) {
         m_result->setText(QStringLiteral("Conversion arrêtée. %1\nLa date du %2 est restée comme avant ; "

@@ -69,7 +69,8 @@ private:
         QString error;
         int groups = 0;
         int rejected = 0;
-        int dates = 0;  // converted whole, from the first on
+        int dates = 0;       // converted whole, from the first on
+        int leftClosed = 0;  // closed dates left as they were
     };
     void showProgress(const QDate& date, int groups, int rejected);
     void dateDone(const QDate& date, int groups, int rejected);

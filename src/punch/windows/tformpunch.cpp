@@ -18,6 +18,7 @@
 #include "core/masterdata.h"
 #include "core/windows/tbrdateform.h"
 #include "db/table.h"
+#include "tables/journaltext.h"
 #include "ui/dbcheckbox.h"
 #include "ui/dbcombobox.h"
 #include "ui/dbedit.h"
@@ -196,6 +197,9 @@ QWidget* TFormPunch::buildSearchBar() {
     m_searchButton->setEnabled(false);
     connect(m_searchButton, &QPushButton::clicked, this, &TFormPunch::BtnSearchClick);
     row->addWidget(m_searchButton);
+    m_historyButton = new QPushButton(QStringLiteral("&Historique"), bar);
+    connect(m_historyButton, &QPushButton::clicked, this, &TFormPunch::BtnHistoryClick);
+    row->addWidget(m_historyButton);
     return bar;
 }
 
@@ -462,7 +466,16 @@ void TFormPunch::showView() {
     paintText(m_roundedStart, start);
     paintText(m_roundedEnd, end);
     paintText(m_workedHours, hours, true);
-    setStatusText(v.stateText);
+    // A day of a closed date is shown as it was paid: its fields take no typing.
+    const bool closed = m_editor->readOnly();
+    for (ui::TDBEdit* edit : m_times)
+        edit->setReadOnly(closed);
+    m_date->setReadOnly(closed);
+    for (QWidget* box :
+         {static_cast<QWidget*>(m_numSucc), static_cast<QWidget*>(m_succRsp), static_cast<QWidget*>(m_modele),
+          static_cast<QWidget*>(m_numDep), static_cast<QWidget*>(m_numEmp)})
+        box->setEnabled(!closed);
+    setStatusText(closed ? m_editor->closedText() : v.stateText);
     QLabel* panel = statusPanelLabel(3);
     switch (v.state) {
         case PunchDayState::AuthorisationStart:
@@ -554,6 +567,18 @@ db::DbError TFormPunch::navigate(ui::TDBNavPlus::NavButton which) {
 void TFormPunch::DBNavigator1Click(ui::TDBNavPlus::NavButton) {
     // The held changes are settled by the save question, never by an automatic post.
     refreshStatus();
+}
+
+void TFormPunch::BtnHistoryClick() {
+    QList<tables::JournalEntry> entries;
+    if (db::DbError e = m_editor->history(&entries)) {
+        m_whyText->setPlainText(e.message);
+        return;
+    }
+    m_whyText->setPlainText(
+        entries.isEmpty()
+            ? QStringLiteral("Historique : aucune modification de cette journée n'est au journal.")
+            : QStringLiteral("Historique de la journée :\n") + tables::journalText(entries));
 }
 
 void TFormPunch::BtnSearchClick() {

@@ -75,6 +75,7 @@ public:
     QLabel* weekdayLabel() const { return m_weekday; }
     PunchSearchBox* searchBox(int i) const { return m_search[i]; }
     QPushButton* searchButton() const { return m_searchButton; }
+    QPushButton* historyButton() const { return m_historyButton; }
     ui::TDBNavPlus* secondNavigator() const { return m_nav2; }
     QPlainTextEdit* whyPanel() const { return m_whyText; }
     QComboBox* whyChoice() const { return m_whyChoice; }
@@ -84,6 +85,9 @@ public:
     // F2: the value computed from the field being typed in (the hours from any other field).
     void explainFocusedField();
     void BtnSearchClick();
+    // "Historique": the day's changes from the journal, with their values before and after, in
+    // the "Pourquoi ?" panel.
+    void BtnHistoryClick();
 
     static void open(core::TMasterData& md, QMdiArea* frame, core::TBrDateForm* picker);
 
@@ -136,6 +140,7 @@ private:
 
     std::array<PunchSearchBox*, 3> m_search{};
     QPushButton* m_searchButton = nullptr;
+    QPushButton* m_historyButton = nullptr;
 
     QComboBox* m_whyChoice = nullptr;
     QPlainTextEdit* m_whyText = nullptr;

@@ -11,6 +11,8 @@
 #include "core/masterdata.h"
 #include "export/windows/tformexport.h"
 #include "punch/converttopunch.h"
+#include "tables/closeddates.h"
+#include "tables/journal.h"
 
 using namespace chronodex;
 using exporting::PayrollFormat;
@@ -199,6 +201,36 @@ private slots:
         QCOMPARE(window.button()->text(), QStringLiteral("&Fermer"));
         if (window.viewButton())
             QVERIFY(window.viewButton()->isHidden());
+    }
+
+    // A whole export offers to close the branch's exported dates; once they are closed it asks
+    // no more. The closing's reason names the file.
+    void aWholeExportOffersToCloseItsPeriod() {
+        testing::RecordingPrompts prompts;
+        exporting::TFormExport window(*m_md, PayrollFormat::Acomba);
+        QCOMPARE(runWindow(window, environment()), QString());
+        QCOMPARE(prompts.questions.size(), 1);
+        QVERIFY2(prompts.questions.first().startsWith(QStringLiteral("Clôturer la période: Les heures de la "
+                                                                     "succursale 1 du ")),
+                 qPrintable(prompts.questions.first()));
+        QVERIFY2(window.summaryLabel()->text().contains(QStringLiteral("5 dates clôturées du ")),
+                 qPrintable(window.summaryLabel()->text()));
+        tables::ClosedDates closed;
+        QVERIFY(!closed.load(m_md->database(), 1, kMonday, kFriday));
+        QCOMPARE(closed.all().size(), 5);
+        QList<tables::JournalEntry> entries;
+        QVERIFY(!tables::Journal::read(m_md->database(), {.operation = QStringLiteral("Clôture")}, &entries));
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(entries.first().reason.contains(window.result().files.first().section('/', -1)));
+
+        exporting::TFormExport again(*m_md, PayrollFormat::Acomba);
+        QCOMPARE(runWindow(again, environment()), QString());
+        QCOMPARE(prompts.questions.size(), 1);
+        tables::Journal journal(m_md->database());
+        tables::PeriodClosing closing(m_md->database(), journal);
+        int reopened = 0;
+        QVERIFY(!closing.reopen(1, kMonday, kFriday, QStringLiteral("fin de l'essai"), &reopened));
+        QCOMPARE(reopened, 5);
     }
 };
 

@@ -6,11 +6,17 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QDateEdit>
+#include <QTableWidget>
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
 #include "db/decimalrounding.h"
 #include "db/table.h"
+#include "punch/windows/tformcloture.h"
+#include "punch/windows/tformjournal.h"
 #include "punch/windows/tformpunch.h"
+#include "tables/closeddates.h"
+#include "tables/journal.h"
 #include "ui/dbedit.h"
 #include "ui/dblookupcombo.h"
 
@@ -484,6 +490,80 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w->timeField(2));
         QTest::keyClick(w->timeField(2), Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), w->timeField(1));
+    }
+
+    // The last day's date closed: the window shows the day, says who closed it, and takes no
+    // typing; reopened, the day is open to changes again.
+    void aDayOfAClosedDateIsShownReadOnly() {
+        const QList<db::Row> days = rows("punch.DB");
+        QVERIFY(!days.isEmpty());
+        const int branch = int(days.last().values[0].toInt());
+        const QDate date = days.last().values[1].toDate();
+        tables::Journal journal(db());
+        journal.setAuthor({QStringLiteral("marie"), QStringLiteral("poste"), QStringLiteral("essai")});
+        tables::PeriodClosing closing(db(), journal);
+        int done = 0;
+        QVERIFY(!closing.close(branch, date, date, {}, &done));
+        QCOMPARE(done, 1);
+        {
+            auto w = makeWindow();
+            QVERIFY2(w->statusPanel(3).startsWith(QStringLiteral("Période clôturée le ")),
+                     qPrintable(w->statusPanel(3)));
+            QVERIFY(w->statusPanel(3).endsWith(QStringLiteral(" par marie")));
+            QVERIFY(w->timeField(0)->isReadOnly());
+            QVERIFY(w->dateField()->isReadOnly());
+        }
+        QVERIFY(!closing.reopen(branch, date, date, QStringLiteral("essai terminé"), &done));
+        QCOMPARE(done, 1);
+        auto w = makeWindow();
+        QVERIFY(!w->timeField(0)->isReadOnly());
+        // A batch is no change of the day: the day's history stays empty.
+        QTest::mouseClick(w->historyButton(), Qt::LeftButton);
+        QVERIFY2(w->whyPanel()->toPlainText().startsWith(QStringLiteral("Historique")),
+                 qPrintable(w->whyPanel()->toPlainText()));
+        QVERIFY(!w->statusPanel(3).startsWith(QStringLiteral("Période")));
+    }
+
+    // "Clôturer la période" on the selection: closes its dates, and reopens them only with a
+    // reason.
+    void theClosingWindowClosesAndReopensWithAReason() {
+        const QList<db::Row> days = rows("punch.DB");
+        QVERIFY(!days.isEmpty());
+        m_md->selection.branch = int(days.last().values[0].toInt());
+        m_md->selection.firstDate = days.last().values[1].toDate();
+        m_md->selection.lastDate = m_md->selection.firstDate.addDays(1);
+        punch::TFormCloture w(*m_md);
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("aucune date clôturée"));
+        QTest::mouseClick(w.closeButton(), Qt::LeftButton);
+        QCOMPARE(w.resultLabel()->text(), QStringLiteral("2 dates clôturées."));
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("2 dates sur 2 sont clôturées"));
+        QTest::mouseClick(w.reopenButton(), Qt::LeftButton);
+        QVERIFY2(w.resultLabel()->text().contains(QStringLiteral("motif")),
+                 qPrintable(w.resultLabel()->text()));
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("2 dates sur 2 sont clôturées"));
+        w.reasonEdit()->setText(QStringLiteral("erreur de période"));
+        QTest::mouseClick(w.reopenButton(), Qt::LeftButton);
+        QCOMPARE(w.resultLabel()->text(), QStringLiteral("2 dates rouvertes."));
+        QCOMPARE(w.stateLabel()->text(), QStringLiteral("aucune date clôturée"));
+
+        // The journal window finds the reopenings of these dates (the one above and this one),
+        // filtered on the operation and the dates, in the order they were made.
+        punch::TFormJournal journal(*m_md);
+        journal.fromEdit()->setDate(m_md->selection.firstDate);
+        journal.toEdit()->setDate(m_md->selection.lastDate);
+        journal.operationBox()->setCurrentIndex(
+            journal.operationBox()->findData(QStringLiteral("Réouverture")));
+        journal.BtnShowClick();
+        QCOMPARE(journal.countLabel()->text(), QStringLiteral("2 modifications"));
+        QCOMPARE(journal.grid()->item(0, 12)->text(), QStringLiteral("essai terminé"));
+        QCOMPARE(journal.grid()->item(1, 12)->text(), QStringLiteral("erreur de période"));
+        journal.operationBox()->setCurrentIndex(0);
+        journal.employeeEdit()->setText(QStringLiteral("x"));
+        journal.BtnShowClick();
+        QVERIFY(journal.countLabel()->text().contains(QStringLiteral("« x »")));
+        journal.employeeEdit()->clear();
+        journal.BtnShowClick();
+        QVERIFY(journal.grid()->rowCount() >= 2);
     }
 };
 

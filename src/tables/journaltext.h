@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "journal.h"
+
+namespace chronodex::tables {
+
+// The journal's entries as a reader wants them: one line a changed field (an entry without
+// changed fields takes one line), as CSV with a header, as a JSON array of entries, or as text.
+QByteArray journalCsv(const QList<JournalEntry>& entries);
+QByteArray journalJson(const QList<JournalEntry>& entries);
+QString journalText(const QList<JournalEntry>& entries);
+
+// The options of the journal's filter that the command line and the window share, as given
+// ("--emp", "12"): false and `wrong` naming the fault when a value cannot be read.
+bool takeJournalOption(const QString& option, const QString& value, JournalFilter* filter, QString* wrong);
+
+}  // namespace chronodex::tables
