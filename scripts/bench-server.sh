@@ -23,7 +23,9 @@ if [ "$1" = "--all" ]; then
     -- "$build/bench/punch/authorisation_bench" \
     -- "$build/bench/deletion/deletepunch_bench" '--benchmark_filter=BothStores' \
     -- "$build/bench/export/export_bench" \
-    -- "$build/bench/reports/report_bench" '--benchmark_filter=BothStores'
+    -- "$build/bench/reports/report_bench" '--benchmark_filter=BothStores' \
+    -- "$build/bench/punch/punchwindow_bench" '--benchmark_filter=OpenOnTheLastDay|SearchByEmployee' \
+    -- "$build/bench/masterdata/retardwindow_bench"
 fi
 # shellcheck source=scripts/testserver.sh
 . "$here/testserver.sh"
