@@ -19,7 +19,13 @@ if [ "$1" = "--all" ]; then
   build="${2:-$here/../build}"
   set -- "$build/bench/db/db_bench" '--benchmark_filter=(Server|Psql|Embedded)' \
     -- "$build/bench/punch/punch_bench" '--benchmark_filter=BM_ConvertBothStores|BM_ConvertOnServer' \
-    -- "$build/bench/import/import_bench" '--benchmark_filter=OnServer'
+    -- "$build/bench/import/import_bench" '--benchmark_filter=OnServer' \
+    -- "$build/bench/punch/authorisation_bench" \
+    -- "$build/bench/deletion/deletepunch_bench" '--benchmark_filter=BothStores' \
+    -- "$build/bench/export/export_bench" \
+    -- "$build/bench/reports/report_bench" '--benchmark_filter=BothStores' \
+    -- "$build/bench/punch/punchwindow_bench" '--benchmark_filter=OpenOnTheLastDay|SearchByEmployee' \
+    -- "$build/bench/masterdata/retardwindow_bench"
 fi
 # shellcheck source=scripts/testserver.sh
 . "$here/testserver.sh"

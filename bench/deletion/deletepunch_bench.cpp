@@ -3,15 +3,21 @@
 // stay. Each run deletes from a fresh copy of the prepared data folder; the copy is not timed.
 // Beside DeletePunch (whole dates, committed in batches) runs the former way for comparison: both
 // tables' records of the period removed by one statement each, in one transaction.
+// BM_DeleteBothStores deletes the same period with DeletePunch on a copy of the embedded store and
+// on a server copy (CHRONODEX_TEST_PGURL; run it through scripts/bench-server.sh), side by side in
+// one run; server_vs_embedded is the ratio of their times. The server half skips without a server.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "db/database.h"
 #include "db/table.h"
 #include "punch/deletepunch.h"
+#include "teststore.h"
 
 using namespace chronodex;
 
@@ -146,6 +152,59 @@ BENCHMARK(BM_DeleteLargePeriod)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+std::int64_t deleteWithDeletePunch(db::Database& db) {
+    punch::DeletePunch deletion(db);
+    deletion.setPeriod(kPeriod);
+    return deletion.run() ? deletion.punchDaysDeleted() + deletion.importsDeleted() : -1;
+}
+
+void BM_DeleteBothStores(benchmark::State& state) {
+    const QString prepared = PreparedFolder::get().path();
+    QTemporaryDir work;
+    double embeddedWall = 0, serverWall = 0;
+    QString serverError;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        const QString folder = work.filePath("run");
+        QDir(folder).removeRecursively();
+        db::Database embedded;
+        if (!copyFolder(prepared, folder) || embedded.open(folder)) {
+            state.SkipWithError("cannot copy the prepared data folder");
+            return;
+        }
+        TestStore store(StoreKind::Server, work.path());
+        db::Database server;
+        serverError = store.skipReason();
+        if (serverError.isEmpty())
+            if (db::DbError e = db::Database::copyStore(prepared, store.location()))
+                serverError = e.message;
+        if (serverError.isEmpty())
+            if (db::DbError e = server.open(store.location()))
+                serverError = e.message;
+        for (db::Database* db : {&embedded, &server}) {
+            const bool onServer = db == &server;
+            if (onServer && !serverError.isEmpty())
+                continue;
+            clock.start();
+            const std::int64_t deleted = deleteWithDeletePunch(*db);
+            (onServer ? serverWall : embeddedWall) += clock.nsecsElapsed() / 1e9;
+            if (deleted != std::int64_t(kEmployees) * kDates * 3) {
+                state.SkipWithError("the period was not deleted whole");
+                return;
+            }
+        }
+    }
+    state.counters["embedded_ms"] = embeddedWall * 1000 / double(state.iterations());
+    if (!serverError.isEmpty()) {
+        state.SetLabel(qPrintable(QStringLiteral("server skipped: ") + serverError));
+        return;
+    }
+    state.counters["server_ms"] = serverWall * 1000 / double(state.iterations());
+    state.counters["server_vs_embedded"] = embeddedWall / serverWall;
+}
+// The copies are made inside the timed loop; the counters time the deletions alone.
+BENCHMARK(BM_DeleteBothStores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

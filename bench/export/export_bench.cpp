@@ -1,12 +1,16 @@
 // Payroll exports over a large pay period: 10,000 employees with a card each and 14 punch days
-// each (140,000 punch days), every format written to a temporary export folder.
+// each (140,000 punch days), every format written to a temporary export folder. The cases named
+// .../server run the same on a server copy of the store (CHRONODEX_TEST_PGURL; run them through
+// scripts/bench-server.sh), each beside its embedded case; without a server they report so and end.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <memory>
 
 #include "db/database.h"
 #include "db/table.h"
 #include "export/payrollexport.h"
+#include "teststore.h"
 
 using namespace chronodex;
 using namespace chronodex::exporting;
@@ -26,6 +30,23 @@ public:
     db::Database db;
     ExportEnvironment env;
     db::PeriodChoice selection;
+
+    // The same store copied once to a database of the test server; null with `serverError` set
+    // when there is none.
+    db::Database* server(QString* serverError) {
+        if (!m_serverStore) {
+            m_serverStore = std::make_unique<TestStore>(StoreKind::Server, m_dir.path());
+            m_serverError = m_serverStore->skipReason();
+            if (m_serverError.isEmpty())
+                if (db::DbError e = db::Database::copyStore(m_dir.filePath("data"), m_serverStore->location()))
+                    m_serverError = e.message;
+            if (m_serverError.isEmpty())
+                if (db::DbError e = m_server.open(m_serverStore->location()))
+                    m_serverError = e.message;
+        }
+        *serverError = m_serverError;
+        return m_serverError.isEmpty() ? &m_server : nullptr;
+    }
 
 private:
     LargePeriod() {
@@ -77,13 +98,25 @@ private:
         selection.lastDate = kFirstDay.addDays(kDays - 1);
     }
     QTemporaryDir m_dir;
+    std::unique_ptr<TestStore> m_serverStore;
+    db::Database m_server;
+    QString m_serverError;
 };
 
-void BM_Export(benchmark::State& state, PayrollFormat format) {
+void BM_Export(benchmark::State& state, PayrollFormat format, StoreKind kind) {
     LargePeriod& period = LargePeriod::get();
+    db::Database* db = &period.db;
+    if (kind == StoreKind::Server) {
+        QString error;
+        db = period.server(&error);
+        if (!db) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
     int rows = 0;
     for (auto _ : state) {
-        const ExportResult r = runPayrollExport(format, period.db, period.selection, period.env);
+        const ExportResult r = runPayrollExport(format, *db, period.selection, period.env);
         if (!r.ok()) {
             state.SkipWithError((r.error + " " + r.detail).toUtf8().constData());
             return;
@@ -94,15 +127,60 @@ void BM_Export(benchmark::State& state, PayrollFormat format) {
     state.SetItemsProcessed(state.iterations() * kEmployees * kDays);
 }
 
-BENCHMARK_CAPTURE(BM_Export, sage, PayrollFormat::Sage)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, acomba, PayrollFormat::Acomba)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, paie_pc, PayrollFormat::PaiePC)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, paie_52, PayrollFormat::Paie52)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, paie_t, PayrollFormat::PaieT)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, paie_f, PayrollFormat::PaieF)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, payatwork, PayrollFormat::PayAtWork)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, insync, PayrollFormat::Insync)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Export, ledger, PayrollFormat::PayLedger)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Export, sage, PayrollFormat::Sage, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, sage_server, PayrollFormat::Sage, StoreKind::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, acomba, PayrollFormat::Acomba, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, acomba_server, PayrollFormat::Acomba, StoreKind::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, paie_pc, PayrollFormat::PaiePC, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, paie_pc_server, PayrollFormat::PaiePC, StoreKind::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, paie_52, PayrollFormat::Paie52, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, paie_52_server, PayrollFormat::Paie52, StoreKind::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, paie_t, PayrollFormat::PaieT, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, paie_t_server, PayrollFormat::PaieT, StoreKind::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, paie_f, PayrollFormat::PaieF, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, paie_f_server, PayrollFormat::PaieF, StoreKind::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, payatwork, PayrollFormat::PayAtWork, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, payatwork_server, PayrollFormat::PayAtWork, StoreKind::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, insync, PayrollFormat::Insync, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, insync_server, PayrollFormat::Insync, StoreKind::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, ledger, PayrollFormat::PayLedger, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, ledger_server, PayrollFormat::PayLedger, StoreKind::Server)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

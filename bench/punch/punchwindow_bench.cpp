@@ -1,6 +1,8 @@
 // The punch editing window's work on a punch.DB of 1,000,000 days (2 branches, 500 employees,
 // 1,000 dates): opening on the last day with its record number and count, a search by employee
-// number with its count, and a field change to recomputed labels.
+// number with its count, and a field change to recomputed labels. The cases named .../Server run
+// the same on a server copy of the store (CHRONODEX_TEST_PGURL; run them through
+// scripts/bench-server.sh); without a server they report so and end.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 #include "db/table.h"
 #include "punch/punchdaymapping.h"
 #include "punch/puncheditor.h"
+#include "teststore.h"
 
 using namespace chronodex;
 
@@ -77,12 +80,42 @@ Fixture& fixture() {
     return f;
 }
 
+// The same days copied once to a database of the test server.
+struct ServerCopy {
+    TestStore store{StoreKind::Server, fixture().dir.path()};
+    db::Database db;
+    QString error;
+
+    ServerCopy() {
+        error = store.skipReason();
+        if (error.isEmpty())
+            if (db::DbError e = db::Database::copyStore(fixture().dir.filePath("data"), store.location()))
+                error = e.message;
+        if (error.isEmpty())
+            if (db::DbError e = db.open(store.location()))
+                error = e.message;
+    }
+};
+
+db::Database* store(benchmark::State& state, StoreKind kind) {
+    if (kind == StoreKind::Embedded)
+        return &fixture().db;
+    static ServerCopy server;
+    if (!server.error.isEmpty()) {
+        state.SkipWithError(qPrintable(server.error));
+        return nullptr;
+    }
+    return &server.db;
+}
+
 const QStringList kWeekdays = {"Dimanche", "Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi"};
 
-void BM_OpenOnTheLastDay(benchmark::State& state) {
-    Fixture& f = fixture();
+void BM_OpenOnTheLastDay(benchmark::State& state, StoreKind kind) {
+    db::Database* db = store(state, kind);
+    if (!db)
+        return;
     for (auto _ : state) {
-        punch::PunchEditor editor(f.db, db::DateFormat(), kWeekdays);
+        punch::PunchEditor editor(*db, db::DateFormat(), kWeekdays);
         if (editor.open())
             state.SkipWithError("open failed");
         benchmark::DoNotOptimize(editor.TblPunch().recNo());
@@ -90,11 +123,16 @@ void BM_OpenOnTheLastDay(benchmark::State& state) {
         benchmark::DoNotOptimize(editor.view().workedHours);
     }
 }
-BENCHMARK(BM_OpenOnTheLastDay)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenOnTheLastDay, Embedded, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenOnTheLastDay, Server, StoreKind::Server)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SearchByEmployee(benchmark::State& state) {
-    Fixture& f = fixture();
-    punch::PunchEditor editor(f.db, db::DateFormat(), kWeekdays);
+void BM_SearchByEmployee(benchmark::State& state, StoreKind kind) {
+    db::Database* db = store(state, kind);
+    if (!db)
+        return;
+    punch::PunchEditor editor(*db, db::DateFormat(), kWeekdays);
     (void)editor.open();
     int employee = 1;
     for (auto _ : state) {
@@ -108,7 +146,10 @@ void BM_SearchByEmployee(benchmark::State& state) {
             state.SkipWithError("wrong count");
     }
 }
-BENCHMARK(BM_SearchByEmployee)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchByEmployee, Embedded, StoreKind::Embedded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchByEmployee, Server, StoreKind::Server)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FieldChangeToLabels(benchmark::State& state) {
     Fixture& f = fixture();

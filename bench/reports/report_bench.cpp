@@ -1,18 +1,23 @@
 // The daily hours report over a large period: 10,000 employees with 14 punch days each
 // (140,000 punch days, about 4,800 pages), laid out alone, laid out and written as PDF, and the
 // time until the preview has its first page. Peak memory is reported as a counter (kB).
+// BM_DailyReportBothStores lays the report out on the embedded store and on a server copy of it
+// (CHRONODEX_TEST_PGURL; run it through scripts/bench-server.sh) side by side in one run;
+// server_vs_embedded is the ratio of their times (1 when the server is as quick).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "db/database.h"
 #include "db/table.h"
 #include "reports/hoursreports.h"
 #include "reports/pdfoutput.h"
 #include "reports/reportlayout.h"
+#include "teststore.h"
 
 using namespace chronodex;
 using namespace chronodex::reports;
@@ -35,6 +40,23 @@ public:
     db::Database db;
     ReportSelection selection;
     QString pdfFile() const { return m_dir.filePath("daily.pdf"); }
+
+    // The same store copied once to a database of the test server; null with `serverError` set
+    // when there is none.
+    db::Database* server(QString* serverError) {
+        if (!m_serverStore) {
+            m_serverStore = std::make_unique<TestStore>(StoreKind::Server, m_dir.path());
+            m_serverError = m_serverStore->skipReason();
+            if (m_serverError.isEmpty())
+                if (db::DbError e = db::Database::copyStore(m_dir.filePath("data"), m_serverStore->location()))
+                    m_serverError = e.message;
+            if (m_serverError.isEmpty())
+                if (db::DbError e = m_server.open(m_serverStore->location()))
+                    m_serverError = e.message;
+        }
+        *serverError = m_serverError;
+        return m_serverError.isEmpty() ? &m_server : nullptr;
+    }
 
 private:
     LargePeriod() {
@@ -93,6 +115,9 @@ private:
         selection.lastDepartment = 100;
     }
     QTemporaryDir m_dir;
+    std::unique_ptr<TestStore> m_serverStore;
+    db::Database m_server;
+    QString m_serverError;
 };
 
 // Counts pages and keeps none.
@@ -170,6 +195,36 @@ void BM_DailyReportFirstPage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DailyReportFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_DailyReportBothStores(benchmark::State& state) {
+    LargePeriod& p = LargePeriod::get();
+    QString serverError;
+    db::Database* server = p.server(&serverError);
+    const ReportDefinition report = dailyHoursReport(p.selection, "Heures originales");
+    const ReportEnvironment env = fixedEnvironment();
+    double embeddedWall = 0, serverWall = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        for (db::Database* db : {&p.db, server}) {
+            if (!db)
+                continue;
+            CountingSink sink;
+            clock.start();
+            const LayoutResult r = layoutReport(*db, report, env, sink);
+            (db == server ? serverWall : embeddedWall) += clock.nsecsElapsed() / 1e9;
+            state.counters[db == server ? "server_pages" : "pages"] = sink.pages;
+            state.counters["rows"] = double(r.rows);
+        }
+    }
+    state.counters["embedded_ms"] = embeddedWall * 1000 / double(state.iterations());
+    if (!server) {
+        state.SetLabel(qPrintable(QStringLiteral("server skipped: ") + serverError));
+        return;
+    }
+    state.counters["server_ms"] = serverWall * 1000 / double(state.iterations());
+    state.counters["server_vs_embedded"] = embeddedWall / serverWall;
+}
+BENCHMARK(BM_DailyReportBothStores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -45,7 +45,10 @@ constexpr const char* kLockTimeout = "SET lock_timeout = '120s'";
 constexpr const char* kListen = "LISTEN chronodex_changed";
 constexpr const char* kChangeFunction =
     "CREATE OR REPLACE FUNCTION chronodex_changed() RETURNS trigger LANGUAGE plpgsql AS "
-    "$$BEGIN PERFORM pg_notify('chronodex_changed', ''); RETURN NULL; END$$";
+    "$$BEGIN PERFORM pg_notify('chronodex_changed', TG_TABLE_NAME); RETURN NULL; END$$";
+// The body above, to tell a store whose function still sends no table name (made by an earlier
+// version; its notices then count as changes of unknown table until it is made again).
+constexpr const char* kChangeFunctionBody = "BEGIN PERFORM pg_notify('chronodex_changed', TG_TABLE_NAME); RETURN NULL; END";
 // Record counts kept per connection while the mark stays.
 constexpr int kKeptCounts = 256;
 // Cursor moves read ahead in blocks that grow while the cursor keeps going one way.
@@ -561,10 +564,10 @@ private:
 
     DbError runCount(const QByteArray& sql, const PgParams& p, std::int64_t* out) {
         // A new cursor on a selection that did not change does not count it again.
-        const std::optional<std::uint64_t> mark = m_store.changeMark();
+        const std::optional<std::uint64_t> mark = m_store.countMark(m_table.sqlName);
         const QByteArray key = mark ? sql + '\0' + p.bytes() : QByteArray();
         if (mark)
-            if (const std::optional<std::int64_t> kept = m_store.keptCount(*mark, key)) {
+            if (const std::optional<std::int64_t> kept = m_store.keptCount(m_table.sqlName, *mark, key)) {
                 *out = *kept;
                 return {};
             }
@@ -575,7 +578,7 @@ private:
             return error;
         *out = readInt64(r.pgResult);
         if (mark)
-            m_store.keepCount(*mark, key, *out);
+            m_store.keepCount(m_table.sqlName, *mark, key, *out);
         return {};
     }
 
@@ -593,6 +596,9 @@ private:
 }  // namespace
 
 std::atomic<std::uint64_t> PostgresBackend::s_generation{0};
+std::mutex PostgresBackend::s_tableWritesMutex;
+QHash<QString, std::uint64_t> PostgresBackend::s_tableWrites;
+std::atomic<std::uint64_t> PostgresBackend::s_unknownChanges{0};
 
 PostgresBackend::~PostgresBackend() {
     close();
@@ -647,7 +653,7 @@ bool PostgresBackend::reconnectIfDropped() {
             qWarning("%s", qPrintable(e.message));
     // The notices sent while the connection was down are lost: anything may have changed. The
     // new session listens again.
-    noteOwnChange();
+    noteUnknownChange();
     if (m_watching && PQstatus(m_conn) == CONNECTION_OK &&
         command(kListen, messages::settingUpStore(m_address.describe())))
         m_watching = false;
@@ -818,9 +824,11 @@ DbError PostgresBackend::addChangeTrigger(const TableDef& t) {
     DbError error;
     PgParams p;
     p.add(FieldType::Alpha, t.sqlName);
+    p.add(FieldType::Alpha, QString::fromLatin1(kChangeFunctionBody));
     Result r(
         run("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_proc f JOIN pg_catalog.pg_namespace n ON n.oid = "
-            "f.pronamespace WHERE n.nspname = current_schema() AND f.proname = 'chronodex_changed'), "
+            "f.pronamespace WHERE n.nspname = current_schema() AND f.proname = 'chronodex_changed' AND "
+            "f.prosrc = $2), "
             "EXISTS (SELECT 1 FROM pg_catalog.pg_trigger g JOIN pg_catalog.pg_class c ON c.oid = g.tgrelid "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND "
             "c.relname = $1 AND g.tgname = 'chronodex_changed')",
@@ -844,6 +852,20 @@ void PostgresBackend::noteOwnChange() {
     // A write outside a transaction, a drop of the connection: what the last commit left has changed.
     if (!m_inTransaction)
         m_commitMark.reset();
+}
+
+void PostgresBackend::noteOwnChange(const TableDef& table) {
+    noteOwnChange();
+    ++m_tableChanges[table.sqlName];
+    ++m_ownTableWrites[table.sqlName];
+    const std::lock_guard<std::mutex> lock(s_tableWritesMutex);
+    ++s_tableWrites[table.sqlName];
+}
+
+void PostgresBackend::noteUnknownChange() {
+    noteOwnChange();
+    ++m_unknownChanges;
+    ++s_unknownChanges;
 }
 
 std::optional<std::uint64_t> PostgresBackend::transactionMark() {
@@ -879,36 +901,62 @@ std::optional<std::uint64_t> PostgresBackend::changeMark() {
     if (!m_inTransaction) {
         // Reads what the server sent without waiting; the notices of this connection's own
         // writes were counted when it wrote.
-        if (PQconsumeInput(m_conn) == 0)
+        if (PQconsumeInput(m_conn) == 0) {
             ++m_changes;
+            ++m_unknownChanges;
+        }
         const int self = PQbackendPID(m_conn);
         while (PGnotify* n = PQnotifies(m_conn)) {
-            if (n->be_pid != self)
+            if (n->be_pid != self) {
                 ++m_changes;
+                if (n->extra && *n->extra)
+                    ++m_tableChanges[QString::fromUtf8(n->extra)];
+                else
+                    ++m_unknownChanges;
+            }
             PQfreemem(n);
         }
     }
     return m_changes + s_generation.load();
 }
 
-std::optional<std::int64_t> PostgresBackend::keptCount(std::uint64_t mark, const QByteArray& key) {
-    if (mark != m_countsMark) {
-        m_counts.clear();
-        m_countsMark = mark;
+std::optional<std::uint64_t> PostgresBackend::countMark(const QString& table) {
+    // Reads the notices that arrived first.
+    if (!changeMark() || m_writeTransaction)
+        return std::nullopt;
+    std::uint64_t processWrites = 0;
+    {
+        const std::lock_guard<std::mutex> lock(s_tableWritesMutex);
+        processWrites = s_tableWrites.value(table);
+    }
+    // Every term only grows, so the sum moves whenever one of them does.
+    return m_unknownChanges + s_unknownChanges.load() + m_tableChanges.value(table) +
+           (processWrites - m_ownTableWrites.value(table));
+}
+
+std::optional<std::int64_t> PostgresBackend::keptCount(const QString& table, std::uint64_t mark,
+                                                       const QByteArray& key) {
+    const auto kept = m_counts.find(table);
+    if (kept == m_counts.end())
+        return std::nullopt;
+    if (mark != kept->mark) {
+        m_counts.erase(kept);
         return std::nullopt;
     }
-    const auto found = m_counts.constFind(key);
-    if (found == m_counts.constEnd())
+    const auto found = kept->counts.constFind(key);
+    if (found == kept->counts.constEnd())
         return std::nullopt;
     return *found;
 }
 
-void PostgresBackend::keepCount(std::uint64_t mark, const QByteArray& key, std::int64_t count) {
-    if (mark != m_countsMark || m_counts.size() >= kKeptCounts) {
-        m_counts.clear();
-        m_countsMark = mark;
+void PostgresBackend::keepCount(const QString& table, std::uint64_t mark, const QByteArray& key,
+                                std::int64_t count) {
+    KeptCounts& kept = m_counts[table];
+    if (mark != kept.mark || kept.counts.size() >= kKeptCounts) {
+        kept.counts.clear();
+        kept.mark = mark;
     }
-    m_counts.insert(key, count);
+    kept.counts.insert(key, count);
 }
 
 DbError PostgresBackend::failure(const QString& doing, pg_result* result) const {
@@ -1033,7 +1081,7 @@ DbError PostgresBackend::setFieldByKeys(const TableDef& t, int field, const Valu
             return {DbError::Code::StoreFailure, messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
         return e;
     }
-    noteOwnChange();
+    noteOwnChange(t);
     // Blocks small enough that the answers of one never fill the connection's buffers while
     // the statements of the next are being sent.
     constexpr int kBlock = 1000;
@@ -1109,7 +1157,7 @@ DbError PostgresBackend::createTable(const TableDef& t) {
     for (const StoredIndex& ix : storedIndexes(t))
         if (DbError e = command(createIndexSql(t, ix).constData(), doing))
             return e;
-    noteOwnChange();
+    noteOwnChange(t);
     // The change trigger; a user who may not add it to a table of an older store works on
     // without a change mark. Inside a transaction a failed statement would end it: a savepoint
     // keeps it going.
@@ -1205,7 +1253,7 @@ DbError PostgresBackend::insert(const TableDef& t, Row& row) {
     if (PQntuples(r.pgResult) == 0)
         return {DbError::Code::KeyViolation, messages::keyViolation(t.fileName)};
     row.rid = readInt64(r.pgResult);
-    noteOwnChange();
+    noteOwnChange(t);
     return {};
 }
 
@@ -1266,7 +1314,7 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
         }
         PQclear(r);
     }
-    noteOwnChange();
+    noteOwnChange(t);
     if (error && reconnectIfDropped())
         return {DbError::Code::StoreFailure,
                 messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
@@ -1303,7 +1351,7 @@ DbError PostgresBackend::update(const TableDef& t, const Row& row) {
                    ? DbError{DbError::Code::KeyViolation, messages::keyViolation(t.fileName)}
                    : error;
     if (std::strcmp(PQcmdTuples(r.pgResult), "0") != 0) {
-        noteOwnChange();
+        noteOwnChange(t);
         return {};
     }
     std::optional<Row> still;
@@ -1320,7 +1368,7 @@ DbError PostgresBackend::remove(const TableDef& t, std::int64_t rid) {
     DbError error;
     Result r(run("DELETE FROM " + quoted(t.sqlName) + " WHERE \"_rid\" = $1", p, &error,
                  messages::deletingFrom(t.fileName)));
-    noteOwnChange();
+    noteOwnChange(t);
     return r.pgResult ? DbError() : error;
 }
 
@@ -1335,7 +1383,7 @@ DbError PostgresBackend::removeWhere(const TableDef& t, const Condition& where, 
     DbError error;
     Result r(run(numbered("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql), p, &error,
                  messages::deletingFrom(t.fileName)));
-    noteOwnChange();
+    noteOwnChange(t);
     if (!r.pgResult)
         return error;
     if (removed)
@@ -1672,6 +1720,8 @@ DbError PostgresBackend::rebuildTable(const TableDef& t, const TableCheck&, Tabl
     *out = {};
     if (DbError e = begin())
         return e;
+    // The table is made again: its counts are not the ones kept, whether this commits or not.
+    noteOwnChange(t);
     const auto failed = [this](const DbError& e) {
         if (DbError r = rollback())
             qWarning("%s", qPrintable(r.message));

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <atomic>
+#include <mutex>
 
 #include "schemaversion.h"
 #include "storeaddress.h"
@@ -112,9 +113,15 @@ public:
     // set); the caller clears it.
     pg_result* run(const QByteArray& sql, const PgParams& params, DbError* error, const QString& doing);
     DbError failure(const QString& doing, pg_result* result = nullptr) const;
-    // Record counts kept while the change mark stays, by the count statement and its values.
-    std::optional<std::int64_t> keptCount(std::uint64_t mark, const QByteArray& key);
-    void keepCount(std::uint64_t mark, const QByteArray& key, std::int64_t count);
+    // The mark under which the record counts of one table (its SQL name) are kept: it moves with
+    // the changes to that table (this connection's writes, the notices of other programs, the
+    // writes of this process's other connections) and with every change of unknown table, but
+    // not with a write to another table. None inside a write transaction, whose own writes
+    // change what it counts.
+    std::optional<std::uint64_t> countMark(const QString& table);
+    // Record counts kept while their table's count mark stays, by the count statement and its values.
+    std::optional<std::int64_t> keptCount(const QString& table, std::uint64_t mark, const QByteArray& key);
+    void keepCount(const QString& table, std::uint64_t mark, const QByteArray& key, std::int64_t count);
 
 private:
     DbError command(const char* sql, const QString& doing);
@@ -130,8 +137,12 @@ private:
     DbError mayUpgrade(bool* out);
     // Adds the change trigger to one table (and its function when missing).
     DbError addChangeTrigger(const TableDef& table);
-    // This connection changed the store or ended a transaction: the mark moves now.
+    // This connection changed the store or ended a transaction: the mark moves now. With a
+    // table, the change is a write to that table, which moves its count mark too.
     void noteOwnChange();
+    void noteOwnChange(const TableDef& table);
+    // A change of unknown table (a connection lost, a notice without a table): every count mark moves.
+    void noteUnknownChange();
     // Maintenance: the stored columns of a table with their types (none when it is missing), and
     // whether a stored index exists and holds what the catalogue says.
     DbError storedColumns(const TableDef& table, QHash<QString, QByteArray>* out);
@@ -157,10 +168,22 @@ private:
     // The change mark: counts the changes seen by this connection; none when m_watching is off.
     bool m_watching = false;
     std::uint64_t m_changes = 0;
-    std::uint64_t m_countsMark = 0;
-    QHash<QByteArray, std::int64_t> m_counts;
+    // The count marks: changes of unknown table, changes by table seen by this connection (its
+    // own writes and other programs' notices), and its own share of the process's writes by table.
+    std::uint64_t m_unknownChanges = 0;
+    QHash<QString, std::uint64_t> m_tableChanges;
+    QHash<QString, std::uint64_t> m_ownTableWrites;
+    struct KeptCounts {
+        std::uint64_t mark = 0;
+        QHash<QByteArray, std::int64_t> counts;
+    };
+    QHash<QString, KeptCounts> m_counts;
     // Moves with the writes and commits of every connection of this process.
     static std::atomic<std::uint64_t> s_generation;
+    // The writes by table and the changes of unknown table of every connection of this process.
+    static std::mutex s_tableWritesMutex;
+    static QHash<QString, std::uint64_t> s_tableWrites;
+    static std::atomic<std::uint64_t> s_unknownChanges;
     // The transaction mark: the one after this connection's last commit, the one of the
     // transaction under way once asked (read at most once a transaction), and this connection's
     // change count at its begin (a transaction that wrote before asking gets none).

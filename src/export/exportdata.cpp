@@ -27,7 +27,9 @@ db::DbError readExportCards(db::Database& db, const db::PeriodChoice& s, QList<E
             card.read(db, QStringLiteral("Card.DB"), QStringLiteral("ixCardNumEmp"),
                       Condition::eq(QStringLiteral("Succ_rsp"), s.branch) &&
                           Condition::between(QStringLiteral("Num_emp"), s.firstEmployee, s.lastEmployee) &&
-                          Condition::between(QStringLiteral("Num_dep"), s.firstDepartment, s.lastDepartment)))
+                          Condition::between(QStringLiteral("Num_dep"), s.firstDepartment, s.lastDepartment),
+                      {QStringLiteral("Num_succ"), QStringLiteral("Num_emp"), QStringLiteral("Num_dep"),
+                       QStringLiteral("Wkly_OT1_Hrs"), QStringLiteral("Wkly_OT2_Hrs")}))
         return e;
     const int succ = card.field(QStringLiteral("Num_succ"));
     const int emp = card.field(QStringLiteral("Num_emp"));

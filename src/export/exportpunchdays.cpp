@@ -14,6 +14,12 @@ namespace {
 
 const QString kPunch = QStringLiteral("punch.DB");
 const QString kWalkIndex = QStringLiteral("ixPunchSuccRsp");
+// The fields an export takes of a punch day: a punch day has some sixty, and the server would
+// send them all for every day of the period.
+const QStringList kExportFields = {QStringLiteral("Num_succ"), QStringLiteral("Date_trav"),
+                                   QStringLiteral("Succ_rsp"), QStringLiteral("Num_emp"),
+                                   QStringLiteral("Num_dep"),  QStringLiteral("Hrs_trav"),
+                                   QStringLiteral("Hrs_prime")};
 
 // The first work date from `from` to `to` that holds a selected punch day; invalid when none.
 // One index seek: a period may span centuries, and walking each calendar day would take minutes.
@@ -52,7 +58,7 @@ db::DbError readExportPunchDays(db::Database& db, const db::PeriodChoice& s, con
             // A date's days and the seek of the next date, in one batch that ends before the
             // progress is shown (which may let the user cancel).
             db::ReadScope scope(db);
-            if (db::DbError e = punch.read(db, kPunch, kWalkIndex, exportPunchDays(s, day, day, workedOnly)))
+            if (db::DbError e = punch.read(db, kPunch, kWalkIndex, exportPunchDays(s, day, day, workedOnly), kExportFields))
                 return e;
             const int succ = punch.field(QStringLiteral("Num_succ"));
             const int date = punch.field(QStringLiteral("Date_trav"));

@@ -39,7 +39,9 @@ db::DbError PayLedgerExport::readGroups(const db::PeriodChoice& s, QList<Group>*
     SelectedRows card;
     if (db::DbError e =
             card.read(m_db, QStringLiteral("Card.DB"), QStringLiteral("ixCardNumEmp"),
-                      db::Condition::between(QStringLiteral("Num_emp"), s.firstEmployee, s.lastEmployee)))
+                      db::Condition::between(QStringLiteral("Num_emp"), s.firstEmployee, s.lastEmployee),
+                      {QStringLiteral("Num_succ"), QStringLiteral("Num_emp"), QStringLiteral("Prenom"),
+                       QStringLiteral("Nom")}))
         return e;
     QHash<std::pair<int, int>, const db::Row*> cardOf;
     {

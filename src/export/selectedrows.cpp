@@ -7,7 +7,7 @@
 namespace chronodex::exporting {
 
 db::DbError SelectedRows::read(db::Database& db, const QString& fileName, const QString& indexName,
-                               const db::Condition& where) {
+                               const db::Condition& where, const QStringList& fields) {
     m_rows.clear();
     if (db::DbError e = db::Database::tableDef(fileName, &m_def))
         return e;
@@ -19,8 +19,16 @@ db::DbError SelectedRows::read(db::Database& db, const QString& fileName, const 
         index = &m_def->primary;
     if (!db.isOpen())
         return {db::DbError::Code::StoreFailure, QStringLiteral("The data folder is not open")};
+    db::Selection selection{m_def, index->order, where, index};
+    for (const QString& name : fields) {
+        const int f = m_def->fieldIndex(name);
+        if (f < 0)
+            return {db::DbError::Code::UnknownField,
+                    QStringLiteral("Field %1 not found in table %2").arg(name, m_def->fileName)};
+        selection.fields.append(f);
+    }
     std::unique_ptr<db::CursorPlan> plan;
-    if (db::DbError e = db.plan(db::Selection{m_def, index->order, where, index}, &plan))
+    if (db::DbError e = db.plan(selection, &plan))
         return e;
     return plan->fetchAll(&m_rows);
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "db/catalogue.h"
 #include "db/condition.h"
@@ -16,8 +17,10 @@ namespace chronodex::exporting {
 // first to last; a cursor would ask the store again for each move.
 class SelectedRows {
 public:
+    // `fields` (names, any case): the fields the reader uses, so that the store may send just
+    // those (the others come back blank); empty reads every field.
     db::DbError read(db::Database& db, const QString& fileName, const QString& indexName,
-                     const db::Condition& where);
+                     const db::Condition& where, const QStringList& fields = {});
 
     const QList<db::Row>& rows() const { return m_rows; }
     // The position of a field by name in any case; -1 when unknown.

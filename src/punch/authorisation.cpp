@@ -51,6 +51,7 @@ bool Authorisation::Calculate() {
     if (error)
         return fail(error);
     m_wanted = first && first->CAuthorisation;
+    m_lookupMark.reset();
     if (!m_wanted || !m_period.firstDate.isValid() || !m_period.lastDate.isValid())
         return true;
     if (db::DbError e = m_closed.load(m_db, m_period.branch, m_period.firstDate, m_period.lastDate))
@@ -72,7 +73,6 @@ bool Authorisation::Calculate() {
     tables::sortInKeyOrder(&rows);
     for (const db::Row& row : std::as_const(rows)) {
         ++m_read;
-        m_lookup.clear();  // each record reads the cards and models as they are now
         if (db::DbError e = applyRecord(row.values))
             return fail(e);
         emit recordDone();
@@ -97,10 +97,23 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
     db::Transaction transaction(m_db);
     if (transaction.beginError())
         return transaction.beginError();
+    // Each record reads the cards and models as they are now: those read for the records before
+    // stand when nobody wrote to the store since the last of them committed (this pass writes
+    // neither), and are read again otherwise.
+    const std::optional<std::uint64_t> mark = m_db.transactionMark();
+    if (!mark || mark != m_lookupMark)
+        m_lookup.clear();
+    m_lookupMark.reset();
+    const auto commit = [&]() -> db::DbError {
+        if (db::DbError e = transaction.commit())
+            return e;
+        m_lookupMark = m_db.transactionMark();
+        return {};
+    };
     const auto reject = [&]() -> db::DbError {
         if (db::DbError e = markRejected(record))
             return e;
-        return transaction.commit();
+        return commit();
     };
 
     const int cardNumber = int(record[ImportField::Card_id].toInt());
@@ -149,7 +162,7 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
     m_entry.left = int(m_leftClosed.size());
     if (db::DbError e = m_journal.recordBatch(m_entry))
         return e;
-    if (db::DbError e = transaction.commit())
+    if (db::DbError e = commit())
         return e;
     ++m_applied;
     return {};

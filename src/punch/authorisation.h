@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "calc/punchdayengine.h"
 #include "db/database.h"
@@ -73,6 +74,8 @@ private:
     db::Table m_hrsdept;
     calc::PunchDayEngine m_engine{calc::CalcVariant::Authorisation};
     Progress m_progress;
+    // The store's transaction mark after the last record's commit, under which m_lookup stands.
+    std::optional<std::uint64_t> m_lookupMark;
     bool m_cancelled = false;
     bool m_wanted = false;
     int m_read = 0;

@@ -160,6 +160,44 @@ TEST_P(ChangeMark, OwnWritesAreSeenAtOnceAndNothingIsCachedInAWriteTransaction) 
     EXPECT_EQ(cards.value("Num_car").toInt(), 5021);
 }
 
+// Each table's count is kept across the writes to other tables and moves with the writes to its
+// own: of this connection, of another one, and of a transaction rolled back.
+TEST_P(ChangeMark, CountsFollowTheWritesToTheirOwnTableOnly) {
+    addCards(5);
+    Table cards(db, "Card.DB");
+    Table codes(db, "Code.db");
+    ASSERT_FALSE(cards.open());
+    ASSERT_FALSE(codes.open());
+    ASSERT_EQ(cards.recordCount(), 5);
+    ASSERT_EQ(codes.recordCount(), 0);
+
+    ASSERT_FALSE(codes.append());
+    ASSERT_FALSE(codes.setValue("Code", 999));
+    ASSERT_FALSE(codes.post());
+    EXPECT_EQ(codes.recordCount(), 1);
+    EXPECT_EQ(cards.recordCount(), 5);
+
+    Database other;
+    ASSERT_FALSE(other.open(dataFolder()));
+    addCard(other, 1, 900, 7777);
+    EXPECT_EQ(cards.recordCount(), 6);
+    EXPECT_EQ(codes.recordCount(), 1);
+    Table otherCodes(other, "Code.db");
+    ASSERT_FALSE(otherCodes.open());
+    ASSERT_FALSE(otherCodes.remove());
+    EXPECT_EQ(codes.recordCount(), 0);
+    EXPECT_EQ(cards.recordCount(), 6);
+
+    {
+        Transaction tx(db);
+        ASSERT_FALSE(tx.beginError());
+        addCard(db, 1, 901, 7778);
+        EXPECT_EQ(cards.recordCount(), 7);
+    }
+    EXPECT_EQ(cards.recordCount(), 6);
+    EXPECT_EQ(codes.recordCount(), 0);
+}
+
 // Walking the whole selection both ways, step by step, gives every record once in order, also
 // after a record changed place in the middle of the walk.
 TEST_P(ChangeMark, StepByStepWalksMatchTheWholeSelection) {
@@ -416,6 +454,30 @@ TEST_F(OlderServerStore, OpeningAddsTheTriggersWhenItMayAndWorksWithoutThemOther
     ASSERT_FALSE(ownerCards.setValue("Num_car", 4001));
     ASSERT_FALSE(ownerCards.post());
     EXPECT_TRUE(laterCards.findKey({1, 4001}));
+}
+
+// A store whose notices name no table (its trigger function made by an earlier version): another
+// program's write still reaches every kept count.
+TEST_F(ServerStore, ANoticeThatNamesNoTableMovesTheCounts) {
+    Database db;
+    ASSERT_FALSE(db.open(m_store->location()));
+    Table cards(db, "Card.DB");
+    ASSERT_FALSE(cards.open());
+    ASSERT_FALSE(cards.append());
+    ASSERT_FALSE(cards.setValue("Num_succ", 1));
+    ASSERT_FALSE(cards.setValue("Num_car", 4000));
+    ASSERT_FALSE(cards.post());
+    ASSERT_EQ(cards.recordCount(), 1);
+    ASSERT_EQ(m_store->runOnServerDatabase(
+                  "CREATE OR REPLACE FUNCTION chronodex_changed() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN PERFORM pg_notify('chronodex_changed', ''); RETURN NULL; END$$; "
+                  "DELETE FROM \"Card\""),
+              QString());
+    QElapsedTimer waited;
+    waited.start();
+    while (cards.recordCount() != 0 && waited.elapsed() < kNoticeWaitMs)
+        QThread::msleep(10);
+    EXPECT_EQ(cards.recordCount(), 0);
 }
 
 // The server drops the cursor's connection: the connection made again listens again, so that a

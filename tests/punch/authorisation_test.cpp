@@ -130,6 +130,41 @@ TEST_F(AuthorisationTest, StoppedPassKeepsTheRecordsDoneAndLeavesTheOthers) {
     EXPECT_DOUBLE_EQ(dayField(kMonday.addDays(1), "Hrs_trav").toDouble(), 8.0);
 }
 
+// The cards read for one record are not taken for the next when another program changed them
+// in between: the second day's card now names a model that does not exist, and is rejected.
+TEST_F(AuthorisationTest, ACardChangedDuringThePassIsReadAgain) {
+    for (QDate d : {kMonday, kMonday.addDays(1)}) {
+        addPunch(1, 5001, d, at(8, 0));
+        addPunch(1, 5001, d, at(16, 0));
+        addAuthorisation(d, at(16, 1), 15, 30);
+    }
+    ASSERT_TRUE(convert(1, kMonday, kMonday.addDays(1), kMonday.addDays(5)));
+    db::Database other;
+    ASSERT_FALSE(other.open(db.folder()));
+    punch::Authorisation pass(db);
+    pass.setPeriod({.branch = 1,
+                    .firstDate = kMonday,
+                    .lastDate = kMonday.addDays(1),
+                    .firstEmployee = 0,
+                    .lastEmployee = 999999});
+    db::DbError changing;
+    pass.setProgress([&](int done, int) {
+        if (done != 1)
+            return true;
+        db::Table cards(other, "Card.DB");
+        if (!(changing = cards.open()) && cards.findKey({1, 101}) && !(changing = cards.edit()) &&
+            !(changing = cards.setValue("Model", QStringLiteral("SOIR"))))
+            changing = cards.post();
+        return true;
+    });
+    ASSERT_TRUE(pass.Calculate()) << pass.lastError().toStdString();
+    ASSERT_FALSE(changing) << changing.message.toStdString();
+    EXPECT_EQ(pass.applied(), 1);
+    EXPECT_EQ(pass.rejected(), 1);
+    EXPECT_EQ(dayField(kMonday, "Min_extra").toInt(), 30);
+    EXPECT_EQ(dayField(kMonday.addDays(1), "Min_extra").toInt(), 0);
+}
+
 struct RejectCase {
     const char* name;
     int card;
