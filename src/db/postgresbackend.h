@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <atomic>
 
@@ -79,6 +80,12 @@ public:
     DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) override;
     DbError insert(const TableDef& table, Row& row) override;
     DbError insertMany(const TableDef& table, QList<Row>& rows) override;
+    // One COPY of the rows straight into the table, under a savepoint; when a key is held, the
+    // rows go through a staging table of this session and one INSERT ... ON CONFLICT DO NOTHING
+    // that says which were written. After a block with a held key the next block of the table
+    // starts with the staging table, until a block has none again: a file imported twice does
+    // not pay a failed COPY per block.
+    DbError insertNew(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done) override;
     DbError update(const TableDef& table, const Row& row) override;
     // In libpq's pipeline mode: the updates go out in blocks, each block's answers read at once.
     DbError setFieldByKeys(const TableDef& table, int field, const Value& value,
@@ -146,7 +153,15 @@ private:
     pg_result* runOnce(const QByteArray& sql, const PgParams& params, DbError* error, const QString& doing,
                        bool* sent);
 
+    // Copies `rows` into the table named `into` (the fields of `table`, led by each row's
+    // position in `rows` when `withPosition`); KeyViolation when a unique key refused one.
+    DbError copyRows(const QByteArray& into, const TableDef& table, const QList<Row>& rows, bool withPosition);
+    // insertNew through the staging table, under the caller's savepoint.
+    DbError insertThroughStaging(const TableDef& table, const QList<Row>& rows, QList<bool>* written);
+
     pg_conn* m_conn = nullptr;
+    // The tables whose last block of new rows held a key already stored (insertNew).
+    QSet<QString> m_heldKeysLastBlock;
     StoreAddress m_address;
     // Prepared statements of this connection by their text.
     QHash<QByteArray, QByteArray> m_prepared;

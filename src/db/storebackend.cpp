@@ -24,4 +24,15 @@ DbError StoreBackend::setFieldByKeys(const TableDef& table, int field, const Val
     return {};
 }
 
+DbError StoreBackend::insertNew(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done) {
+    written->fill(false, rows.size());
+    for (*done = 0; *done < rows.size(); ++*done) {
+        const DbError e = insert(table, rows[*done]);
+        if (e && e.code != DbError::Code::KeyViolation)
+            return e;
+        (*written)[*done] = !e;
+    }
+    return {};
+}
+
 }  // namespace chronodex::db

@@ -103,6 +103,13 @@ public:
                 return e;
         return {};
     }
+    // Appends the rows whose primary key is not held yet and leaves out the others, in the rows'
+    // order, so that of rows that repeat a key the first is written; (*written)[i] tells whether
+    // rows[i] was. For batch work of many rows of which few are refused (an import), inside a
+    // write transaction: the server sends them as one stream. A failure other than a held key
+    // stops at the first row that failed: *done is its position, the rows before it are written
+    // or left out as said and nothing of the others is; without a failure *done is the count.
+    virtual DbError insertNew(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done);
     // A bulk load: a whole table loaded into an empty one (a copy between stores, a restore),
     // the way restore tools do it, with the table's indexes built once after the rows are in
     // rather than row by row. Inside a write transaction (begin()): beginBulkLoad on an empty

@@ -57,6 +57,8 @@ public:
     // At most so many lines and so many milliseconds of work per transaction.
     void setBatchSize(int lines) { m_batchSize = qMax(1, lines); }
     void setBatchTime(int msecs) { m_batchTime = qMax(1, msecs); }
+    // Lines written to the store at once, inside a batch (10,000 unless set).
+    void setBlockSize(int lines) { m_blockSize = qMax(1, lines); }
 
     // Imports one file; the counts start again from 0. False when the import stopped: the file
     // could not be read or is the reject file, a line is no punch data line, a key field could
@@ -91,6 +93,9 @@ signals:
 private:
     bool fail(const QString& message);
     bool commitBatch();
+    // Writes the block's queued lines, counts them and puts the refused ones in the reject
+    // file; false with *error naming the line that failed.
+    bool writeBlock(QString* error);
     bool writeReject(const QByteArray& line);
     // Puts the reject file in place once the file's lines are read; false with m_rejectError.
     bool closeReject();
@@ -98,9 +103,20 @@ private:
     db::Database& m_db;
     tables::ImportTable m_import;
     std::unique_ptr<db::Transaction> m_batch;
+    // The lines queued for the next block, their texts one after the other, for the reject file.
+    struct BlockLine {
+        qsizetype from;
+        qsizetype size;
+        int number;
+    };
+    QList<BlockLine> m_blockLines;
+    QByteArray m_blockText;
+    QString m_path;
     int m_inBatch = 0;
     int m_batchSize = 1000000;
     int m_batchTime = 5000;
+    // On a server one COPY, whose few round trips are lost in its rows.
+    int m_blockSize = 10'000;
     QElapsedTimer m_batchAge;
     QChar m_dateSeparator = QLatin1Char('-');
     QString m_rejectPath;
