@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -1210,6 +1211,13 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
 
 DbError PostgresBackend::copyRows(const QByteArray& into, const TableDef& t, const QList<Row>& rows,
                                   bool withPosition) {
+    if (DbError e = copySend(into, t, rows, withPosition))
+        return e;
+    return copyResult(t);
+}
+
+DbError PostgresBackend::copySend(const QByteArray& into, const TableDef& t, const QList<Row>& rows,
+                                  bool withPosition) {
     if (!m_conn)
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};
     if (m_transactionLost)
@@ -1259,6 +1267,11 @@ DbError PostgresBackend::copyRows(const QByteArray& into, const TableDef& t, con
     buffer.append(end, 2);
     flush();
     PQputCopyEnd(m_conn, sent ? nullptr : "client failed to send");
+    return {};
+}
+
+DbError PostgresBackend::copyResult(const TableDef& t) {
+    const QString doing = messages::writing(t.fileName);
     DbError error;
     while (PGresult* r = PQgetResult(m_conn)) {
         if (!error && PQresultStatus(r) != PGRES_COMMAND_OK) {
@@ -1275,6 +1288,11 @@ DbError PostgresBackend::copyRows(const QByteArray& into, const TableDef& t, con
     return error;
 }
 
+bool PostgresBackend::newRowsByCopy(const TableDef& t) const {
+    // Outside a transaction a failed COPY could not be undone apart from the rest: row by row.
+    return m_inTransaction && !t.primary.fields.isEmpty();
+}
+
 DbError PostgresBackend::insertNew(const TableDef& t, QList<Row>& rows, QList<bool>* written, qsizetype* done) {
     *done = 0;
     written->fill(false, rows.size());
@@ -1283,15 +1301,47 @@ DbError PostgresBackend::insertNew(const TableDef& t, QList<Row>& rows, QList<bo
     for (const Row& row : std::as_const(rows))
         if (row.partial)
             return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
-    // Outside a transaction a failed COPY could not be undone apart from the rest: row by row.
-    if (!m_inTransaction || t.primary.fields.isEmpty())
+    if (!newRowsByCopy(t))
         return StoreBackend::insertNew(t, rows, written, done);
-    const QString doing = messages::writing(t.fileName);
-    if (DbError e = command("SAVEPOINT chronodex_new_rows", doing))
+    if (DbError e = command("SAVEPOINT chronodex_new_rows", messages::writing(t.fileName)))
         return e;
-    DbError e;
-    if (!m_heldKeysLastBlock.contains(t.sqlName)) {
-        e = copyRows(quoted(t.sqlName), t, rows, false);
+    if (m_heldKeysLastBlock.contains(t.sqlName))
+        return endNew(t, rows, insertThroughStaging(t, rows, written), true, written, done);
+    return endNew(t, rows, copyRows(quoted(t.sqlName), t, rows, false), false, written, done);
+}
+
+void PostgresBackend::sendNew(const TableDef& t, QList<Row> rows) {
+    m_newSent = false;
+    m_newSendError = {};
+    const bool partial = std::any_of(rows.cbegin(), rows.cend(), [](const Row& r) { return r.partial; });
+    if (!rows.isEmpty() && !partial && newRowsByCopy(t) && !m_heldKeysLastBlock.contains(t.sqlName)) {
+        m_newSendError = command("SAVEPOINT chronodex_new_rows", messages::writing(t.fileName));
+        if (!m_newSendError) {
+            m_newSendError = copySend(quoted(t.sqlName), t, rows, false);
+            m_newSent = true;
+        }
+    }
+    StoreBackend::sendNew(t, std::move(rows));
+}
+
+DbError PostgresBackend::finishNew(QList<bool>* written, qsizetype* done) {
+    if (!m_newSent && !m_newSendError)
+        return StoreBackend::finishNew(written, done);
+    const TableDef* t = m_newTable;
+    QList<Row> rows = std::exchange(m_newRows, {});
+    m_newTable = nullptr;
+    *done = 0;
+    written->fill(false, rows.size());
+    const DbError sendError = std::exchange(m_newSendError, {});
+    if (!std::exchange(m_newSent, false))
+        return sendError;  // not even the savepoint was made
+    return endNew(*t, rows, sendError ? sendError : copyResult(*t), false, written, done);
+}
+
+DbError PostgresBackend::endNew(const TableDef& t, QList<Row>& rows, DbError e, bool staged, QList<bool>* written,
+                                qsizetype* done) {
+    const QString doing = messages::writing(t.fileName);
+    if (!staged) {
         if (!e) {
             written->fill(true);
         } else if (e.code == DbError::Code::KeyViolation) {
@@ -1300,8 +1350,6 @@ DbError PostgresBackend::insertNew(const TableDef& t, QList<Row>& rows, QList<bo
             if (!e)
                 e = insertThroughStaging(t, rows, written);
         }
-    } else {
-        e = insertThroughStaging(t, rows, written);
     }
     if (!e) {
         if (!written->contains(false))

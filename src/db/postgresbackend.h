@@ -86,6 +86,10 @@ public:
     // starts with the staging table, until a block has none again: a file imported twice does
     // not pay a failed COPY per block.
     DbError insertNew(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done) override;
+    // The COPY goes out at once and its answer is read in finishNew: the server writes one block
+    // while the caller reads the next.
+    void sendNew(const TableDef& table, QList<Row> rows) override;
+    DbError finishNew(QList<bool>* written, qsizetype* done) override;
     DbError update(const TableDef& table, const Row& row) override;
     // In libpq's pipeline mode: the updates go out in blocks, each block's answers read at once.
     DbError setFieldByKeys(const TableDef& table, int field, const Value& value,
@@ -156,12 +160,24 @@ private:
     // Copies `rows` into the table named `into` (the fields of `table`, led by each row's
     // position in `rows` when `withPosition`); KeyViolation when a unique key refused one.
     DbError copyRows(const QByteArray& into, const TableDef& table, const QList<Row>& rows, bool withPosition);
+    // copyRows in two halves: the rows sent, then the server's answer.
+    DbError copySend(const QByteArray& into, const TableDef& table, const QList<Row>& rows, bool withPosition);
+    DbError copyResult(const TableDef& table);
+    // Whether new rows may go by COPY under a savepoint.
+    bool newRowsByCopy(const TableDef& table) const;
+    // The rest of insertNew once the rows were copied (or, `staged`, put through the staging
+    // table) under the savepoint with the outcome `e`.
+    DbError endNew(const TableDef& table, QList<Row>& rows, DbError e, bool staged, QList<bool>* written,
+                   qsizetype* done);
     // insertNew through the staging table, under the caller's savepoint.
     DbError insertThroughStaging(const TableDef& table, const QList<Row>& rows, QList<bool>* written);
 
     pg_conn* m_conn = nullptr;
     // The tables whose last block of new rows held a key already stored (insertNew).
     QSet<QString> m_heldKeysLastBlock;
+    // A sendNew whose COPY is under way (its savepoint made), or whose start failed.
+    bool m_newSent = false;
+    DbError m_newSendError;
     StoreAddress m_address;
     // Prepared statements of this connection by their text.
     QHash<QByteArray, QByteArray> m_prepared;

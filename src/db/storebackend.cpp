@@ -2,6 +2,8 @@
 
 #include "enginemessages.h"
 
+#include <utility>
+
 namespace chronodex::db {
 
 DbError StoreBackend::setFieldByKeys(const TableDef& table, int field, const Value& value,
@@ -33,6 +35,16 @@ DbError StoreBackend::insertNew(const TableDef& table, QList<Row>& rows, QList<b
         (*written)[*done] = !e;
     }
     return {};
+}
+
+DbError StoreBackend::finishNew(QList<bool>* written, qsizetype* done) {
+    *done = 0;
+    written->clear();
+    if (!m_newTable)
+        return {};
+    const TableDef* table = std::exchange(m_newTable, nullptr);
+    QList<Row> rows = std::exchange(m_newRows, {});
+    return insertNew(*table, rows, written, done);
 }
 
 }  // namespace chronodex::db

@@ -110,6 +110,15 @@ public:
     // stops at the first row that failed: *done is its position, the rows before it are written
     // or left out as said and nothing of the others is; without a failure *done is the count.
     virtual DbError insertNew(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done);
+    // insertNew in two halves, for a caller with other work to do while the store writes (reading
+    // the next rows): sendNew starts on `rows`, which the backend keeps, and finishNew waits for
+    // what insertNew would give (a failure to start included). Nothing else is asked of the store
+    // between the two; a finishNew without a sendNew writes nothing.
+    virtual void sendNew(const TableDef& table, QList<Row> rows) {
+        m_newTable = &table;
+        m_newRows = std::move(rows);
+    }
+    virtual DbError finishNew(QList<bool>* written, qsizetype* done);
     // A bulk load: a whole table loaded into an empty one (a copy between stores, a restore),
     // the way restore tools do it, with the table's indexes built once after the rows are in
     // rather than row by row. Inside a write transaction (begin()): beginBulkLoad on an empty
@@ -177,6 +186,11 @@ public:
     // the fresh table in its place and builds its indexes, all in one transaction. A missing
     // table is created empty. On an error nothing has changed.
     virtual DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) = 0;
+
+protected:
+    // The rows of the last sendNew, until finishNew.
+    const TableDef* m_newTable = nullptr;
+    QList<Row> m_newRows;
 };
 
 }  // namespace chronodex::db

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "datafileline.h"
 #include "db/enginemessages.h"
@@ -90,10 +91,16 @@ bool ImportDataFile::commitBatch() {
     return true;
 }
 
-bool ImportDataFile::writeBlock(QString* error) {
+void ImportDataFile::sendBlock() {
+    m_import.sendQueued();
+    m_sentLines = std::exchange(m_blockLines, {});
+    m_sentText = std::exchange(m_blockText, {});
+}
+
+bool ImportDataFile::finishBlock(QString* error) {
     QList<bool> written;
     qsizetype done = 0;
-    const db::DbError e = m_import.writeQueued(&written, &done);
+    const db::DbError e = m_import.finishSent(&written, &done);
     // The refusals are known only now: they go to the reject file in the order of the lines.
     DataFileLine::Fields fields;
     bool ok = true;
@@ -104,8 +111,8 @@ bool ImportDataFile::writeBlock(QString* error) {
         }
         ++m_refused;
         // After a reject file that cannot be written the counts still say what the store holds.
-        const BlockLine& line = m_blockLines[i];
-        (void)DataFileLine::cut(QByteArrayView(m_blockText).sliced(line.from, line.size), &fields);
+        const BlockLine& line = m_sentLines[i];
+        (void)DataFileLine::cut(QByteArrayView(m_sentText).sliced(line.from, line.size), &fields);
         if (ok && !writeReject(DataFileLine::rejectLine(fields, m_dateSeparator))) {
             *error = m_rejectError;
             ok = false;
@@ -113,12 +120,25 @@ bool ImportDataFile::writeBlock(QString* error) {
     }
     if (ok && e) {
         *error = QStringLiteral("%1, line %2: %3")
-                     .arg(m_path, QString::number(m_blockLines.value(done).number), e.message);
+                     .arg(m_path, QString::number(m_sentLines.value(done).number), e.message);
         ok = false;
     }
-    m_blockLines.clear();
-    m_blockText.clear();
+    m_sentLines.clear();
+    m_sentText.clear();
+    if (!ok) {
+        // The lines read after the one that failed are never written.
+        m_import.dropQueued();
+        m_blockLines.clear();
+        m_blockText.clear();
+    }
     return ok;
+}
+
+bool ImportDataFile::writeBlock(QString* error) {
+    if (!finishBlock(error))
+        return false;
+    sendBlock();
+    return finishBlock(error);
 }
 
 bool ImportDataFile::writeReject(const QByteArray& line) {
@@ -155,6 +175,8 @@ bool ImportDataFile::ImportData(const QString& path) {
     m_path = path;
     m_blockLines.clear();
     m_blockText.clear();
+    m_sentLines.clear();
+    m_sentText.clear();
     if (sameFile(path, m_rejectPath))
         return fail(
             QStringLiteral("The reject file %1 is the file to import %2: refused, it would be overwritten")
@@ -214,9 +236,14 @@ bool ImportDataFile::ImportData(const QString& path) {
                         QStringLiteral("%1, line %2: %3").arg(path, QString::number(m_lines), e.message));
                 m_blockLines.append({m_blockText.size(), line.size(), m_lines});
                 m_blockText.append(line);
-                QString blockError;
-                if (m_import.queued() >= m_blockSize && !writeBlock(&blockError))
-                    return fail(blockError);
+                // The block goes out once the one before is written: the store writes it while
+                // the next lines are read.
+                if (m_import.queued() >= m_blockSize) {
+                    QString blockError;
+                    if (!finishBlock(&blockError))
+                        return fail(blockError);
+                    sendBlock();
+                }
                 break;
             }
         }

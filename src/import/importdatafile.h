@@ -93,8 +93,12 @@ signals:
 private:
     bool fail(const QString& message);
     bool commitBatch();
-    // Writes the block's queued lines, counts them and puts the refused ones in the reject
-    // file; false with *error naming the line that failed.
+    // The queued lines go to the store as the sent block; finishBlock waits for the sent block,
+    // counts its lines and puts the refused ones in the reject file, false with *error naming
+    // the line that failed (the queued lines are then dropped); writeBlock does both, and waits
+    // for the lines it sent too.
+    void sendBlock();
+    bool finishBlock(QString* error);
     bool writeBlock(QString* error);
     bool writeReject(const QByteArray& line);
     // Puts the reject file in place once the file's lines are read; false with m_rejectError.
@@ -111,6 +115,9 @@ private:
     };
     QList<BlockLine> m_blockLines;
     QByteArray m_blockText;
+    // Those of the block the store is writing.
+    QList<BlockLine> m_sentLines;
+    QByteArray m_sentText;
     QString m_path;
     int m_inBatch = 0;
     int m_batchSize = 1000000;

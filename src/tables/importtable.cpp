@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "calc/timevalue.h"
@@ -149,6 +150,15 @@ db::DbError ImportTable::writeQueued(QList<bool>* written, qsizetype* done) {
     const db::DbError e = m_db.insertNewRows(m_table.def(), m_queue, written, done);
     m_queue.clear();
     return e;
+}
+
+void ImportTable::sendQueued() {
+    if (!m_queue.isEmpty())
+        m_db.sendNewRows(m_table.def(), std::exchange(m_queue, {}));
+}
+
+db::DbError ImportTable::finishSent(QList<bool>* written, qsizetype* done) {
+    return m_db.finishNewRows(written, done);
 }
 
 db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record) {

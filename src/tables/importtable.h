@@ -78,6 +78,13 @@ public:
     db::DbError queue(const ImportRow& row);
     qsizetype queued() const { return m_queue.size(); }
     db::DbError writeQueued(QList<bool>* written, qsizetype* done);
+    // writeQueued in two halves, so that the next rows are read while the store writes these:
+    // sendQueued() starts on the queue (which is empty afterwards) and finishSent() gives the
+    // outcome. A failure of the start comes with finishSent().
+    void sendQueued();
+    db::DbError finishSent(QList<bool>* written, qsizetype* done);
+    // Forgets the queued rows without writing them.
+    void dropQueued() { m_queue.clear(); }
 
 private:
     db::DbError fitted(QList<db::Value>* values);
