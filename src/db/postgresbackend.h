@@ -90,6 +90,7 @@ public:
     // while the caller reads the next.
     void sendNew(const TableDef& table, QList<Row> rows) override;
     DbError finishNew(QList<bool>* written, qsizetype* done) override;
+    bool writesNewRowsFasterTogether() const override { return true; }
     DbError update(const TableDef& table, const Row& row) override;
     // In libpq's pipeline mode: the updates go out in blocks, each block's answers read at once.
     DbError setFieldByKeys(const TableDef& table, int field, const Value& value,

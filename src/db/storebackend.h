@@ -119,6 +119,9 @@ public:
         m_newRows = std::move(rows);
     }
     virtual DbError finishNew(QList<bool>* written, qsizetype* done);
+    // Whether insertNew writes many rows faster than insert one at a time; a store that writes
+    // a row as fast alone (the embedded one, in process) is better given one row at a time.
+    virtual bool writesNewRowsFasterTogether() const { return false; }
     // A bulk load: a whole table loaded into an empty one (a copy between stores, a restore),
     // the way restore tools do it, with the table's indexes built once after the rows are in
     // rather than row by row. Inside a write transaction (begin()): beginBulkLoad on an empty

@@ -191,6 +191,8 @@ bool ImportDataFile::ImportData(const QString& path) {
     QByteArrayView line;
     DataFileLine::Fields fields;
     tables::ImportRow row;
+    // On the embedded store a line written at once costs no more than one of a block.
+    const bool inBlocks = m_import.queueingPays() || m_blockSizeSet;
     QString error;
     while (lines.next(&line)) {
         if (m_stop)
@@ -230,7 +232,21 @@ bool ImportDataFile::ImportData(const QString& path) {
                 break;
             case DataFileLine::Outcome::Row: {
                 // A line already stored (or earlier in the block) is refused by the store's unique
-                // key when the block is written, which saves looking for it first.
+                // key, which saves looking for it first.
+                if (!inBlocks) {
+                    const db::DbError e = m_import.insert(row);
+                    if (e.code == db::DbError::Code::KeyViolation) {
+                        if (!writeReject(DataFileLine::rejectLine(fields, m_dateSeparator)))
+                            return fail(m_rejectError);
+                        ++m_refused;
+                        break;
+                    }
+                    if (e)
+                        return fail(
+                            QStringLiteral("%1, line %2: %3").arg(path, QString::number(m_lines), e.message));
+                    ++m_imported;
+                    break;
+                }
                 if (const db::DbError e = m_import.queue(row))
                     return fail(
                         QStringLiteral("%1, line %2: %3").arg(path, QString::number(m_lines), e.message));

@@ -57,8 +57,13 @@ public:
     // At most so many lines and so many milliseconds of work per transaction.
     void setBatchSize(int lines) { m_batchSize = qMax(1, lines); }
     void setBatchTime(int msecs) { m_batchTime = qMax(1, msecs); }
-    // Lines written to the store at once, inside a batch (10,000 unless set).
-    void setBlockSize(int lines) { m_blockSize = qMax(1, lines); }
+    // Lines written to the store at once, inside a batch: on a server kDefaultBlockSize unless
+    // set, on the embedded store one at a time unless set (the blocks' own tests set it).
+    static constexpr int kDefaultBlockSize = 10'000;
+    void setBlockSize(int lines) {
+        m_blockSize = qMax(1, lines);
+        m_blockSizeSet = true;
+    }
 
     // Imports one file; the counts start again from 0. False when the import stopped: the file
     // could not be read or is the reject file, a line is no punch data line, a key field could
@@ -123,7 +128,8 @@ private:
     int m_batchSize = 1000000;
     int m_batchTime = 5000;
     // On a server one COPY, whose few round trips are lost in its rows.
-    int m_blockSize = 10'000;
+    int m_blockSize = kDefaultBlockSize;
+    bool m_blockSizeSet = false;
     QElapsedTimer m_batchAge;
     QChar m_dateSeparator = QLatin1Char('-');
     QString m_rejectPath;

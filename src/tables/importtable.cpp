@@ -152,6 +152,10 @@ db::DbError ImportTable::writeQueued(QList<bool>* written, qsizetype* done) {
     return e;
 }
 
+bool ImportTable::queueingPays() const {
+    return m_db.isOpen() && m_db.backend().writesNewRowsFasterTogether();
+}
+
 void ImportTable::sendQueued() {
     if (!m_queue.isEmpty())
         m_db.sendNewRows(m_table.def(), std::exchange(m_queue, {}));

@@ -77,6 +77,8 @@ public:
     // written or refused and whose rows after are not written. The queue is empty afterwards.
     db::DbError queue(const ImportRow& row);
     qsizetype queued() const { return m_queue.size(); }
+    // Whether the store writes queued rows faster than inserted ones.
+    bool queueingPays() const;
     db::DbError writeQueued(QList<bool>* written, qsizetype* done);
     // writeQueued in two halves, so that the next rows are read while the store writes these:
     // sendQueued() starts on the queue (which is empty afterwards) and finishSent() gives the

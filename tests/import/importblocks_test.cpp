@@ -18,7 +18,8 @@ namespace {
 // A punch data line of branch 1 on 01/12/26; `card` and `time` ("0800") make its key, and a
 // bad date stands in for a key that cannot be read.
 QByteArray line(int card, const char* time, const char* date = "261201") {
-    return QStringLiteral("\"@\",\"001\",\"1\",\"%1\",\"%2\",\"0\",\"0\",\"%3\",\"0\",\"\",\"0\",\"\",\"\",\"\"\r\n")
+    return QStringLiteral(
+               "\"@\",\"001\",\"1\",\"%1\",\"%2\",\"0\",\"0\",\"%3\",\"0\",\"\",\"0\",\"\",\"\",\"\"\r\n")
         .arg(QLatin1String(date), QLatin1String(time))
         .arg(card)
         .toLatin1();
@@ -84,7 +85,8 @@ protected:
     db::Database db;
 };
 
-class ImportBlocksTest : public StoreFixture, public testing::TestWithParam<std::tuple<StoreKind, BlockCase>> {
+class ImportBlocksTest : public StoreFixture,
+                         public testing::TestWithParam<std::tuple<StoreKind, BlockCase>> {
 protected:
     void SetUp() override { makeStore(std::get<0>(GetParam())); }
 };
@@ -184,7 +186,11 @@ const BlockCase kCases[] = {
      2,
      0,
      {{1, "0800"}, {2, "0800"}, {3, "0800"}}},
-    {"BlocksOfOneLine", {{2, "0800"}}, {{1, "0800"}, {2, "0800"}, {1, "0800"}, {3, "0800"}}, 1, 2,
+    {"BlocksOfOneLine",
+     {{2, "0800"}},
+     {{1, "0800"}, {2, "0800"}, {1, "0800"}, {3, "0800"}},
+     1,
+     2,
      {{2, "0800"}, {1, "0800"}}},
     {"NoneHeld", {{9, "0800"}}, {{1, "0800"}, {2, "0800"}, {3, "0800"}}, 2, 3, {}},
 };
@@ -197,7 +203,10 @@ INSTANTIATE_TEST_SUITE_P(Stores, ImportBlocksTest,
                                     storeKindName(std::get<0>(info.param));
                          });
 
-INSTANTIATE_TEST_SUITE_P(Stores, ImportBlockStopsTest, testing::Values(StoreKind::Embedded, StoreKind::Server),
-                         [](const testing::TestParamInfo<StoreKind>& info) { return storeKindName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Stores, ImportBlockStopsTest,
+                         testing::Values(StoreKind::Embedded, StoreKind::Server),
+                         [](const testing::TestParamInfo<StoreKind>& info) {
+                             return storeKindName(info.param);
+                         });
 
 }  // namespace
