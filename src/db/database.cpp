@@ -255,6 +255,22 @@ DbError Database::insertRows(const TableDef& table, QList<Row>& rows) {
     return m_backend ? m_backend->insertMany(table, rows) : notOpenError();
 }
 
+DbError Database::insertNewRows(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done) {
+    *done = 0;
+    return m_backend ? m_backend->insertNew(table, rows, written, done) : notOpenError();
+}
+
+void Database::sendNewRows(const TableDef& table, QList<Row> rows) {
+    if (m_backend)
+        m_backend->sendNew(table, std::move(rows));
+}
+
+DbError Database::finishNewRows(QList<bool>* written, qsizetype* done) {
+    *done = 0;
+    written->clear();
+    return m_backend ? m_backend->finishNew(written, done) : notOpenError();
+}
+
 DbError Database::setFieldByKeys(const TableDef& table, int field, const Value& value,
                                  const QList<QList<Value>>& keys) {
     return m_backend ? m_backend->setFieldByKeys(table, field, value, keys) : notOpenError();

@@ -88,6 +88,11 @@ public:
     DbError insertRow(const TableDef& table, Row& row);
     // Many new rows at once, each as insertRow: the first refusal stops and is returned.
     DbError insertRows(const TableDef& table, QList<Row>& rows);
+    // Many new rows, those whose key is held left out (StoreBackend::insertNew).
+    DbError insertNewRows(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done);
+    // The same in two halves (StoreBackend::sendNew, finishNew).
+    void sendNewRows(const TableDef& table, QList<Row> rows);
+    DbError finishNewRows(QList<bool>* written, qsizetype* done);
     // Removes the rows that pass `where` (a typed condition, its values bound); *removed counts
     // them when given.
     DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed = nullptr);

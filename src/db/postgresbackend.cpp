@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -1263,12 +1264,25 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
     for (const Row& row : std::as_const(rows))
         if (row.partial)
             return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
+    return copyRows(quoted(t.sqlName), t, rows, false);
+}
+
+DbError PostgresBackend::copyRows(const QByteArray& into, const TableDef& t, const QList<Row>& rows,
+                                  bool withPosition) {
+    if (DbError e = copySend(into, t, rows, withPosition))
+        return e;
+    return copyResult(t);
+}
+
+DbError PostgresBackend::copySend(const QByteArray& into, const TableDef& t, const QList<Row>& rows,
+                                  bool withPosition) {
     if (!m_conn)
         return {DbError::Code::StoreFailure, messages::storeNotOpen()};
     if (m_transactionLost)
         return lostTransaction();
     const QString doing = messages::writing(t.fileName);
-    const QByteArray sql = "COPY " + quoted(t.sqlName) + " (" + fieldList(t) + ") FROM STDIN (FORMAT binary)";
+    const QByteArray sql = "COPY " + into + " (" + (withPosition ? "\"n\", " : "") + fieldList(t) +
+                           ") FROM STDIN (FORMAT binary)";
     Result start(PQexec(m_conn, sql.constData()));
     if (PQresultStatus(start.pgResult) != PGRES_COPY_IN) {
         DbError e = failure(doing, start.pgResult);
@@ -1288,10 +1302,16 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
             sent = false;
         buffer.clear();
     };
-    for (const Row& row : std::as_const(rows)) {
+    const std::int16_t columns = std::int16_t(t.fields.size() + (withPosition ? 1 : 0));
+    for (qsizetype n = 0; n < rows.size(); ++n) {
         char count[2];
-        qToBigEndian(std::int16_t(t.fields.size()), count);
+        qToBigEndian(columns, count);
         buffer.append(count, 2);
+        if (withPosition) {
+            putInt32(buffer, 8);
+            putInt64(buffer, n);
+        }
+        const Row& row = rows[n];
         for (int i = 0; i < t.fields.size(); ++i) {
             const QByteArray value = encode(t.fields[i].type, row.values.value(i));
             putInt32(buffer, std::int32_t(value.size()));
@@ -1305,6 +1325,11 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
     buffer.append(end, 2);
     flush();
     PQputCopyEnd(m_conn, sent ? nullptr : "client failed to send");
+    return {};
+}
+
+DbError PostgresBackend::copyResult(const TableDef& t) {
+    const QString doing = messages::writing(t.fileName);
     DbError error;
     while (PGresult* r = PQgetResult(m_conn)) {
         if (!error && PQresultStatus(r) != PGRES_COMMAND_OK) {
@@ -1319,6 +1344,146 @@ DbError PostgresBackend::insertMany(const TableDef& t, QList<Row>& rows) {
         return {DbError::Code::StoreFailure,
                 messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
     return error;
+}
+
+bool PostgresBackend::newRowsByCopy(const TableDef& t) const {
+    // Outside a transaction a failed COPY could not be undone apart from the rest: row by row.
+    return m_inTransaction && !t.primary.fields.isEmpty();
+}
+
+DbError PostgresBackend::insertNew(const TableDef& t, QList<Row>& rows, QList<bool>* written, qsizetype* done) {
+    *done = 0;
+    written->fill(false, rows.size());
+    if (rows.isEmpty())
+        return {};
+    for (const Row& row : std::as_const(rows))
+        if (row.partial)
+            return {DbError::Code::PartialRecord, messages::partialRecord(t.fileName)};
+    if (!newRowsByCopy(t))
+        return StoreBackend::insertNew(t, rows, written, done);
+    if (DbError e = command("SAVEPOINT chronodex_new_rows", messages::writing(t.fileName)))
+        return e;
+    if (m_heldKeysLastBlock.contains(t.sqlName))
+        return endNew(t, rows, insertThroughStaging(t, rows, written), true, written, done);
+    return endNew(t, rows, copyRows(quoted(t.sqlName), t, rows, false), false, written, done);
+}
+
+void PostgresBackend::sendNew(const TableDef& t, QList<Row> rows) {
+    m_newSent = false;
+    m_newSendError = {};
+    const bool partial = std::any_of(rows.cbegin(), rows.cend(), [](const Row& r) { return r.partial; });
+    if (!rows.isEmpty() && !partial && newRowsByCopy(t) && !m_heldKeysLastBlock.contains(t.sqlName)) {
+        m_newSendError = command("SAVEPOINT chronodex_new_rows", messages::writing(t.fileName));
+        if (!m_newSendError) {
+            m_newSendError = copySend(quoted(t.sqlName), t, rows, false);
+            m_newSent = true;
+        }
+    }
+    StoreBackend::sendNew(t, std::move(rows));
+}
+
+DbError PostgresBackend::finishNew(QList<bool>* written, qsizetype* done) {
+    if (!m_newSent && !m_newSendError)
+        return StoreBackend::finishNew(written, done);
+    const TableDef* t = m_newTable;
+    QList<Row> rows = std::exchange(m_newRows, {});
+    m_newTable = nullptr;
+    *done = 0;
+    written->fill(false, rows.size());
+    const DbError sendError = std::exchange(m_newSendError, {});
+    if (!std::exchange(m_newSent, false))
+        return sendError;  // not even the savepoint was made
+    return endNew(*t, rows, sendError ? sendError : copyResult(*t), false, written, done);
+}
+
+DbError PostgresBackend::endNew(const TableDef& t, QList<Row>& rows, DbError e, bool staged, QList<bool>* written,
+                                qsizetype* done) {
+    const QString doing = messages::writing(t.fileName);
+    if (!staged) {
+        if (!e) {
+            written->fill(true);
+        } else if (e.code == DbError::Code::KeyViolation) {
+            m_heldKeysLastBlock.insert(t.sqlName);
+            e = command("ROLLBACK TO SAVEPOINT chronodex_new_rows", doing);
+            if (!e)
+                e = insertThroughStaging(t, rows, written);
+        }
+    }
+    if (!e) {
+        if (!written->contains(false))
+            m_heldKeysLastBlock.remove(t.sqlName);
+        *done = rows.size();
+        return command("RELEASE SAVEPOINT chronodex_new_rows", doing);
+    }
+    // Something else failed (a value the server refuses, a lost connection): the block is undone
+    // and written again row by row, which finds the row and keeps the ones before it.
+    if (m_transactionLost || PQstatus(m_conn) != CONNECTION_OK)
+        return e;
+    if (DbError r = command("ROLLBACK TO SAVEPOINT chronodex_new_rows", doing))
+        return r;
+    const DbError rowError = StoreBackend::insertNew(t, rows, written, done);
+    if (rowError) {
+        // The failed statement ended the savepoint's work: the rows before it once more.
+        if (DbError r = command("ROLLBACK TO SAVEPOINT chronodex_new_rows", doing))
+            return r;
+        QList<Row> before = rows.mid(0, *done);
+        qsizetype again = 0;
+        if (DbError r = StoreBackend::insertNew(t, before, written, &again))
+            return r;
+        written->resize(rows.size());
+        if (DbError r = command("RELEASE SAVEPOINT chronodex_new_rows", doing))
+            return r;
+        return rowError;
+    }
+    return command("RELEASE SAVEPOINT chronodex_new_rows", doing);
+}
+
+DbError PostgresBackend::insertThroughStaging(const TableDef& t, const QList<Row>& rows, QList<bool>* written) {
+    const QString doing = messages::writing(t.fileName);
+    // A table of this session only, without indexes, triggers or log: filling it costs little
+    // beside the table's own inserts. Emptied before each use, gone with the session.
+    const QByteArray staging = quoted("chronodex_new_" + t.sqlName);
+    QByteArray columns = "\"n\" bigint";
+    for (const FieldDef& f : t.fields)
+        columns += ", " + quoted(f.name) + ' ' + columnTypeName(f.type);
+    const QByteArray prepare =
+        "CREATE TEMP TABLE IF NOT EXISTS " + staging + " (" + columns + "); TRUNCATE " + staging;
+    if (DbError e = command(prepare.constData(), doing))
+        return e;
+    if (DbError e = copyRows(staging, t, rows, true))
+        return e;
+    // The rows go in in their order, so that of two with one key the first is written; the
+    // positions of the written ones come back through their keys.
+    const QList<int>& key = t.primary.fields;
+    QByteArray keyMatch, keyList;
+    for (int i = 0; i < key.size(); ++i) {
+        const QByteArray name = quoted(t.fields[key[i]].name);
+        keyMatch += (i ? " AND s." : "s.") + name + " = a." + name;
+        keyList += (i ? ", " : "") + name;
+    }
+    const QByteArray sql = "WITH a AS (INSERT INTO " + quoted(t.sqlName) + " (" + fieldList(t) + ") SELECT " +
+                           fieldList(t) + " FROM " + staging + " ORDER BY \"n\" ON CONFLICT DO NOTHING RETURNING " +
+                           keyList + ") SELECT min(s.\"n\") FROM a JOIN " + staging + " s ON " + keyMatch +
+                           " GROUP BY " + [&] {
+                               QByteArray g;
+                               for (int i = 0; i < key.size(); ++i)
+                                   g += (i ? ", a." : "a.") + quoted(t.fields[key[i]].name);
+                               return g;
+                           }();
+    Result r(PQexec(m_conn, sql.constData()));
+    noteOwnChange();
+    if (PQresultStatus(r.pgResult) != PGRES_TUPLES_OK) {
+        DbError e = failure(doing, r.pgResult);
+        if (reconnectIfDropped())
+            return {DbError::Code::StoreFailure, messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+        return e;
+    }
+    for (int i = 0; i < PQntuples(r.pgResult); ++i) {
+        const qsizetype n = std::strtoll(PQgetvalue(r.pgResult, i, 0), nullptr, 10);
+        if (n >= 0 && n < written->size())
+            (*written)[n] = true;
+    }
+    return {};
 }
 
 DbError PostgresBackend::update(const TableDef& t, const Row& row) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <mutex>
@@ -80,6 +81,17 @@ public:
     DbError fetchByRid(const TableDef& table, std::int64_t rid, std::optional<Row>* out) override;
     DbError insert(const TableDef& table, Row& row) override;
     DbError insertMany(const TableDef& table, QList<Row>& rows) override;
+    // One COPY of the rows straight into the table, under a savepoint; when a key is held, the
+    // rows go through a staging table of this session and one INSERT ... ON CONFLICT DO NOTHING
+    // that says which were written. After a block with a held key the next block of the table
+    // starts with the staging table, until a block has none again: a file imported twice does
+    // not pay a failed COPY per block.
+    DbError insertNew(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done) override;
+    // The COPY goes out at once and its answer is read in finishNew: the server writes one block
+    // while the caller reads the next.
+    void sendNew(const TableDef& table, QList<Row> rows) override;
+    DbError finishNew(QList<bool>* written, qsizetype* done) override;
+    bool writesNewRowsFasterTogether() const override { return true; }
     DbError update(const TableDef& table, const Row& row) override;
     // In libpq's pipeline mode: the updates go out in blocks, each block's answers read at once.
     DbError setFieldByKeys(const TableDef& table, int field, const Value& value,
@@ -158,7 +170,27 @@ private:
     pg_result* runOnce(const QByteArray& sql, const PgParams& params, DbError* error, const QString& doing,
                        bool* sent);
 
+    // Copies `rows` into the table named `into` (the fields of `table`, led by each row's
+    // position in `rows` when `withPosition`); KeyViolation when a unique key refused one.
+    DbError copyRows(const QByteArray& into, const TableDef& table, const QList<Row>& rows, bool withPosition);
+    // copyRows in two halves: the rows sent, then the server's answer.
+    DbError copySend(const QByteArray& into, const TableDef& table, const QList<Row>& rows, bool withPosition);
+    DbError copyResult(const TableDef& table);
+    // Whether new rows may go by COPY under a savepoint.
+    bool newRowsByCopy(const TableDef& table) const;
+    // The rest of insertNew once the rows were copied (or, `staged`, put through the staging
+    // table) under the savepoint with the outcome `e`.
+    DbError endNew(const TableDef& table, QList<Row>& rows, DbError e, bool staged, QList<bool>* written,
+                   qsizetype* done);
+    // insertNew through the staging table, under the caller's savepoint.
+    DbError insertThroughStaging(const TableDef& table, const QList<Row>& rows, QList<bool>* written);
+
     pg_conn* m_conn = nullptr;
+    // The tables whose last block of new rows held a key already stored (insertNew).
+    QSet<QString> m_heldKeysLastBlock;
+    // A sendNew whose COPY is under way (its savepoint made), or whose start failed.
+    bool m_newSent = false;
+    DbError m_newSendError;
     StoreAddress m_address;
     // Prepared statements of this connection by their text.
     QHash<QByteArray, QByteArray> m_prepared;

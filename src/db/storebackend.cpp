@@ -2,6 +2,8 @@
 
 #include "enginemessages.h"
 
+#include <utility>
+
 namespace chronodex::db {
 
 DbError StoreBackend::setFieldByKeys(const TableDef& table, int field, const Value& value,
@@ -22,6 +24,27 @@ DbError StoreBackend::setFieldByKeys(const TableDef& table, int field, const Val
             return e;
     }
     return {};
+}
+
+DbError StoreBackend::insertNew(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done) {
+    written->fill(false, rows.size());
+    for (*done = 0; *done < rows.size(); ++*done) {
+        const DbError e = insert(table, rows[*done]);
+        if (e && e.code != DbError::Code::KeyViolation)
+            return e;
+        (*written)[*done] = !e;
+    }
+    return {};
+}
+
+DbError StoreBackend::finishNew(QList<bool>* written, qsizetype* done) {
+    *done = 0;
+    written->clear();
+    if (!m_newTable)
+        return {};
+    const TableDef* table = std::exchange(m_newTable, nullptr);
+    QList<Row> rows = std::exchange(m_newRows, {});
+    return insertNew(*table, rows, written, done);
 }
 
 }  // namespace chronodex::db

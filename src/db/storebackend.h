@@ -103,6 +103,25 @@ public:
                 return e;
         return {};
     }
+    // Appends the rows whose primary key is not held yet and leaves out the others, in the rows'
+    // order, so that of rows that repeat a key the first is written; (*written)[i] tells whether
+    // rows[i] was. For batch work of many rows of which few are refused (an import), inside a
+    // write transaction: the server sends them as one stream. A failure other than a held key
+    // stops at the first row that failed: *done is its position, the rows before it are written
+    // or left out as said and nothing of the others is; without a failure *done is the count.
+    virtual DbError insertNew(const TableDef& table, QList<Row>& rows, QList<bool>* written, qsizetype* done);
+    // insertNew in two halves, for a caller with other work to do while the store writes (reading
+    // the next rows): sendNew starts on `rows`, which the backend keeps, and finishNew waits for
+    // what insertNew would give (a failure to start included). Nothing else is asked of the store
+    // between the two; a finishNew without a sendNew writes nothing.
+    virtual void sendNew(const TableDef& table, QList<Row> rows) {
+        m_newTable = &table;
+        m_newRows = std::move(rows);
+    }
+    virtual DbError finishNew(QList<bool>* written, qsizetype* done);
+    // Whether insertNew writes many rows faster than insert one at a time; a store that writes
+    // a row as fast alone (the embedded one, in process) is better given one row at a time.
+    virtual bool writesNewRowsFasterTogether() const { return false; }
     // A bulk load: a whole table loaded into an empty one (a copy between stores, a restore),
     // the way restore tools do it, with the table's indexes built once after the rows are in
     // rather than row by row. Inside a write transaction (begin()): beginBulkLoad on an empty
@@ -170,6 +189,11 @@ public:
     // the fresh table in its place and builds its indexes, all in one transaction. A missing
     // table is created empty. On an error nothing has changed.
     virtual DbError rebuildTable(const TableDef& table, const TableCheck& check, TableRebuild* out) = 0;
+
+protected:
+    // The rows of the last sendNew, until finishNew.
+    const TableDef* m_newTable = nullptr;
+    QList<Row> m_newRows;
 };
 
 }  // namespace chronodex::db

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "datafileline.h"
 #include "db/enginemessages.h"
@@ -54,8 +55,12 @@ bool ImportDataFile::sameFile(const QString& a, const QString& b) {
 }
 
 bool ImportDataFile::fail(const QString& message) {
-    // Keep what was inserted before the stop; if even that fails, nothing of the batch stays.
+    // Keep what was inserted before the stop (the block's lines before it are written first);
+    // if even that fails, nothing of the batch stays.
     QString text = message;
+    QString blockError;
+    if (!writeBlock(&blockError))
+        text += QStringLiteral(" (%1)").arg(blockError);
     if (m_batch && !commitBatch())
         text += QStringLiteral(" (the last rows could not be kept either: %1)").arg(m_lastError);
     m_batch.reset();
@@ -84,6 +89,56 @@ bool ImportDataFile::commitBatch() {
     m_committedSkipped = m_skipped;
     emit countersChanged();
     return true;
+}
+
+void ImportDataFile::sendBlock() {
+    m_import.sendQueued();
+    m_sentLines = std::exchange(m_blockLines, {});
+    m_sentText = std::exchange(m_blockText, {});
+}
+
+bool ImportDataFile::finishBlock(QString* error) {
+    QList<bool> written;
+    qsizetype done = 0;
+    const db::DbError e = m_import.finishSent(&written, &done);
+    // The refusals are known only now: they go to the reject file in the order of the lines.
+    DataFileLine::Fields fields;
+    bool ok = true;
+    for (qsizetype i = 0; i < done; ++i) {
+        if (written[i]) {
+            ++m_imported;
+            continue;
+        }
+        ++m_refused;
+        // After a reject file that cannot be written the counts still say what the store holds.
+        const BlockLine& line = m_sentLines[i];
+        (void)DataFileLine::cut(QByteArrayView(m_sentText).sliced(line.from, line.size), &fields);
+        if (ok && !writeReject(DataFileLine::rejectLine(fields, m_dateSeparator))) {
+            *error = m_rejectError;
+            ok = false;
+        }
+    }
+    if (ok && e) {
+        *error = QStringLiteral("%1, line %2: %3")
+                     .arg(m_path, QString::number(m_sentLines.value(done).number), e.message);
+        ok = false;
+    }
+    m_sentLines.clear();
+    m_sentText.clear();
+    if (!ok) {
+        // The lines read after the one that failed are never written.
+        m_import.dropQueued();
+        m_blockLines.clear();
+        m_blockText.clear();
+    }
+    return ok;
+}
+
+bool ImportDataFile::writeBlock(QString* error) {
+    if (!finishBlock(error))
+        return false;
+    sendBlock();
+    return finishBlock(error);
 }
 
 bool ImportDataFile::writeReject(const QByteArray& line) {
@@ -117,6 +172,11 @@ bool ImportDataFile::ImportData(const QString& path) {
     m_committedImported = m_committedRefused = m_committedSkipped = 0;
     m_sawDataLine = false;
     m_lastError.clear();
+    m_path = path;
+    m_blockLines.clear();
+    m_blockText.clear();
+    m_sentLines.clear();
+    m_sentText.clear();
     if (sameFile(path, m_rejectPath))
         return fail(
             QStringLiteral("The reject file %1 is the file to import %2: refused, it would be overwritten")
@@ -131,6 +191,8 @@ bool ImportDataFile::ImportData(const QString& path) {
     QByteArrayView line;
     DataFileLine::Fields fields;
     tables::ImportRow row;
+    // On the embedded store a line written at once costs no more than one of a block.
+    const bool inBlocks = m_import.queueingPays() || m_blockSizeSet;
     QString error;
     while (lines.next(&line)) {
         if (m_stop)
@@ -169,19 +231,35 @@ bool ImportDataFile::ImportData(const QString& path) {
                 ++m_skipped;
                 break;
             case DataFileLine::Outcome::Row: {
-                // A line already stored is refused by the store's unique key, which saves looking
-                // for it first.
-                const db::DbError e = m_import.insert(row);
-                if (e.code == db::DbError::Code::KeyViolation) {
-                    if (!writeReject(DataFileLine::rejectLine(fields, m_dateSeparator)))
-                        return fail(m_rejectError);
-                    ++m_refused;
+                // A line already stored (or earlier in the block) is refused by the store's unique
+                // key, which saves looking for it first.
+                if (!inBlocks) {
+                    const db::DbError e = m_import.insert(row);
+                    if (e.code == db::DbError::Code::KeyViolation) {
+                        if (!writeReject(DataFileLine::rejectLine(fields, m_dateSeparator)))
+                            return fail(m_rejectError);
+                        ++m_refused;
+                        break;
+                    }
+                    if (e)
+                        return fail(
+                            QStringLiteral("%1, line %2: %3").arg(path, QString::number(m_lines), e.message));
+                    ++m_imported;
                     break;
                 }
-                if (e)
+                if (const db::DbError e = m_import.queue(row))
                     return fail(
                         QStringLiteral("%1, line %2: %3").arg(path, QString::number(m_lines), e.message));
-                ++m_imported;
+                m_blockLines.append({m_blockText.size(), line.size(), m_lines});
+                m_blockText.append(line);
+                // The block goes out once the one before is written: the store writes it while
+                // the next lines are read.
+                if (m_import.queued() >= m_blockSize) {
+                    QString blockError;
+                    if (!finishBlock(&blockError))
+                        return fail(blockError);
+                    sendBlock();
+                }
                 break;
             }
         }
@@ -189,13 +267,21 @@ bool ImportDataFile::ImportData(const QString& path) {
         ++m_inBatch;
         const bool full =
             m_inBatch >= m_batchSize || (m_inBatch % 1024 == 0 && m_batchAge.hasExpired(m_batchTime));
-        if (full && !commitBatch())
-            return fail(m_lastError);
+        if (full) {
+            QString blockError;
+            if (!writeBlock(&blockError))
+                return fail(blockError);
+            if (!commitBatch())
+                return fail(m_lastError);
+        }
     }
     if (lines.tooLong())
         return fail(db::messages::lineTooLong(path, m_lines + 1, kMaxDataLine));
     if (lines.failed())
         return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QString blockError;
+    if (!writeBlock(&blockError))
+        return fail(blockError);
     if (!commitBatch())
         return fail(m_lastError);
     if (!closeReject())

@@ -57,6 +57,13 @@ public:
     // At most so many lines and so many milliseconds of work per transaction.
     void setBatchSize(int lines) { m_batchSize = qMax(1, lines); }
     void setBatchTime(int msecs) { m_batchTime = qMax(1, msecs); }
+    // Lines written to the store at once, inside a batch: on a server kDefaultBlockSize unless
+    // set, on the embedded store one at a time unless set (the blocks' own tests set it).
+    static constexpr int kDefaultBlockSize = 10'000;
+    void setBlockSize(int lines) {
+        m_blockSize = qMax(1, lines);
+        m_blockSizeSet = true;
+    }
 
     // Imports one file; the counts start again from 0. False when the import stopped: the file
     // could not be read or is the reject file, a line is no punch data line, a key field could
@@ -91,6 +98,13 @@ signals:
 private:
     bool fail(const QString& message);
     bool commitBatch();
+    // The queued lines go to the store as the sent block; finishBlock waits for the sent block,
+    // counts its lines and puts the refused ones in the reject file, false with *error naming
+    // the line that failed (the queued lines are then dropped); writeBlock does both, and waits
+    // for the lines it sent too.
+    void sendBlock();
+    bool finishBlock(QString* error);
+    bool writeBlock(QString* error);
     bool writeReject(const QByteArray& line);
     // Puts the reject file in place once the file's lines are read; false with m_rejectError.
     bool closeReject();
@@ -98,9 +112,24 @@ private:
     db::Database& m_db;
     tables::ImportTable m_import;
     std::unique_ptr<db::Transaction> m_batch;
+    // The lines queued for the next block, their texts one after the other, for the reject file.
+    struct BlockLine {
+        qsizetype from;
+        qsizetype size;
+        int number;
+    };
+    QList<BlockLine> m_blockLines;
+    QByteArray m_blockText;
+    // Those of the block the store is writing.
+    QList<BlockLine> m_sentLines;
+    QByteArray m_sentText;
+    QString m_path;
     int m_inBatch = 0;
     int m_batchSize = 1000000;
     int m_batchTime = 5000;
+    // On a server one COPY, whose few round trips are lost in its rows.
+    int m_blockSize = kDefaultBlockSize;
+    bool m_blockSizeSet = false;
     QElapsedTimer m_batchAge;
     QChar m_dateSeparator = QLatin1Char('-');
     QString m_rejectPath;

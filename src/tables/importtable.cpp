@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "calc/timevalue.h"
@@ -109,19 +110,59 @@ bool ImportTable::contains(const ImportKey& key, db::DbError* error) {
     return m_table.findKey(importKeyValues(key), error);
 }
 
+db::DbError ImportTable::fitted(QList<db::Value>* values) {
+    // The numbers are 32 bits like their fields and a time is a fraction of the day: only the
+    // date and the texts can fail to fit, and only they are checked.
+    const db::TableDef& def = m_table.def();
+    for (int field : {int(Date_trav), int(Id), int(Field10), int(Field12), int(Field13), int(Field14)})
+        if (db::DbError e = db::fitValue(def, field, (*values)[field]))
+            return e;
+    return {};
+}
+
 db::DbError ImportTable::insert(const ImportRow& row) {
     if (!m_table.isOpen())
         if (db::DbError e = open())
             return e;
     setImportRowValues(row, &m_values.values);
-    // The numbers are 32 bits like their fields and a time is a fraction of the day: only the
-    // date and the texts can fail to fit, and only they are checked.
-    const db::TableDef& def = m_table.def();
-    for (int field : {int(Date_trav), int(Id), int(Field10), int(Field12), int(Field13), int(Field14)})
-        if (db::DbError e = db::fitValue(def, field, m_values.values[field]))
-            return e;
+    if (db::DbError e = fitted(&m_values.values))
+        return e;
     m_values.rid = 0;
-    return m_db.insertRow(def, m_values);
+    return m_db.insertRow(m_table.def(), m_values);
+}
+
+db::DbError ImportTable::queue(const ImportRow& row) {
+    if (!m_table.isOpen())
+        if (db::DbError e = open())
+            return e;
+    setImportRowValues(row, &m_values.values);
+    if (db::DbError e = fitted(&m_values.values))
+        return e;
+    m_queue.append(db::Row{0, m_values.values});
+    return {};
+}
+
+db::DbError ImportTable::writeQueued(QList<bool>* written, qsizetype* done) {
+    written->clear();
+    *done = 0;
+    if (m_queue.isEmpty())
+        return {};
+    const db::DbError e = m_db.insertNewRows(m_table.def(), m_queue, written, done);
+    m_queue.clear();
+    return e;
+}
+
+bool ImportTable::queueingPays() const {
+    return m_db.isOpen() && m_db.backend().writesNewRowsFasterTogether();
+}
+
+void ImportTable::sendQueued() {
+    if (!m_queue.isEmpty())
+        m_db.sendNewRows(m_table.def(), std::exchange(m_queue, {}));
+}
+
+db::DbError ImportTable::finishSent(QList<bool>* written, qsizetype* done) {
+    return m_db.finishNewRows(written, done);
 }
 
 db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record) {

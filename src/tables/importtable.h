@@ -69,10 +69,32 @@ public:
     // it was.
     db::DbError insert(const ImportRow& row);
 
+    // Many rows at once (a data file's lines): queue() checks a row as insert() does and keeps
+    // it, failing with ValueDoesNotFit and keeping nothing when a value does not fit;
+    // writeQueued() writes the kept rows in one go (db::StoreBackend::insertNew): (*written)[i]
+    // tells whether the i-th was written or refused because its key is held (by a stored row
+    // or one queued before it); a failure stops at the row *done, whose rows before stay
+    // written or refused and whose rows after are not written. The queue is empty afterwards.
+    db::DbError queue(const ImportRow& row);
+    qsizetype queued() const { return m_queue.size(); }
+    // Whether the store writes queued rows faster than inserted ones.
+    bool queueingPays() const;
+    db::DbError writeQueued(QList<bool>* written, qsizetype* done);
+    // writeQueued in two halves, so that the next rows are read while the store writes these:
+    // sendQueued() starts on the queue (which is empty afterwards) and finishSent() gives the
+    // outcome. A failure of the start comes with finishSent().
+    void sendQueued();
+    db::DbError finishSent(QList<bool>* written, qsizetype* done);
+    // Forgets the queued rows without writing them.
+    void dropQueued() { m_queue.clear(); }
+
 private:
+    db::DbError fitted(QList<db::Value>* values);
+
     db::Database& m_db;
     db::Table m_table;  // the look-ups by key
     db::Row m_values;   // reused from row to row
+    QList<db::Row> m_queue;
 };
 
 // Marks an Import.DB record (given by its values) "E" in Field14 unless it is already, through
