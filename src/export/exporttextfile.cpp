@@ -64,6 +64,7 @@ ExportResult writeExportFile(const QString& path, const QStringList& lines, cons
         return ExportResult::failure(kCreateErrorText, file.errorString());
     ExportResult result;
     result.files.append(path);
+    result.checksums.append(file.output().sha256());
     result.rows = file.lines();
     result.summary = summary;
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QIODevice>
 #include <QString>
 
@@ -52,6 +53,9 @@ public:
     // Empty when the output is written directly.
     const QString& temporaryPath() const { return m_temporary; }
     bool writesDirectly() const { return m_direct; }
+    // The SHA-256 of every byte written so far, in lower-case hex: what a journal records of an
+    // export, taken from the bytes themselves rather than read back from the disk.
+    QString sha256() const;
 
     // Whether `name` (a file name, no folder) is the temporary name of `fileName`'s output, as
     // one left by a killed program would be.
@@ -76,6 +80,7 @@ private:
     QString m_target;
     QString m_temporary;
     QByteArray m_buffer;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
     QString m_error;
     int m_fd = -1;
     bool m_direct = false;
