@@ -28,7 +28,8 @@ protected:
         store = std::make_unique<TestStore>(GetParam(), dir.path());
         if (!store->skipReason().isEmpty())
             GTEST_SKIP() << store->skipReason().toStdString();
-        const CliRun init = cli(QStringList{"init"} << store->initArguments());
+        const CliRun init =
+            cli(QStringList{"init"} << store->initArguments() << "--export" << dir.filePath("export"));
         ASSERT_EQ(init.status, 0) << init.err.toStdString();
     }
     CliRun cli(const QStringList& args) {
