@@ -99,8 +99,8 @@ int runExportCommand(const QStringList& args) {
     const exporting::ExportEnvironment env =
         exporting::installationExportEnvironment(aliases, masterData.dateFormat());
     tables::ChangesSinceExport changes;
-    if (db::DbError e = tables::changesSinceExport(masterData.database(), selection.branch, selection.firstDate,
-                                                   selection.lastDate, &changes))
+    if (db::DbError e = tables::changesSinceExport(masterData.database(), selection.branch,
+                                                   selection.firstDate, selection.lastDate, &changes))
         return cliFailure("export", e.message);
     const QString changedText = tables::changesSinceExportText(changes);
     if (!changedText.isEmpty())

@@ -26,8 +26,8 @@
 #include <QThread>
 
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
+#include <limits>
 #include <optional>
 
 namespace chronodex::backup {
@@ -799,7 +799,8 @@ void TBackupFile::journalRestore(const QString& archiveName) {
     }
     if (e)
         fail(CannotReadFile,
-             QStringLiteral("Le magasin %1 est restauré, mais le journal n'a pu enregistrer la restauration : %2")
+             QStringLiteral(
+                 "Le magasin %1 est restauré, mais le journal n'a pu enregistrer la restauration : %2")
                  .arg(m_restoredStore, e.message));
 }
 

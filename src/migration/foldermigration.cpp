@@ -111,7 +111,8 @@ bool FolderMigration::run(const QString& folder) {
     tables::Journal journal(m_db);
     if (db::DbError e = tables::recordMigration(m_db, journal, QDir::toNativeSeparators(folder), parts)) {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("Les tables sont migrées, mais le journal n'a pu enregistrer la migration : %1")
+            m_error = QStringLiteral(
+                          "Les tables sont migrées, mais le journal n'a pu enregistrer la migration : %1")
                           .arg(e.message);
         return false;
     }

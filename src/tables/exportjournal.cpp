@@ -105,15 +105,15 @@ QString changesSinceExportText(const ChangesSinceExport& changes, const QString&
     const QString batches =
         changes.batches == 1
             ? QStringLiteral("1 traitement (conversion, autorisation ou suppression) a porté sur ces dates")
-            : QStringLiteral("%1 traitements (conversion, autorisation ou suppression) ont porté sur ces dates")
+            : QStringLiteral(
+                  "%1 traitements (conversion, autorisation ou suppression) ont porté sur ces dates")
                   .arg(changes.batches);
     if (changes.employees == 0)
         return QStringLiteral("Des heures ont changé %1 : %2.").arg(since, batches);
-    const QString employees = changes.employees == 1
-                                  ? QStringLiteral("Les heures de 1 employé ont changé %1").arg(since)
-                                  : QStringLiteral("Les heures de %1 employés ont changé %2")
-                                        .arg(changes.employees)
-                                        .arg(since);
+    const QString employees =
+        changes.employees == 1
+            ? QStringLiteral("Les heures de 1 employé ont changé %1").arg(since)
+            : QStringLiteral("Les heures de %1 employés ont changé %2").arg(changes.employees).arg(since);
     if (changes.batches == 0)
         return employees + QLatin1Char('.');
     return QStringLiteral("%1, et %2.").arg(employees, batches);

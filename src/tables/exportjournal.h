@@ -21,9 +21,9 @@ struct ExportRecord {
     int branch = 0;
     QDate from;
     QDate to;
-    int rows = 0;             // records written
-    QStringList files;        // the files put in place
-    QStringList checksums;    // their SHA-256 in hex, in the order of files
+    int rows = 0;           // records written
+    QStringList files;      // the files put in place
+    QStringList checksums;  // their SHA-256 in hex, in the order of files
 };
 
 // Writes the entry of an export whose files are in place, in a transaction of its own: one line

@@ -60,7 +60,8 @@ protected:
         return f.readAll();
     }
     QString sha256(const QString& name) {
-        return QString::fromLatin1(QCryptographicHash::hash(exported(name), QCryptographicHash::Sha256).toHex());
+        return QString::fromLatin1(
+            QCryptographicHash::hash(exported(name), QCryptographicHash::Sha256).toHex());
     }
     QJsonArray journal(const QString& operation) {
         const CliRun r = cli({"journal", "--operation", operation, "--json"});
@@ -114,7 +115,8 @@ TEST_P(CliExport, AnExportIsJournaledAndHoursChangedSinceAreNamedBeforeTheNext) 
     EXPECT_EQ(entry["from"].toString(), "2026-12-07");
     EXPECT_EQ(entry["to"].toString(), "2026-12-13");
     EXPECT_EQ(entry["count"].toInt(), 3);
-    EXPECT_TRUE(entry["reason"].toString().startsWith("paie-52 vers ")) << entry["reason"].toString().toStdString();
+    EXPECT_TRUE(entry["reason"].toString().startsWith("paie-52 vers "))
+        << entry["reason"].toString().toStdString();
     const QJsonArray files = entry["changes"].toArray();
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0]["before"].toString(), "000001PG.int");
@@ -133,10 +135,13 @@ TEST_P(CliExport, AnExportIsJournaledAndHoursChangedSinceAreNamedBeforeTheNext) 
         << "the deleted date is not in this export";
     const CliRun changed = cli(QStringList{"export", "paie-52", "--json"} << week);
     ASSERT_EQ(changed.status, 0) << changed.err.toStdString();
-    EXPECT_TRUE(changed.err.contains("Des heures ont changé depuis l'exportation du ")) << changed.err.toStdString();
-    EXPECT_TRUE(changed.err.contains("1 traitement (conversion, autorisation ou suppression) a porté sur ces dates"))
+    EXPECT_TRUE(changed.err.contains("Des heures ont changé depuis l'exportation du "))
         << changed.err.toStdString();
-    const QJsonObject warned = QJsonDocument::fromJson(changed.out.toUtf8()).object()["changedSinceExport"].toObject();
+    EXPECT_TRUE(
+        changed.err.contains("1 traitement (conversion, autorisation ou suppression) a porté sur ces dates"))
+        << changed.err.toStdString();
+    const QJsonObject warned =
+        QJsonDocument::fromJson(changed.out.toUtf8()).object()["changedSinceExport"].toObject();
     EXPECT_EQ(warned["batches"].toInt(), 1);
     EXPECT_EQ(warned["employees"].toInt(), 0);
     EXPECT_EQ(QJsonDocument::fromJson(changed.out.toUtf8()).object()["sha256"].toArray().first().toString(),
@@ -160,7 +165,8 @@ TEST_P(CliExport, StoredSelectionIsThePeriodSelectionOfTheSystemRecord) {
         r.out.startsWith("Sélection enregistrée (System.db) : succursale 1, du 2026-12-07 au 2026-12-08, "
                          "employés 10-10, départements 0-99\n"))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.endsWith("poin01.dbf (SHA-256 " + sha256("poin01.dbf") + ")\n2 enregistrements exportés\n"))
+    EXPECT_TRUE(
+        r.out.endsWith("poin01.dbf (SHA-256 " + sha256("poin01.dbf") + ")\n2 enregistrements exportés\n"))
         << r.out.toStdString();
 }
 

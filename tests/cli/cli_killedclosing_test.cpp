@@ -53,7 +53,8 @@ protected:
         env.insert("CHRONODEX_CONFIG", dir.filePath("chronodex.ini"));
         child.setProcessEnvironment(env);
         child.start(QStringLiteral(CHRONODEX_BINARY_DIR "/programs/cli/chronodex-cli"),
-                    QStringList{"close"} << kYear << "--reason" << "paie");
+                    QStringList{"close"} << kYear << "--reason"
+                                         << "paie");
         ASSERT_TRUE(child.waitForStarted(60000));
         // The wait picks the point of the kill; nothing is synchronised by it: the check below
         // holds wherever the child stood.
@@ -69,11 +70,17 @@ TEST_P(CliKilledClosing, TheDatesAndTheirEntryAreStoredTogetherOrNotAtAll) {
     // A whole closing first, to learn how long one takes here: the kills fall across that time.
     QElapsedTimer timer;
     timer.start();
-    ASSERT_EQ(cli(QStringList{"close"} << kYear << "--reason" << "paie").status, 0);
+    ASSERT_EQ(cli(QStringList{"close"} << kYear << "--reason"
+                                       << "paie")
+                  .status,
+              0);
     const qint64 wholeUs = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
     ASSERT_EQ(closedDates(), kDays);
     ASSERT_EQ(closings().size(), 1);
-    ASSERT_EQ(cli(QStringList{"reopen"} << kYear << "--reason" << "essai").status, 0);
+    ASSERT_EQ(cli(QStringList{"reopen"} << kYear << "--reason"
+                                        << "essai")
+                  .status,
+              0);
 
     int entries = 1;
     int completed = 0;
@@ -83,13 +90,17 @@ TEST_P(CliKilledClosing, TheDatesAndTheirEntryAreStoredTogetherOrNotAtAll) {
         ASSERT_NO_FATAL_FAILURE(closeAndKill(delay));
         const int dates = closedDates();
         const QJsonArray journal = closings();
-        EXPECT_TRUE(dates == 0 || dates == kDays) << dates << " dates closed, killed after " << delay << " µs";
+        EXPECT_TRUE(dates == 0 || dates == kDays)
+            << dates << " dates closed, killed after " << delay << " µs";
         if (dates == kDays) {
             ++entries;
             ++completed;
             ASSERT_EQ(journal.size(), entries);
             EXPECT_EQ(journal.last()["count"].toInt(), kDays);
-            ASSERT_EQ(cli(QStringList{"reopen"} << kYear << "--reason" << "essai").status, 0);
+            ASSERT_EQ(cli(QStringList{"reopen"} << kYear << "--reason"
+                                                << "essai")
+                          .status,
+                      0);
         } else {
             ASSERT_EQ(journal.size(), entries) << "an entry without its dates";
         }

@@ -300,7 +300,8 @@ TEST_P(ClosingTest, HoursChangedSinceTheirLastExportAreCountedByDate) {
         return out;
     };
     const auto exportDates = [&](QDate from, QDate to) {
-        ASSERT_FALSE(tables::recordExport(db, *journal, {"paie-52", 1, from, to, 2, {"/x/000001PG.int"}, {"00ff"}}));
+        ASSERT_FALSE(
+            tables::recordExport(db, *journal, {"paie-52", 1, from, to, 2, {"/x/000001PG.int"}, {"00ff"}}));
     };
     const auto editOut1 = [&](QDate date, double value) {
         punch::PunchEditor editor(db, db::DateFormat(), {});
@@ -335,7 +336,8 @@ TEST_P(ClosingTest, HoursChangedSinceTheirLastExportAreCountedByDate) {
     c = changes(kOpen, kClosed);
     EXPECT_EQ(c.employees, 0);
     EXPECT_EQ(c.batches, 1);
-    EXPECT_TRUE(tables::changesSinceExportText(c).startsWith("Des heures ont changé depuis l'exportation du "));
+    EXPECT_TRUE(
+        tables::changesSinceExportText(c).startsWith("Des heures ont changé depuis l'exportation du "));
 
     const QList<tables::JournalEntry> exports = entries({.operation = tables::JournalOperation::Export});
     ASSERT_EQ(exports.size(), 2);

@@ -162,8 +162,13 @@ void TFormExport::ExportData(const ExportEnvironment& env) {
         if (r.stopped || r.files.isEmpty() || r.checksums.size() != r.files.size())
             return;
         tables::Journal journal(db);
-        const tables::ExportRecord record{payrollFormatName(format), selection.branch, selection.firstDate,
-                                          selection.lastDate, r.rows, r.files, r.checksums};
+        const tables::ExportRecord record{payrollFormatName(format),
+                                          selection.branch,
+                                          selection.firstDate,
+                                          selection.lastDate,
+                                          r.rows,
+                                          r.files,
+                                          r.checksums};
         if (db::DbError e = tables::recordExport(db, journal, record))
             m_journalError = e.message;
     });
@@ -171,17 +176,16 @@ void TFormExport::ExportData(const ExportEnvironment& env) {
 
 bool TFormExport::confirmChangedHours(const db::PeriodChoice& selection) {
     tables::ChangesSinceExport changes;
-    if (db::DbError e =
-            tables::changesSinceExport(m_md.database(), selection.branch, selection.firstDate, selection.lastDate,
-                                       &changes)) {
+    if (db::DbError e = tables::changesSinceExport(m_md.database(), selection.branch, selection.firstDate,
+                                                   selection.lastDate, &changes)) {
         showFailure(e.message, {});
         return false;
     }
     if (!changes.any())
         return true;
-    return ui::prompts().question(this, caption(m_format),
-                                  tables::changesSinceExportText(changes) +
-                                      QStringLiteral("\nExporter quand même ?"));
+    return ui::prompts().question(
+        this, caption(m_format),
+        tables::changesSinceExportText(changes) + QStringLiteral("\nExporter quand même ?"));
 }
 
 void TFormExport::showProgress(const ExportProgress& where) {
@@ -248,7 +252,8 @@ void TFormExport::finish(const QString& openError) {
         ui::showError(this, r.error);
     }
     if (!m_journalError.isEmpty()) {
-        summary << QStringLiteral("Les fichiers sont écrits, mais le journal n'a pu enregistrer l'exportation : %1")
+        summary << QStringLiteral(
+                       "Les fichiers sont écrits, mais le journal n'a pu enregistrer l'exportation : %1")
                        .arg(m_journalError);
         ui::showError(this, summary.last());
     }

@@ -236,10 +236,13 @@ bool TFormImportDataFile::importShown() {
         bool done = ok;
         if (db::DbError e = tables::recordImport(db, journal, {part})) {
             done = false;
-            error = QStringLiteral("Les poinçons sont importés, mais le journal n'a pu enregistrer l'importation : %1")
+            error = QStringLiteral(
+                        "Les poinçons sont importés, mais le journal n'a pu enregistrer l'importation : %1")
                         .arg(e.message);
         }
-        report([self, ok = done, imported, refused, error] { self->importFinished(ok, imported, refused, error); });
+        report([self, ok = done, imported, refused, error] {
+            self->importFinished(ok, imported, refused, error);
+        });
     });
     m_thread->start();
     return true;
