@@ -8,6 +8,7 @@ namespace chronodex::exporting {
 ExportTextFile::ExportTextFile(const QString& path) : m_path(path), m_file(path) {}
 
 bool ExportTextFile::open() {
+    m_file.keepSha256();  // the export's journal entry names the sum of each file
     return m_file.open(QIODevice::WriteOnly);
 }
 

@@ -155,7 +155,8 @@ qint64 OutputFile::writeData(const char* data, qint64 size) {
     if (m_fd < 0 || failed())
         return -1;
     m_buffer.append(data, size);
-    m_hash.addData(QByteArrayView(data, size));
+    if (m_hash)
+        m_hash->addData(QByteArrayView(data, size));
     if (m_buffer.size() >= kBlockBytes && !flushBuffer())
         return -1;
     return size;
@@ -244,7 +245,7 @@ bool OutputFile::putInPlace() {
 }
 
 QString OutputFile::sha256() const {
-    return QString::fromLatin1(m_hash.result().toHex());
+    return m_hash ? QString::fromLatin1(m_hash->result().toHex()) : QString();
 }
 
 bool OutputFile::commit() {

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QIODevice>
 #include <QString>
+#include <memory>
 
 namespace chronodex::fileio {
 
@@ -53,8 +54,11 @@ public:
     // Empty when the output is written directly.
     const QString& temporaryPath() const { return m_temporary; }
     bool writesDirectly() const { return m_direct; }
-    // The SHA-256 of every byte written so far, in lower-case hex: what a journal records of an
-    // export, taken from the bytes themselves rather than read back from the disk.
+    // Keeps the SHA-256 of the bytes written from now on (called before the first write): what a
+    // journal records of an export, taken from the bytes themselves rather than read back from
+    // the disk. Off unless asked, so that archives and reports pay nothing for it.
+    void keepSha256() { m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256); }
+    // That sum in lower-case hex; empty when it was not kept.
     QString sha256() const;
 
     // Whether `name` (a file name, no folder) is the temporary name of `fileName`'s output, as
@@ -80,7 +84,7 @@ private:
     QString m_target;
     QString m_temporary;
     QByteArray m_buffer;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    std::unique_ptr<QCryptographicHash> m_hash;
     QString m_error;
     int m_fd = -1;
     bool m_direct = false;
