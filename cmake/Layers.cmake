@@ -18,12 +18,14 @@ chronodex_layer(clock clockprotocol db fileio tables)
 # could drift from it. clock links nothing of core, so the link goes one way.
 chronodex_layer(core db clock clockprotocol fileio)
 chronodex_layer(printerchoice db)
-chronodex_layer(backup db fileio)
+# A restore that replaced the store journals itself into the restored store.
+chronodex_layer(backup db fileio tables)
 chronodex_layer(export db fileio)
 chronodex_layer(import calc db fileio tables)
 chronodex_layer(punch db calc tables)
 chronodex_layer(maintenance db core fileio)
-chronodex_layer(migration db core fileio)
+# A folder migration journals itself into the store it made.
+chronodex_layer(migration db core fileio tables)
 chronodex_layer(tools)
 chronodex_layer(reports calc db core fileio)
 # Every data window is bound to the shared data module (TMasterData: the store, its closing and
@@ -33,7 +35,8 @@ chronodex_layer(migrationwindows migration core db ui)
 # The main window opens the migration's offer at start-up and from the alias window.
 chronodex_layer(corewindows core db ui migration migrationwindows printerchoice)
 chronodex_layer(clockwindows clock clockprotocol ui core db)
-chronodex_layer(importwindows import ui core db)
+# An import window journals the import it has run (the journal of tables).
+chronodex_layer(importwindows import ui core db tables)
 chronodex_layer(backupwindows backup ui db)
 chronodex_layer(maintenancewindows maintenance ui core)
 chronodex_layer(toolswindows tools ui core)

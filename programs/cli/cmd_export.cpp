@@ -10,6 +10,8 @@
 #include "db/aliasstore.h"
 #include "db/installationsettings.h"
 #include "export/payrollexport.h"
+#include "tables/exportjournal.h"
+#include "tables/journal.h"
 
 using namespace chronodex;
 
@@ -38,7 +40,10 @@ QString usage() {
                "first to the last work date of the branch. --stored-selection starts from the period\n"
                "selection stored in System.db instead. Dates are YYYY-MM-DD. The pay ledger goes to the\n"
                "file named by [Export] PayLedgerFile in the settings file, else to PayLedger.TXT in the\n"
-               "export folder.\n");
+               "export folder.\n"
+               "Dates whose hours changed after they were last exported are named on stderr (and in\n"
+               "--json as \"changedSinceExport\") before the export is written. Each export is\n"
+               "recorded in the journal with its files and their SHA-256.\n");
 }
 
 }  // namespace
@@ -93,16 +98,48 @@ int runExportCommand(const QStringList& args) {
 
     const exporting::ExportEnvironment env =
         exporting::installationExportEnvironment(aliases, masterData.dateFormat());
+    tables::ChangesSinceExport changes;
+    if (db::DbError e = tables::changesSinceExport(masterData.database(), selection.branch,
+                                                   selection.firstDate, selection.lastDate, &changes))
+        return cliFailure("export", e.message);
+    const QString changedText = tables::changesSinceExportText(changes);
+    if (!changedText.isEmpty())
+        cliErr() << "chronodex-cli export: " << changedText << Qt::endl;
     const exporting::ExportResult r =
         exporting::runPayrollExport(*format, masterData.database(), selection, env);
+    // Files in place (a refused Sage row leaves the rows before it placed) are journaled.
+    QString journalError;
+    if (!r.stopped && !r.files.isEmpty() && r.checksums.size() == r.files.size()) {
+        tables::Journal journal(masterData.database());
+        const tables::ExportRecord record{exporting::payrollFormatName(*format),
+                                          selection.branch,
+                                          selection.firstDate,
+                                          selection.lastDate,
+                                          r.rows,
+                                          r.files,
+                                          r.checksums};
+        if (db::DbError e = tables::recordExport(masterData.database(), journal, record))
+            journalError = cliText("les fichiers sont écrits, mais le journal n'a pu l'enregistrer : %1",
+                                   "the files are written, but the journal could not record it: %1")
+                               .arg(e.message);
+    }
 
     if (json) {
         QJsonObject out{{"format", exporting::payrollFormatName(*format)},
                         {"ok", r.ok()},
                         {"selection", selectionJson(selection, options.stored)},
                         {"files", jsonArray(r.files)},
+                        {"sha256", jsonArray(r.checksums)},
                         {"rows", r.rows},
                         {"summary", jsonArray(r.summary)}};
+        if (!changedText.isEmpty())
+            out.insert("changedSinceExport",
+                       QJsonObject{{"text", changedText},
+                                   {"employees", changes.employees},
+                                   {"batches", changes.batches},
+                                   {"exportedAt", changes.exportedAt.toString(Qt::ISODate)}});
+        if (!journalError.isEmpty())
+            out.insert("journalError", journalError);
         if (!r.ok()) {
             out.insert("error", r.detail.isEmpty() ? r.error : r.error + ": " + r.detail);
             out.insert("detail", r.detail);
@@ -110,12 +147,15 @@ int runExportCommand(const QStringList& args) {
         cliPrintJson(out);
     } else {
         cliOut() << selectionText(selection, options.stored) << "\n";
-        for (const QString& file : r.files)
-            cliOut() << cliText("fichier : ", "file: ") << file << "\n";
+        for (qsizetype i = 0; i < r.files.size(); ++i)
+            cliOut() << cliText("fichier : ", "file: ") << r.files[i] << " (SHA-256 " << r.checksums.value(i)
+                     << ")\n";
         for (const QString& line : r.summary)
             cliOut() << line << "\n";
     }
     if (!r.ok())
         return cliFailure("export", r.detail.isEmpty() ? r.error : r.error + ": " + r.detail);
+    if (!journalError.isEmpty())
+        return cliFailure("export", journalError);
     return 0;
 }

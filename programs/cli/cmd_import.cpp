@@ -8,6 +8,8 @@
 #include "clilanguage.h"
 #include "cliparser.h"
 #include "import/importdatafile.h"
+#include "tables/batchjournal.h"
+#include "tables/journal.h"
 
 using namespace chronodex;
 
@@ -53,8 +55,11 @@ int runImportCommand(const QStringList& args) {
         importer.setRejectFilePath(rejectPath);
     QJsonArray results;
     QString failure;
+    QList<tables::BatchPart> parts;
     for (const QString& file : files) {
         const bool ok = importer.ImportData(file);
+        parts.append({file, importer.linesRead(), importer.imported(), importer.refused(),
+                      ok ? QString() : importer.lastError()});
         if (json) {
             QJsonObject r{{"file", file},
                           {"imported", importer.imported()},
@@ -79,6 +84,12 @@ int runImportCommand(const QStringList& args) {
             break;
         }
     }
+    // One entry for the whole command, after the import's own commits.
+    tables::Journal journal(database);
+    if (db::DbError e = tables::recordImport(database, journal, parts); e && failure.isEmpty())
+        failure = cliText("les poinçons sont importés, mais le journal n'a pu enregistrer l'importation : %1",
+                          "the punches are imported, but the journal could not record the import: %1")
+                      .arg(e.message);
     // The JSON of import is the list of the files' results, each with its "ok" (and "error").
     if (json)
         cliPrintJson(QJsonDocument(results));

@@ -14,6 +14,8 @@
 
 #include "db/database.h"
 #include "fileio/leftoverfiles.h"
+#include "tables/batchjournal.h"
+#include "tables/journal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +25,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <limits>
 #include <optional>
 
@@ -157,6 +161,7 @@ void TBackupFile::beginRun() {
     m_errorDetail.clear();
     m_fileCount = 0;
     m_filesProcessed = 0;
+    m_restoredStore.clear();
     m_totalSize = 0;
     m_bytesProcessed = 0;
     m_currentFile.clear();
@@ -538,6 +543,8 @@ bool TBackupFile::Restore(const QString& archiveName, const QString& restoreFold
     completeEntry(entry, endReached && m_errorCode == NoError);
     reader.close();
     const bool stopped = !m_continue && !endReached;
+    if (!stopped && m_errorCode == NoError && !m_restoredStore.isEmpty())
+        journalRestore(archiveName);
     endRun();
     return m_errorCode == NoError && !stopped;
 }
@@ -764,7 +771,37 @@ bool TBackupFile::replaceStore(RestoreEntry& entry) {
         return false;
     }
     entry.out.detach();
+    m_restoredStore = folder;
+    m_restoredStoreDate = DosDateTime::unpack(entry.date);
     return true;
+}
+
+// The restored store holds the backup's journal: the restore's entry goes after it, once the
+// store is in place (a file replaced is no transaction of the store's). The store then takes
+// back its archived date, as every restored file has its own: a later restore that compares
+// dates sees the store as the archive left it.
+void TBackupFile::journalRestore(const QString& archiveName) {
+    DbError e;
+    {
+        Database db;
+        e = db.open(m_restoredStore);
+        if (!e) {
+            chronodex::tables::Journal journal(db);
+            e = chronodex::tables::recordRestore(db, journal, QFileInfo(archiveName).absoluteFilePath(),
+                                                 m_filesProcessed);
+        }
+    }
+    if (!e && m_restoredStoreDate.isValid()) {
+        const qint64 ms = m_restoredStoreDate.toMSecsSinceEpoch();
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(Database::storeFile(m_restoredStore)).constData(), times,
+                    AT_SYMLINK_NOFOLLOW);
+    }
+    if (e)
+        fail(CannotReadFile,
+             QStringLiteral(
+                 "Le magasin %1 est restauré, mais le journal n'a pu enregistrer la restauration : %2")
+                 .arg(m_restoredStore, e.message));
 }
 
 // ---------------------------------------------------------------- archive information

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QSet>
@@ -166,6 +167,7 @@ private:
     void finishSegment(RestoreEntry& entry, bool complete);
     void completeEntry(RestoreEntry& entry, bool complete);
     bool replaceStore(RestoreEntry& entry);
+    void journalRestore(const QString& archiveName);
 
     QString m_backupTitle;
     TBackupMode m_backupMode = bmAll;
@@ -193,6 +195,8 @@ private:
     bool m_busy = false;
     bool m_continue = true;
     int m_errorCode = NoError;
+    QString m_restoredStore;  // the folder whose store this restore replaced
+    QDateTime m_restoredStoreDate;
     QString m_errorDetail;
     int m_diskNumber = 1;
     int m_blocksInVolume = 0;

@@ -19,6 +19,7 @@ struct ExportResult {
     QString error;   // the text shown to the user; empty when the export succeeded
     QString detail;  // what was wrong: the path, the data engine's message
     QStringList files;
+    QStringList checksums;  // the SHA-256 of each file, in the order of files
     QStringList summary;
     int rows = 0;          // records written (the Sage table's rows; lines of the text files)
     bool stopped = false;  // asked to stop: nothing was written

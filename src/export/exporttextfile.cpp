@@ -8,6 +8,7 @@ namespace chronodex::exporting {
 ExportTextFile::ExportTextFile(const QString& path) : m_path(path), m_file(path) {}
 
 bool ExportTextFile::open() {
+    m_file.keepSha256();  // the export's journal entry names the sum of each file
     return m_file.open(QIODevice::WriteOnly);
 }
 
@@ -64,6 +65,7 @@ ExportResult writeExportFile(const QString& path, const QStringList& lines, cons
         return ExportResult::failure(kCreateErrorText, file.errorString());
     ExportResult result;
     result.files.append(path);
+    result.checksums.append(file.output().sha256());
     result.rows = file.lines();
     result.summary = summary;
     return result;

@@ -154,9 +154,12 @@ ExportResult PaieEvolutiveExport::run(const db::PeriodChoice& s, const QString& 
         return ExportResult::failure(kCreateErrorText, placeError);
     ExportResult result;
     result.files.append(hoursFile.path());
+    result.checksums.append(hoursFile.output().sha256());
     result.rows = hoursFile.lines();
-    if (employeeFile)
+    if (employeeFile) {
         result.files.append(employeeFile->path());
+        result.checksums.append(employeeFile->output().sha256());
+    }
     result.summary = summary.lines(m_env.numbers);
     if (tax && !twoWeeks)
         // The file and the zeros are what the payroll expects from such a period; the clerk

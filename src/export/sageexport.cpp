@@ -1,6 +1,8 @@
 #include "sageexport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 #include "db/dbasefile.h"
@@ -50,6 +52,15 @@ public:
         if (!copy.open() || copy.write(table.readAll()) < 0 || !copy.commit())
             return {db::DbError::Code::StoreFailure, copy.errorString()};
         return db::DbaseFile::empty(m_copy);
+    }
+    db::DbError checksum(QString* out) const {
+        QFile copy(m_copy);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!copy.open(QIODevice::ReadOnly) || !hash.addData(&copy))
+            return {db::DbError::Code::StoreFailure,
+                    db::messages::dbaseFileError(db::messages::dbaseOpen(), m_copy)};
+        *out = QString::fromLatin1(hash.result().toHex());
+        return {};
     }
     db::DbError place() {
         if (std::rename(QFile::encodeName(m_copy).constData(), QFile::encodeName(m_table).constData()) != 0)
@@ -144,6 +155,12 @@ ExportResult SageExport::run(const db::PeriodChoice& s) {
         return ExportResult::failure(written.message, file);
     if (!report({ExportProgress::Phase::Writing, {}, 0}))
         return ExportResult::stoppedBeforeTheEnd();
+    // The table is a record file updated in place, not a stream of bytes: its sum is taken from
+    // the complete copy, just before that copy replaces the table.
+    QString checksum;
+    if (db::DbError e = copy.checksum(&checksum))
+        return ExportResult::failure(e.message, file);
+    result.checksums.append(checksum);
     if (db::DbError placed = copy.place())
         return ExportResult::failure(placed.message, file);
     // The table was emptied first, so what it holds now is what was appended.

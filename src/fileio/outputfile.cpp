@@ -155,6 +155,8 @@ qint64 OutputFile::writeData(const char* data, qint64 size) {
     if (m_fd < 0 || failed())
         return -1;
     m_buffer.append(data, size);
+    if (m_hash)
+        m_hash->addData(QByteArrayView(data, size));
     if (m_buffer.size() >= kBlockBytes && !flushBuffer())
         return -1;
     return size;
@@ -240,6 +242,10 @@ bool OutputFile::putInPlace() {
         ::close(folder);
     }
     return true;
+}
+
+QString OutputFile::sha256() const {
+    return m_hash ? QString::fromLatin1(m_hash->result().toHex()) : QString();
 }
 
 bool OutputFile::commit() {

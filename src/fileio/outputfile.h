@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QIODevice>
 #include <QString>
+#include <memory>
 
 namespace chronodex::fileio {
 
@@ -52,6 +54,12 @@ public:
     // Empty when the output is written directly.
     const QString& temporaryPath() const { return m_temporary; }
     bool writesDirectly() const { return m_direct; }
+    // Keeps the SHA-256 of the bytes written from now on (called before the first write): what a
+    // journal records of an export, taken from the bytes themselves rather than read back from
+    // the disk. Off unless asked, so that archives and reports pay nothing for it.
+    void keepSha256() { m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256); }
+    // That sum in lower-case hex; empty when it was not kept.
+    QString sha256() const;
 
     // Whether `name` (a file name, no folder) is the temporary name of `fileName`'s output, as
     // one left by a killed program would be.
@@ -76,6 +84,7 @@ private:
     QString m_target;
     QString m_temporary;
     QByteArray m_buffer;
+    std::unique_ptr<QCryptographicHash> m_hash;
     QString m_error;
     int m_fd = -1;
     bool m_direct = false;

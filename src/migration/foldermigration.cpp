@@ -10,6 +10,8 @@
 #include "fieldmapping.h"
 #include "migrationmessages.h"
 #include "paradoxtablereader.h"
+#include "tables/batchjournal.h"
+#include "tables/journal.h"
 
 namespace chronodex::migration {
 
@@ -98,6 +100,26 @@ db::DbError FolderMigration::checkTarget() {
 }
 
 bool FolderMigration::run(const QString& folder) {
+    const bool done = migrateTables(folder);
+    if (m_outcomes.isEmpty())
+        return done;
+    // Each table was committed on its own: the entry follows them, in its own transaction, and
+    // names what each table became, a stopped migration's too.
+    QList<tables::BatchPart> parts;
+    for (const TableOutcome& o : std::as_const(m_outcomes))
+        parts.append({o.fileName, o.read, o.stored, o.refused, o.failed ? o.error : QString()});
+    tables::Journal journal(m_db);
+    if (db::DbError e = tables::recordMigration(m_db, journal, QDir::toNativeSeparators(folder), parts)) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral(
+                          "Les tables sont migrées, mais le journal n'a pu enregistrer la migration : %1")
+                          .arg(e.message);
+        return false;
+    }
+    return done;
+}
+
+bool FolderMigration::migrateTables(const QString& folder) {
     m_error.clear();
     m_outcomes.clear();
     m_report = {};

@@ -78,6 +78,8 @@ private:
     QString m_readerProgram;
     int m_silenceLimitMs = 20000;
     std::atomic<bool> m_stop{false};
+    bool migrateTables(const QString& folder);
+
     QString m_error;
     QList<TableOutcome> m_outcomes;
     MigrationReport m_report;

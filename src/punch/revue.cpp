@@ -10,6 +10,7 @@
 #include "db/table.h"
 #include "masterlookup.h"
 #include "punchgroup.h"
+#include "tables/closeddates.h"
 #include "tables/importtable.h"
 
 namespace chronodex::punch {
@@ -33,6 +34,8 @@ constexpr ReasonText kReasons[] = {
     {RevueReason::RejectedPunch, "RejectedPunch", "Poinçon importé rejeté (E)", "imported punch marked E"},
     {RevueReason::HandCorrection, "HandCorrection", "Correction à la main qu'une reconversion remplacerait",
      "hand correction that a reconversion would replace"},
+    {RevueReason::AfterClosing, "AfterClosing", "Poinçons arrivés après la clôture de la période",
+     "punches arrived after the period was closed"},
 };
 
 const ReasonText& reasonText(RevueReason reason) {
@@ -233,6 +236,27 @@ bool Revue::run() {
                               row.values[RetardCol::Nom].toText().trimmed())
                          .trimmed();
         mark(l, RevueReason::Lateness);
+    }
+
+    tables::ClosedDates closed;
+    e = closed.load(m_db, branch, from, to);
+    for (const tables::ClosedDate& c : closed.all()) {
+        int now = 0;
+        if (!e)
+            e = tables::countImports(m_db, branch, c.date, &now);
+        if (e)
+            break;
+        if (now <= c.importsAtClosing)
+            continue;
+        RevueLine& l = line(c.date, 0, 0);
+        l.name = now - c.importsAtClosing == 1
+                     ? QStringLiteral("1 poinçon importé après la clôture")
+                     : QStringLiteral("%1 poinçons importés après la clôture").arg(now - c.importsAtClosing);
+        mark(l, RevueReason::AfterClosing);
+    }
+    if (e) {
+        m_lastError = e.message;
+        return false;
     }
 
     for (auto& [key, l] : found) {

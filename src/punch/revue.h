@@ -18,6 +18,7 @@ enum class RevueReason {
     LongDay,         // the worked hours pass the longest day allowed
     RejectedPunch,   // an imported punch of the day is marked "E"
     HandCorrection,  // the day differs from what a reconversion of its imported punches would write
+    AfterClosing,    // punches of a closed date were imported after it was closed
 };
 
 // "Poinçon manquant", for the list and the command line.
@@ -26,7 +27,9 @@ QString revueReasonText(RevueReason reason, bool english = false);
 QString revueReasonName(RevueReason reason);
 
 // One day to look at: an employee's work date (the employee is 0 when an imported punch has no
-// card: the card number then tells whose it is), with every reason that applies, in order.
+// card: the card number then tells whose it is), with every reason that applies, in order. Punches
+// imported after a date was closed are counted, not traced to a card: they make a line of their
+// own for the date, employee and card 0, whose name says how many.
 struct RevueLine {
     QDate date;
     int employee = 0;

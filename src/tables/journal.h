@@ -41,6 +41,10 @@ inline const QString Deletion = QStringLiteral("Suppression");
 inline const QString Closing = QStringLiteral("Clôture");
 inline const QString Reopening = QStringLiteral("Réouverture");
 inline const QString Purge = QStringLiteral("Purge");
+inline const QString Export = QStringLiteral("Exportation");
+inline const QString Import = QStringLiteral("Importation");
+inline const QString Restore = QStringLiteral("Restauration");
+inline const QString Migration = QStringLiteral("Migration");
 }  // namespace JournalOperation
 
 // One entry of the journal: a change of one punch day (its key and the fields that changed) or

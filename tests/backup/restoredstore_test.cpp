@@ -5,6 +5,7 @@
 #include "backup/dosdatetime.h"
 #include "backup/tbackupfile.h"
 #include "db/database.h"
+#include "tables/journal.h"
 #include "teststore.h"
 
 #include <QDirIterator>
@@ -257,6 +258,15 @@ TEST_F(StoreInPlace, AConnectionOfAnotherKindSeesTheRestoredTablesAtItsNextRead)
     sqlite3_finalize(statement);
     sqlite3_close(other);
     EXPECT_TRUE(restoreLeftovers(m_restore.path()).isEmpty());
+    // The restore's entry follows the backup's journal in the restored store.
+    Database db;
+    ASSERT_FALSE(db.open(m_restore.path()));
+    QList<chronodex::tables::JournalEntry> entries;
+    ASSERT_FALSE(chronodex::tables::Journal::read(db, {}, &entries));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].operation, chronodex::tables::JournalOperation::Restore);
+    EXPECT_EQ(entries[0].count, engine.FilesProcessed());
+    EXPECT_EQ(entries[0].reason, QFileInfo(archive()).absoluteFilePath().left(120));
 }
 
 TEST_F(StoreInPlace, AWorkingStoreThatIsNoLongerADatabaseIsReplaced) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,6 +59,15 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
         return f.readAll();
     }
+    QString sha256(const QString& name) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(exported(name), QCryptographicHash::Sha256).toHex());
+    }
+    QJsonArray journal(const QString& operation) {
+        const CliRun r = cli({"journal", "--operation", operation, "--json"});
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        return QJsonDocument::fromJson(r.out.toUtf8()).array();
+    }
     QTemporaryDir dir;
     std::unique_ptr<TestStore> store;
 };
@@ -69,7 +79,7 @@ TEST_P(CliExport, WritesTheFileAndPrintsItsPathAndSummary) {
     EXPECT_EQ(r.out,
               "Sélection de la ligne de commande : succursale 1, du 2026-12-07 au 2026-12-13, employés tous, "
               "départements tous\nfichier : " +
-                  dir.filePath("export/000001PG.int") +
+                  dir.filePath("export/000001PG.int") + " (SHA-256 " + sha256("000001PG.int") + ")" +
                   "\n# employés en heures régulières traités = 2 pour un total de 80.00 heures"
                   "\n# employés en heures supplémentaires 1 traités = 1 pour un total de 5.00 heures"
                   "\n# employés en heures supplémentaires 2 traités = 0 pour un total de 0.00 heures\n");
@@ -92,6 +102,55 @@ TEST_P(CliExport, WritesTheFileAndPrintsItsPathAndSummary) {
     EXPECT_EQ(exported("000001hr.csv"), "000000011,01,00040.00\r\n");
 }
 
+// Each export is journaled with its files and their sums; hours changed after the last export of
+// their dates are named before the next one, and only until that one.
+TEST_P(CliExport, AnExportIsJournaledAndHoursChangedSinceAreNamedBeforeTheNext) {
+    const QStringList week = {"--branch", "1", "--from", "2026-12-07", "--to", "2026-12-13"};
+    const CliRun first = cli(QStringList{"export", "paie-52"} << week);
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();  // never exported before
+    const QJsonArray exports = journal("Exportation");
+    ASSERT_EQ(exports.size(), 1);
+    const QJsonObject entry = exports.first().toObject();
+    EXPECT_EQ(entry["from"].toString(), "2026-12-07");
+    EXPECT_EQ(entry["to"].toString(), "2026-12-13");
+    EXPECT_EQ(entry["count"].toInt(), 3);
+    EXPECT_TRUE(entry["reason"].toString().startsWith("paie-52 vers "))
+        << entry["reason"].toString().toStdString();
+    const QJsonArray files = entry["changes"].toArray();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0]["before"].toString(), "000001PG.int");
+    // The field is narrower than the hex form: the journal keeps the same sum in base64.
+    EXPECT_EQ(QByteArray::fromBase64(files[0]["after"].toString().toLatin1()).toHex(),
+              sha256("000001PG.int").toLatin1());
+
+    const CliRun unchanged = cli(QStringList{"export", "paie-52", "--json"} << week);
+    ASSERT_EQ(unchanged.status, 0) << unchanged.err.toStdString();
+    EXPECT_FALSE(QJsonDocument::fromJson(unchanged.out.toUtf8()).object().contains("changedSinceExport"));
+
+    // A deletion of one date after the export: the next export over that date says so.
+    ASSERT_EQ(cli({"delete", "--branch", "1", "--from", "2026-12-09", "--to", "2026-12-09"}).status, 0);
+    EXPECT_TRUE(cli({"export", "paie-52", "--branch", "1", "--from", "2026-12-10", "--to", "2026-12-13"})
+                    .err.isEmpty())
+        << "the deleted date is not in this export";
+    const CliRun changed = cli(QStringList{"export", "paie-52", "--json"} << week);
+    ASSERT_EQ(changed.status, 0) << changed.err.toStdString();
+    EXPECT_TRUE(changed.err.contains("Des heures ont changé depuis l'exportation du "))
+        << changed.err.toStdString();
+    EXPECT_TRUE(
+        changed.err.contains("1 traitement (conversion, autorisation ou suppression) a porté sur ces dates"))
+        << changed.err.toStdString();
+    const QJsonObject warned =
+        QJsonDocument::fromJson(changed.out.toUtf8()).object()["changedSinceExport"].toObject();
+    EXPECT_EQ(warned["batches"].toInt(), 1);
+    EXPECT_EQ(warned["employees"].toInt(), 0);
+    EXPECT_EQ(QJsonDocument::fromJson(changed.out.toUtf8()).object()["sha256"].toArray().first().toString(),
+              sha256("000001PG.int"));
+    // That export is now the last one of the week.
+    EXPECT_TRUE(cli(QStringList{"export", "paie-52"} << week).err.isEmpty());
+    EXPECT_EQ(journal("Exportation").size(), 5);
+}
+
 TEST_P(CliExport, StoredSelectionIsThePeriodSelectionOfTheSystemRecord) {
     EXPECT_EQ(cli({"export", "sage", "--stored-selection"}).status, 1);  // no system record yet
     ASSERT_EQ(cli({"load", "System.db",
@@ -106,7 +165,9 @@ TEST_P(CliExport, StoredSelectionIsThePeriodSelectionOfTheSystemRecord) {
         r.out.startsWith("Sélection enregistrée (System.db) : succursale 1, du 2026-12-07 au 2026-12-08, "
                          "employés 10-10, départements 0-99\n"))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.endsWith("poin01.dbf\n2 enregistrements exportés\n")) << r.out.toStdString();
+    EXPECT_TRUE(
+        r.out.endsWith("poin01.dbf (SHA-256 " + sha256("poin01.dbf") + ")\n2 enregistrements exportés\n"))
+        << r.out.toStdString();
 }
 
 TEST_P(CliExport, BadArgumentsAndFailuresAreNamed) {

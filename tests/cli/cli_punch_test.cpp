@@ -189,6 +189,13 @@ TEST_F(CliPunch, AClosedPeriodIsLeftAndJournaled) {
     for (const QString& name : archive.entryList({"*.dat"}, QDir::Files, QDir::Name))
         files << archive.filePath(name);
     ASSERT_EQ(cli(QStringList{"import"} << files).status, 0);
+    // One entry for the whole import, a line per file.
+    const CliRun imports = cli({"journal", "--operation", "Importation", "--json"});
+    ASSERT_EQ(imports.status, 0) << imports.err.toStdString();
+    const QJsonArray importEntries = QJsonDocument::fromJson(imports.out.toUtf8()).array();
+    ASSERT_EQ(importEntries.size(), 1) << imports.out.toStdString();
+    EXPECT_EQ(importEntries[0]["changes"].toArray().size(), files.size());
+    EXPECT_GT(importEntries[0]["count"].toInt(), 0);
     const CliRun converted = cli({"convert", "--branch", "2", "--json"});
     ASSERT_EQ(converted.status, 0) << converted.err.toStdString();
     const QJsonObject selection = json(converted)["branches"].toArray().first()["selection"].toObject();

@@ -2,6 +2,7 @@
 // changes together.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,6 +69,27 @@ TEST_F(OutputFileTest, ReplacesARegularFileOnlyWhenCommitted) {
     ASSERT_TRUE(out.commit()) << out.errorString().toStdString();
     EXPECT_EQ(contents(path("out.txt")), "nouveau");
     EXPECT_EQ(names(), QStringList{"out.txt"});
+}
+
+// The sum is that of the bytes written, across the blocks the writer flushes on its own, and
+// only when asked for.
+TEST_F(OutputFileTest, KeepsTheSha256OfTheBytesWrittenWhenAsked) {
+    OutputFile out(path("sum.txt"));
+    out.keepSha256();
+    ASSERT_TRUE(out.open());
+    out.write("ab");
+    out.write("c");
+    const QByteArray big(300000, 'x');  // more than a block
+    out.write(big);
+    ASSERT_TRUE(out.commit()) << out.errorString().toStdString();
+    EXPECT_EQ(out.sha256(), QCryptographicHash::hash("abc" + big, QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(contents(path("sum.txt")), "abc" + big);
+
+    OutputFile plain(path("plain.txt"));
+    ASSERT_TRUE(plain.open());
+    plain.write("abc");
+    ASSERT_TRUE(plain.commit());
+    EXPECT_TRUE(plain.sha256().isEmpty());
 }
 
 TEST_F(OutputFileTest, FollowsALinkToARegularFileAndKeepsTheLink) {

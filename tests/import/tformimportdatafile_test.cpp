@@ -13,6 +13,7 @@
 #include "core/masterdata.h"
 #include "db/table.h"
 #include "import/windows/tformimportdatafile.h"
+#include "tables/journal.h"
 
 using namespace chronodex;
 using import::TFormImportDataFile;
@@ -121,6 +122,17 @@ private slots:
         const QList<QByteArray> rejected = reject.readAll().split('\n');
         QCOMPARE(rejected.size(), 2);  // one line and the end after it
         QVERIFY2(rejected.first().startsWith("41  1002  05"), rejected.first().constData());
+        // Each import of the window is one entry, after the import's own commits.
+        QList<tables::JournalEntry> entries;
+        QVERIFY(
+            !tables::Journal::read(m_md->database(), {.operation = QStringLiteral("Importation")}, &entries));
+        QVERIFY(entries.size() >= 2);
+        const tables::JournalEntry& last = entries.last();
+        QCOMPARE(last.count, 1);
+        QCOMPARE(last.changes.size(), 1);
+        QCOMPARE(last.changes.first().field, QStringLiteral("41-200336-98.dat"));
+        QCOMPARE(last.changes.first().after, QStringLiteral("1 enregistrés, 1 refusés"));
+        QCOMPARE(entries[entries.size() - 2].count, 2);
     }
 
     // A batch walked by keyboard: each file is chosen in the list and imported; the imported list

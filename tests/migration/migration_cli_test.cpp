@@ -7,6 +7,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -69,12 +72,22 @@ TEST_F(MigrationCli, SoundFolderDumpsAsWrittenAndIsOnlyReplacedWhenAsked) {
     EXPECT_EQ(report.readAll(), "Table,Record,Field,Value,Reason\n");
 
     for (const db::TableDef& t : db::Catalogue::tables()) {
-        if (t.dbase)
+        if (t.dbase || t.fileName == "Journal.DB")
             continue;
         const CliRun dump = cli({"dump", t.fileName});
         ASSERT_EQ(dump.status, 0) << dump.err.toStdString();
         EXPECT_EQ(sortedRows(dump.out), dumpLines(t, written.value(t.fileName))) << t.fileName.toStdString();
     }
+
+    // The journal holds the migration's one entry: a line per table with what became of it.
+    const CliRun journal = cli({"journal", "--json"});
+    ASSERT_EQ(journal.status, 0) << journal.err.toStdString();
+    const QJsonArray entries = QJsonDocument::fromJson(journal.out.toUtf8()).array();
+    ASSERT_EQ(entries.size(), 1) << journal.out.toStdString();
+    EXPECT_EQ(entries[0]["operation"].toString(), "Migration");
+    EXPECT_EQ(entries[0]["count"].toInt(), 13);
+    EXPECT_EQ(entries[0]["changes"].toArray().size(), 13);
+    EXPECT_EQ(entries[0]["changes"].toArray().first()["after"].toString(), "4 enregistrés, 0 refusés");
 
     const CliRun again = cli({"migrate", paradox, "--into", data});
     EXPECT_EQ(again.status, 1);

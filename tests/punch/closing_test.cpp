@@ -9,8 +9,10 @@
 #include "punch/authorisation.h"
 #include "punch/deletepunch.h"
 #include "punch/puncheditor.h"
+#include "punch/revue.h"
 #include "punchfixture.h"
 #include "tables/closeddates.h"
+#include "tables/exportjournal.h"
 #include "tables/journal.h"
 #include "tables/journaltext.h"
 
@@ -287,6 +289,87 @@ TEST_P(ClosingTest, ClosingAndReopeningAreJournaledAndAReopeningNeedsAReason) {
     // The filter on work dates finds a batch whose period meets them.
     EXPECT_EQ(entries({.dateFrom = kClosed, .dateTo = kClosed.addDays(5)}).size(), 2);
     EXPECT_TRUE(entries({.dateFrom = kClosed.addDays(1)}).isEmpty());
+}
+
+// "Changed since exported" is read from the journal, date by date: an edit of a day (by
+// employee) or a batch that did something, after the last export whose period holds the date.
+TEST_P(ClosingTest, HoursChangedSinceTheirLastExportAreCountedByDate) {
+    const auto changes = [&](QDate from, QDate to) {
+        tables::ChangesSinceExport out;
+        EXPECT_FALSE(tables::changesSinceExport(db, 1, from, to, &out));
+        return out;
+    };
+    const auto exportDates = [&](QDate from, QDate to) {
+        ASSERT_FALSE(
+            tables::recordExport(db, *journal, {"paie-52", 1, from, to, 2, {"/x/000001PG.int"}, {"00ff"}}));
+    };
+    const auto editOut1 = [&](QDate date, double value) {
+        punch::PunchEditor editor(db, db::DateFormat(), {});
+        ASSERT_FALSE(editor.open());
+        ASSERT_FALSE(editor.search({.date = date, .branch = 1, .employee = 101}));
+        ASSERT_FALSE(editor.TblPunch().edit());
+        ASSERT_FALSE(editor.TblPunch().setValue("Out1", value));
+        ASSERT_FALSE(editor.save());
+    };
+    editOut1(kOpen, at(11, 45));
+    EXPECT_FALSE(changes(kOpen, kClosed).any()) << "never exported: nothing to compare with";
+    exportDates(kOpen, kClosed);
+    EXPECT_FALSE(changes(kOpen, kClosed).any()) << "the conversion and the edit came before";
+
+    editOut1(kOpen, at(11, 30));
+    tables::ChangesSinceExport c = changes(kOpen, kClosed);
+    EXPECT_EQ(c.employees, 1);
+    EXPECT_EQ(c.batches, 0);
+    EXPECT_TRUE(tables::changesSinceExportText(c).startsWith(
+        "Les heures de 1 employé ont changé depuis l'exportation du "))
+        << tables::changesSinceExportText(c).toStdString();
+    EXPECT_FALSE(changes(kClosed, kClosed).any()) << "the other date did not change";
+
+    // A conversion that wrote days of both dates is one batch; a new export of one date leaves
+    // the other's changes standing.
+    ASSERT_TRUE(convert(1, kOpen, kClosed, kClosed.addDays(1)));
+    c = changes(kOpen, kClosed);
+    EXPECT_EQ(c.employees, 1);
+    EXPECT_EQ(c.batches, 1);
+    exportDates(kOpen, kOpen);
+    EXPECT_FALSE(changes(kOpen, kOpen).any());
+    c = changes(kOpen, kClosed);
+    EXPECT_EQ(c.employees, 0);
+    EXPECT_EQ(c.batches, 1);
+    EXPECT_TRUE(
+        tables::changesSinceExportText(c).startsWith("Des heures ont changé depuis l'exportation du "));
+
+    const QList<tables::JournalEntry> exports = entries({.operation = tables::JournalOperation::Export});
+    ASSERT_EQ(exports.size(), 2);
+    ASSERT_EQ(exports[0].changes.size(), 1);
+    EXPECT_EQ(exports[0].changes[0].before, "000001PG.int");
+    EXPECT_EQ(exports[0].changes[0].after, QString::fromLatin1(QByteArray::fromHex("00ff").toBase64()));
+    EXPECT_EQ(exports[0].reason, "paie-52 vers /x");
+}
+
+// The worklist shows punches that came in after their date was closed, as a line for the date;
+// a closed date without such punches has none.
+TEST_P(ClosingTest, TheWorklistShowsPunchesArrivedAfterTheClosing) {
+    EXPECT_EQ(close(kOpen, kClosed), 2);
+    const auto afterClosing = [&] {
+        punch::Revue revue(db);
+        revue.setPeriod({.branch = 1, .firstDate = kOpen, .lastDate = kClosed});
+        revue.setLongDayLimit(0);
+        EXPECT_TRUE(revue.run()) << revue.lastError().toStdString();
+        QMap<QDate, QString> out;
+        for (const punch::RevueLine& l : revue.lines())
+            if (l.reasons.contains(punch::RevueReason::AfterClosing)) {
+                EXPECT_EQ(l.employee, 0);
+                out[l.date] = l.name;
+            }
+        return out;
+    };
+    EXPECT_TRUE(afterClosing().isEmpty());
+    addPunch(1, 5001, kClosed, at(17, 5));
+    addPunch(1, 5001, kClosed, at(17, 10));
+    const QMap<QDate, QString> late = afterClosing();
+    EXPECT_EQ(late.keys(), QList<QDate>{kClosed});
+    EXPECT_EQ(late.value(kClosed), "2 poinçons importés après la clôture");
 }
 
 // Only the explicit purge removes entries: those made before the years kept, and it journals

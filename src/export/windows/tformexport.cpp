@@ -15,6 +15,7 @@
 #include "core/masterdata.h"
 #include "db/dbasefile.h"
 #include "tables/closeddates.h"
+#include "tables/exportjournal.h"
 #include "tables/journal.h"
 #include "ui/printwindow.h"
 #include "ui/prompts.h"
@@ -123,8 +124,14 @@ void TFormExport::ExportData(const ExportEnvironment& env) {
     if (isRunning())
         return;
     m_result = {};
+    m_journalError.clear();
     m_stop = false;
     const db::PeriodChoice selection = m_md.selection;
+    if (!confirmChangedHours(selection)) {
+        m_result = ExportResult::stoppedBeforeTheEnd();
+        finish({});
+        return;
+    }
     m_firstDate = selection.firstDate;
     const bool dated = selection.firstDate.isValid() && selection.lastDate.isValid() &&
                        selection.firstDate <= selection.lastDate;
@@ -150,7 +157,35 @@ void TFormExport::ExportData(const ExportEnvironment& env) {
                 m_hook(where);
             return !m_stop;
         });
+        // Once the files are in place, on the worker's own connection.
+        const ExportResult& r = m_result;
+        if (r.stopped || r.files.isEmpty() || r.checksums.size() != r.files.size())
+            return;
+        tables::Journal journal(db);
+        const tables::ExportRecord record{payrollFormatName(format),
+                                          selection.branch,
+                                          selection.firstDate,
+                                          selection.lastDate,
+                                          r.rows,
+                                          r.files,
+                                          r.checksums};
+        if (db::DbError e = tables::recordExport(db, journal, record))
+            m_journalError = e.message;
     });
+}
+
+bool TFormExport::confirmChangedHours(const db::PeriodChoice& selection) {
+    tables::ChangesSinceExport changes;
+    if (db::DbError e = tables::changesSinceExport(m_md.database(), selection.branch, selection.firstDate,
+                                                   selection.lastDate, &changes)) {
+        showFailure(e.message, {});
+        return false;
+    }
+    if (!changes.any())
+        return true;
+    return ui::prompts().question(
+        this, caption(m_format),
+        tables::changesSinceExportText(changes) + QStringLiteral("\nExporter quand même ?"));
 }
 
 void TFormExport::showProgress(const ExportProgress& where) {
@@ -215,6 +250,12 @@ void TFormExport::finish(const QString& openError) {
         // The table refused a row: the rows before it stay written.
         summary << QStringLiteral("L'exportation s'est arrêtée : %1 (%2)").arg(r.error, r.detail);
         ui::showError(this, r.error);
+    }
+    if (!m_journalError.isEmpty()) {
+        summary << QStringLiteral(
+                       "Les fichiers sont écrits, mais le journal n'a pu enregistrer l'exportation : %1")
+                       .arg(m_journalError);
+        ui::showError(this, summary.last());
     }
     m_summary->setText(summary.join(QLatin1Char('\n')));
     if (m_view)

@@ -72,6 +72,9 @@ private:
     // After a whole export: asks whether to close the branch's exported dates (those not closed
     // already) and says what was done under the summary.
     void offerClosing(const QStringList& files);
+    // Before an export: when hours of its dates changed since they were last exported, asks
+    // whether to export them anyway. False when the clerk says no (or the journal cannot be read).
+    bool confirmChangedHours(const db::PeriodChoice& selection);
 
     core::TMasterData& m_md;
     PayrollFormat m_format;
@@ -87,6 +90,7 @@ private:
     std::atomic_bool m_stop{false};
     std::function<void(const ExportProgress&)> m_hook;
     ExportResult m_result;  // written by the worker, read after it ended
+    QString m_journalError;  // the worker's, when the export's journal entry failed
 };
 
 // The format of the Paie évolutive window for an export kind ("PC", "52", "T", "F").

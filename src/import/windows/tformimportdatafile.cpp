@@ -22,6 +22,8 @@
 #include "db/database.h"
 #include "db/inputfile.h"
 #include "import/importdatafile.h"
+#include "tables/batchjournal.h"
+#include "tables/journal.h"
 #include "ui/prompts.h"
 
 namespace chronodex::import {
@@ -227,8 +229,20 @@ bool TFormImportDataFile::importShown() {
             m_running = nullptr;
         }
         const int imported = importer.imported(), refused = importer.refused();
-        const QString error = importer.lastError();
-        report([self, ok, imported, refused, error] { self->importFinished(ok, imported, refused, error); });
+        QString error = importer.lastError();
+        // The import has committed its batches: its entry comes after them, in its own transaction.
+        tables::Journal journal(db);
+        const tables::BatchPart part{path, importer.linesRead(), imported, refused, error};
+        bool done = ok;
+        if (db::DbError e = tables::recordImport(db, journal, {part})) {
+            done = false;
+            error = QStringLiteral(
+                        "Les poinçons sont importés, mais le journal n'a pu enregistrer l'importation : %1")
+                        .arg(e.message);
+        }
+        report([self, ok = done, imported, refused, error] {
+            self->importFinished(ok, imported, refused, error);
+        });
     });
     m_thread->start();
     return true;

@@ -55,7 +55,10 @@ TFormJournal::TFormJournal(core::TMasterData& md, QWidget* parent) : QWidget(par
     m_operation->addItem(QStringLiteral("Toutes"), QString());
     for (const QString& op : {tables::JournalOperation::Edit, tables::JournalOperation::Conversion,
                               tables::JournalOperation::Authorisation, tables::JournalOperation::Deletion,
-                              tables::JournalOperation::Closing, tables::JournalOperation::Reopening})
+                              tables::JournalOperation::Closing, tables::JournalOperation::Reopening,
+                              tables::JournalOperation::Export, tables::JournalOperation::Import,
+                              tables::JournalOperation::Restore, tables::JournalOperation::Migration,
+                              tables::JournalOperation::Purge})
         m_operation->addItem(op, op);
     m_show = new QPushButton(QStringLiteral("&Afficher"), this);
     m_show->setDefault(true);

@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include "../../support/demopunches.h"
 #include "../../support/windowtestsupport.h"
 #include "core/masterdata.h"
+#include "db/database.h"
 #include "export/windows/tformexport.h"
 #include "punch/converttopunch.h"
 #include "tables/closeddates.h"
@@ -231,6 +233,69 @@ private slots:
         int reopened = 0;
         QVERIFY(!closing.reopen(1, kMonday, kFriday, QStringLiteral("fin de l'essai"), &reopened));
         QCOMPARE(reopened, 5);
+    }
+
+    // Each export is journaled with the sum of its file; a day changed after the last export of
+    // its date makes the next export ask first, and a No writes nothing.
+    void anExportOfHoursChangedSinceTheLastOneAsksFirst() {
+        testing::RecordingPrompts prompts;
+        prompts.answer = false;  // no closing
+        const auto exports = [&] {
+            QList<tables::JournalEntry> entries;
+            [&] {
+                QVERIFY(!tables::Journal::read(m_md->database(), {.operation = QStringLiteral("Exportation")},
+                                               &entries));
+            }();
+            return entries;
+        };
+        exporting::TFormExport window(*m_md, PayrollFormat::Acomba);
+        QCOMPARE(runWindow(window, environment()), QString());
+        QCOMPARE(prompts.questions.size(), 1);  // the closing only
+        const QList<tables::JournalEntry> first = exports();
+        QVERIFY(!first.isEmpty());
+        const tables::JournalEntry& last = first.last();
+        QCOMPARE(last.from, kMonday);
+        QCOMPARE(last.changes.size(), 1);
+        QFile file(window.result().files.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(last.changes.first().after,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toBase64()));
+
+        {
+            // A day of employee 5 changed in the punch window, as its entry says.
+            db::Transaction transaction(m_md->database());
+            tables::Journal journal(m_md->database());
+            tables::JournalEntry edit;
+            edit.operation = tables::JournalOperation::Edit;
+            edit.branch = 1;
+            edit.date = kMonday.addDays(1);
+            edit.employee = 5;
+            edit.changes = {{QStringLiteral("Out1"), QStringLiteral("16:00:00"), QStringLiteral("16:30:00")}};
+            QVERIFY(!journal.write(edit));
+            QVERIFY(!transaction.commit());
+        }
+        const QStringList before = folderState(m_exportFolder);
+        exporting::TFormExport refused(*m_md, PayrollFormat::Acomba);
+        QSignalSpy ended(&refused, &core::ProcedureWindow::workEnded);
+        refused.ExportData(environment());
+        QCOMPARE(ended.size(), 1);  // ended at the question: nothing was started
+        QCOMPARE(prompts.questions.size(), 2);
+        QVERIFY2(prompts.questions.last().contains(
+                     QStringLiteral("Les heures de 1 employé ont changé depuis l'exportation du ")),
+                 qPrintable(prompts.questions.last()));
+        QVERIFY(refused.result().stopped);
+        QCOMPARE(folderState(m_exportFolder), before);
+        QCOMPARE(exports().size(), first.size());
+
+        prompts.answer = true;
+        exporting::TFormExport accepted(*m_md, PayrollFormat::Acomba);
+        QCOMPARE(runWindow(accepted, environment()), QString());
+        QCOMPARE(exports().size(), first.size() + 1);
+        tables::Journal journal(m_md->database());
+        tables::PeriodClosing closing(m_md->database(), journal);
+        int reopened = 0;
+        QVERIFY(!closing.reopen(1, kMonday, kFriday, QStringLiteral("fin de l'essai"), &reopened));
     }
 };
 
