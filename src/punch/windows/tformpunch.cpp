@@ -188,7 +188,10 @@ QWidget* TFormPunch::buildSearchBar() {
     const QString placeholders[3] = {formatText, QStringLiteral("Succ"), QStringLiteral("Num Emp")};
     for (int i = 0; i < 3; ++i) {
         m_search[i] = new PunchSearchBox(placeholders[i], bar);
-        m_search[i]->setMaximumWidth(i == 0 ? 90 : 70);
+        // Wide enough for its placeholder, which is the box's only caption.
+        const int width = std::max(i == 0 ? 90 : 70, m_search[i]->fontMetrics().horizontalAdvance(placeholders[i]) + 24);
+        m_search[i]->setMinimumWidth(width);
+        m_search[i]->setMaximumWidth(width);
         connect(m_search[i], &PunchSearchBox::typed, this, [this] { m_searchButton->setEnabled(true); });
         row->addWidget(m_search[i]);
         bindKeys(m_search[i]);
