@@ -61,7 +61,13 @@ TDlgEnterDate::TDlgEnterDate(TMasterData& md, const PeriodParts& parts, TBrDateF
     buildWindow();
 }
 
-TDlgEnterDate::~TDlgEnterDate() = default;
+TDlgEnterDate::~TDlgEnterDate() {
+    // QDialog's destructor hides the dialog, which takes the focus from a date field and makes it
+    // finish its editing: by then this part of the dialog is gone, so the fields no longer call it.
+    for (QLineEdit* date : m_dates)
+        if (date)
+            date->disconnect(this);
+}
 
 void TDlgEnterDate::buildWindow() {
     auto* keys = new ui::KeyNavigation(this);
