@@ -30,3 +30,26 @@ bool openInstallation(const char* command, db::Database& database, db::DateForma
     *dateFormat = db::DateFormat::fromSetting(format.isEmpty() ? QStringLiteral("j-m-a") : format);
     return true;
 }
+
+std::optional<int> masterDataProblem(const char* command, const db::AliasStore& aliases,
+                                     core::TMasterData& masterData) {
+    if (!masterData.tablesOpen()) {
+        const QString why = masterData.lastError().message;
+        return cliFailure(command, why.isEmpty()
+                                       ? cliText("l'alias QTA n'existe pas dans %1 ; lancez d'abord "
+                                                 "« chronodex-cli init DOSSIER »",
+                                                 "the alias QTA does not exist in %1; run "
+                                                 "'chronodex-cli init FOLDER' first")
+                                             .arg(aliases.settingsFile())
+                                       : why);
+    }
+    applyInstallationLanguage(masterData.database());
+    return std::nullopt;
+}
+
+std::optional<int> refuseSeveralBranches(const char* command, const QList<db::PeriodChoice>& choices) {
+    if (choices.size() > 1)
+        return cliUsageError(command, cliText("plusieurs succursales ont des dates de travail : donnez --branch",
+                                              "several branches have work dates: give --branch"));
+    return std::nullopt;
+}

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "clicommand.h"
+#include "clidata.h"
 #include "clilanguage.h"
 #include "cliparser.h"
 #include "cliperiod.h"
@@ -72,25 +73,14 @@ int runExportCommand(const QStringList& args) {
     if (db::DbError e = aliases.load())
         return cliFailure("export", e.message);
     core::TMasterData masterData(aliases);
-    if (!masterData.tablesOpen()) {
-        const QString why = masterData.lastError().message;
-        return cliFailure("export", why.isEmpty()
-                                        ? cliText("l'alias QTA n'existe pas dans %1 ; lancez d'abord "
-                                                  "« chronodex-cli init DOSSIER »",
-                                                  "the alias QTA does not exist in %1; run "
-                                                  "'chronodex-cli init FOLDER' first")
-                                              .arg(aliases.settingsFile())
-                                        : why);
-    }
-    applyInstallationLanguage(masterData.database());
+    if (const std::optional<int> status = masterDataProblem("export", aliases, masterData))
+        return *status;
     QList<db::PeriodChoice> choices;
     if (const std::optional<int> status =
             resolveSelection("export", masterData.database(), options, &choices))
         return *status;
-    if (choices.size() > 1)
-        return cliUsageError("export",
-                             cliText("plusieurs succursales ont des dates de travail : donnez --branch",
-                                     "several branches have work dates: give --branch"));
+    if (const std::optional<int> status = refuseSeveralBranches("export", choices))
+        return *status;
     if (choices.isEmpty())
         return cliFailure("export", cliText("aucune date de travail à exporter", "no work date to export"));
     const db::PeriodChoice selection = choices.first();

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "clicommand.h"
+#include "clidata.h"
 #include "clilanguage.h"
 #include "cliparser.h"
 #include "cliperiod.h"
@@ -172,25 +173,14 @@ int runReportCommand(const QStringList& args) {
     if (db::DbError e = aliases.load())
         return cliFailure("report", e.message);
     core::TMasterData masterData(aliases);
-    if (!masterData.tablesOpen()) {
-        const QString why = masterData.lastError().message;
-        return cliFailure("report", why.isEmpty()
-                                        ? cliText("l'alias QTA n'existe pas dans %1 ; lancez d'abord "
-                                                  "« chronodex-cli init DOSSIER »",
-                                                  "the alias QTA does not exist in %1; run "
-                                                  "'chronodex-cli init FOLDER' first")
-                                              .arg(aliases.settingsFile())
-                                        : why);
-    }
-    applyInstallationLanguage(masterData.database());
+    if (const std::optional<int> status = masterDataProblem("report", aliases, masterData))
+        return *status;
     QList<db::PeriodChoice> choices;
     if (const std::optional<int> status =
             resolveSelection("report", masterData.database(), options, &choices))
         return *status;
-    if (choices.size() > 1)
-        return cliUsageError("report",
-                             cliText("plusieurs succursales ont des dates de travail : donnez --branch",
-                                     "several branches have work dates: give --branch"));
+    if (const std::optional<int> status = refuseSeveralBranches("report", choices))
+        return *status;
     if (choices.isEmpty()) {
         // A list of employees, cards or labels needs no date: the branch alone is enough, the
         // installation's only one when none is given.
