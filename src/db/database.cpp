@@ -280,6 +280,11 @@ DbError Database::removeWhere(const TableDef& table, const Condition& where, std
     return m_backend ? m_backend->removeWhere(table, where, removed) : notOpenError();
 }
 
+DbError Database::removeReturning(const TableDef& table, const Condition& where, const QList<int>& fields,
+                                  QList<QList<Value>>* removed) {
+    return m_backend ? m_backend->removeReturning(table, where, fields, removed) : notOpenError();
+}
+
 DbError Database::emptyTable(const TableDef& table) {
     return m_backend ? m_backend->empty(table) : notOpenError();
 }

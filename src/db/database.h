@@ -96,6 +96,9 @@ public:
     // Removes the rows that pass `where` (a typed condition, its values bound); *removed counts
     // them when given.
     DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed = nullptr);
+    // Removes the rows that pass `where`; `removed` gets the values of `fields` of each one.
+    DbError removeReturning(const TableDef& table, const Condition& where, const QList<int>& fields,
+                            QList<QList<Value>>* removed);
     // One field set to one value in the rows of these primary keys (StoreBackend::setFieldByKeys).
     DbError setFieldByKeys(const TableDef& table, int field, const Value& value, const QList<QList<Value>>& keys);
     DbError emptyTable(const TableDef& table);

@@ -1556,6 +1556,37 @@ DbError PostgresBackend::removeWhere(const TableDef& t, const Condition& where, 
     return {};
 }
 
+DbError PostgresBackend::removeReturning(const TableDef& t, const Condition& where, const QList<int>& fields,
+                                         QList<QList<Value>>* removed) {
+    removed->clear();
+    QByteArray sql;
+    QList<Param> params;
+    if (DbError e = sqltext::compileCondition(t, where, kDialect, sql, params))
+        return e;
+    PgParams p;
+    for (const Param& param : std::as_const(params))
+        p.add(param.type, param.value);
+    QByteArray columns;
+    for (int f : fields)
+        columns += (columns.isEmpty() ? "" : ", ") + quoted(t.fields[f].name);
+    DbError error;
+    Result r(run(numbered("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql + " RETURNING " + columns), p,
+                 &error, messages::deletingFrom(t.fileName)));
+    noteOwnChange(t);
+    if (!r.pgResult)
+        return error;
+    const int rows = PQntuples(r.pgResult);
+    removed->reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        QList<Value> values;
+        values.reserve(fields.size());
+        for (int c = 0; c < fields.size(); ++c)
+            values.append(decode(t.fields[fields[c]].type, PQgetvalue(r.pgResult, i, c), PQgetlength(r.pgResult, i, c)));
+        removed->append(std::move(values));
+    }
+    return {};
+}
+
 DbError PostgresBackend::empty(const TableDef& t) {
     return removeWhere(t, Condition(), nullptr);
 }

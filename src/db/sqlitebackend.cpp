@@ -1193,6 +1193,41 @@ DbError SqliteBackend::removeWhere(const TableDef& t, const Condition& where, st
     return {};
 }
 
+DbError SqliteBackend::removeReturning(const TableDef& t, const Condition& where, const QList<int>& fields,
+                                       QList<QList<Value>>* removed) {
+    removed->clear();
+    beforeWrite();
+    QByteArray sql;
+    QList<Param> params;
+    if (DbError e = sqltext::compileCondition(t, where, kDialect, sql, params))
+        return e;
+    QByteArray columns;
+    for (int f : fields)
+        columns += (columns.isEmpty() ? "" : ", ") + quoted(t.fields[f].name);
+    DbError error;
+    sqlite3_stmt* s =
+        statement("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql + " RETURNING " + columns, &error);
+    if (!s)
+        return error;
+    sqlite3_clear_bindings(s);
+    for (int i = 0; i < params.size(); ++i)
+        bindStored(s, i + 1, params[i].type, params[i].value);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        QList<Value> values;
+        values.reserve(fields.size());
+        for (int c = 0; c < fields.size(); ++c)
+            values.append(readStored(s, c, t.fields[fields[c]].type));
+        removed->append(std::move(values));
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+        removed->clear();
+        return failure(messages::deletingFrom(t.fileName));
+    }
+    return {};
+}
+
 DbError SqliteBackend::empty(const TableDef& t) {
     return removeWhere(t, Condition(), nullptr);
 }

@@ -105,6 +105,8 @@ public:
     DbError update(const TableDef& table, const Row& row) override;
     DbError remove(const TableDef& table, std::int64_t rid) override;
     DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) override;
+    DbError removeReturning(const TableDef& table, const Condition& where, const QList<int>& fields,
+                            QList<QList<Value>>* removed) override;
     DbError empty(const TableDef& table) override;
     DbError begin() override;
     DbError beginSnapshot() override;

@@ -147,6 +147,11 @@ public:
                                    const QList<QList<Value>>& keys);
     virtual DbError remove(const TableDef& table, std::int64_t rid) = 0;
     virtual DbError removeWhere(const TableDef& table, const Condition& where, std::int64_t* removed) = 0;
+    // Removes the rows that pass `where` and gives, for each removed row, the values of `fields`
+    // in their order: what a caller that replaces rows must know of them comes back from the
+    // removal itself, without a read before it.
+    virtual DbError removeReturning(const TableDef& table, const Condition& where, const QList<int>& fields,
+                                    QList<QList<Value>>* removed) = 0;
     virtual DbError empty(const TableDef& table) = 0;
 
     // A write transaction: takes the write lock at once, so that a second program waits for it

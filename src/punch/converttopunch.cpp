@@ -4,6 +4,7 @@
 
 #include "calc/timevalue.h"
 #include "conversiondates.h"
+#include "handcorrection.h"
 #include "tables/importtable.h"
 
 namespace chronodex::punch {
@@ -127,8 +128,23 @@ db::DbError ConvertToPunch::clearDate(const QDate& date) {
     } targets[] = {{&m_punch, "Date_trav"}, {&m_retard, "Date_ret"}, {&m_hrsdept, "Date_per"}};
     for (const auto& t : targets) {
         const Condition where = Condition::eq(QString::fromLatin1(t.dateField), date) && branch && employees;
-        if (db::DbError e = m_db.removeWhere(t.table->def(), where, nullptr))
+        if (t.table != &m_punch) {
+            if (db::DbError e = m_db.removeWhere(t.table->def(), where, nullptr))
+                return e;
+            continue;
+        }
+        // The removal itself gives back what the journal must name of the days it replaces.
+        QList<int> fields{PunchCol::Num_emp};
+        fields.append(QList<int>(kHandSetFields.begin(), kHandSetFields.end()));
+        QList<QList<db::Value>> removed;
+        if (db::DbError e = m_db.removeReturning(t.table->def(), where, fields, &removed))
             return e;
+        m_replaced.clear();
+        for (const QList<db::Value>& day : std::as_const(removed)) {
+            const QString keyedIn = handSetText(t.table->def(), day.constData() + 1);
+            if (!keyedIn.isEmpty())
+                m_replaced.append({int(day[0].toInt()), keyedIn});
+        }
     }
     return {};
 }
@@ -237,6 +253,9 @@ db::DbError ConvertToPunch::convertDate(const QDate& date) {
     m_entry.left = int(m_leftClosed.size());
     if (db::DbError e = m_journal.recordBatch(m_entry))
         return e;
+    for (const Replaced& day : std::as_const(m_replaced))
+        if (db::DbError e = m_journal.recordReplaced(m_entry, date, day.employee, day.fields))
+            return e;
 
     Carried next;
     next.date = nextDate;

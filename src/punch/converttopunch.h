@@ -88,6 +88,8 @@ private:
     };
 
     db::DbError convertDate(const QDate& date);
+    // Removes the date's records of the period; the punch days that carried a hand correction
+    // are kept in m_replaced, for the date's lines of the journal.
     db::DbError clearDate(const QDate& date);
     // Reads the punches of the import filter and adds them to `rows`, all in key order.
     db::DbError fetchPunches(QList<db::Row>* rows);
@@ -107,6 +109,11 @@ private:
     db::Table m_import;
     db::Table m_mark;  // Import.DB, whose rejected punches are marked "E"
     db::Table m_punch;
+    struct Replaced {
+        int employee = 0;
+        QString fields;  // the hand-set fields with their values
+    };
+    QList<Replaced> m_replaced;  // of the date under way
     db::Table m_retard;
     db::Table m_hrsdept;
     calc::PunchDayEngine m_engine{calc::CalcVariant::Conversion};

@@ -8,6 +8,7 @@
 #include "calc/timevalue.h"
 #include "db/readscope.h"
 #include "db/table.h"
+#include "handcorrection.h"
 #include "masterlookup.h"
 #include "punchgroup.h"
 #include "tables/closeddates.h"
@@ -75,10 +76,6 @@ bool differsFromImport(const calc::PunchDayRecord& day, const ImportedDay& impor
         if (!sameTime(stored[i], fresh[i]))
             return true;
     return day.Pcn_manque != closed.Pcn_manque;
-}
-
-bool setByHand(const db::Value& v) {
-    return !v.isBlank() && v.toDouble() != 0;
 }
 
 }  // namespace
@@ -217,10 +214,10 @@ bool Revue::run() {
         // The conversion leaves these blank and rebuilds a date from its imported punches: a value
         // keyed in, times that differ from the punches, or a day without any, would be lost.
         const auto it = imported.find({cardNumber, day.Date_trav});
-        const bool byHand = setByHand(row.values[PunchCol::Min_extra]) ||
-                            setByHand(row.values[PunchCol::Ret_ent_man]) ||
-                            setByHand(row.values[PunchCol::Hrs_adj]) || it == imported.end() ||
-                            differsFromImport(day, it->second, model && model->CFj_auto);
+        const bool keyedIn = std::any_of(kHandSetFields.begin(), kHandSetFields.end(),
+                                         [&](int f) { return setByHand(row.values[f]); });
+        const bool byHand =
+            keyedIn || it == imported.end() || differsFromImport(day, it->second, model && model->CFj_auto);
         if (byHand)
             mark(l, RevueReason::HandCorrection);
     }

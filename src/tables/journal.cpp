@@ -145,6 +145,29 @@ db::DbError Journal::rewriteBatch(const JournalEntry& entry) {
     return m_db.backend().update(def, row);
 }
 
+db::DbError Journal::recordBatch(JournalEntry& entry) {
+    if (entry.number != 0)
+        return rewriteBatch(entry);
+    m_batchLines = 0;
+    return writeLines(entry, &m_batchRid);
+}
+
+db::DbError Journal::recordReplaced(const JournalEntry& batch, const QDate& date, int employee,
+                                    const QString& replaced) {
+    const db::TableDef& def = journalDef();
+    QList<db::Value> values = lineValues(batch, 0);
+    values[Ligne] = ++m_batchLines;
+    values[Date_trav] = date;
+    values[Num_emp] = employee;
+    values[Champ] = QStringLiteral("Correction");
+    values[Avant] = fitted(replaced, Avant);
+    for (int f = 0; f < values.size(); ++f)
+        if (db::DbError e = db::fitValue(def, f, values[f]))
+            return e;
+    db::Row row{0, std::move(values)};
+    return m_db.insertRow(def, row);
+}
+
 db::DbError Journal::finishBatch(JournalEntry& entry, int left) {
     if ((entry.number == 0 && left == 0) || entry.left == left)
         return {};
@@ -255,8 +278,14 @@ db::DbError Journal::read(db::Database& db, const JournalFilter& filter, QList<J
             e.reason = v[Motif].toText();
             out->append(e);
         }
-        if (v[Ligne].toInt() > 0)
-            out->last().changes.append({v[Champ].toText(), v[Avant].toText(), v[Apres].toText()});
+        if (v[Ligne].toInt() > 0) {
+            FieldChange c{v[Champ].toText(), v[Avant].toText(), v[Apres].toText()};
+            if (out->last().from.isValid()) {  // a batch's line names its own day
+                c.date = v[Date_trav].toDate();
+                c.employee = numberOr(v[Num_emp], -1);
+            }
+            out->last().changes.append(c);
+        }
     }
     return {};
 }

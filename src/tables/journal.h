@@ -29,6 +29,9 @@ struct FieldChange {
     QString field;
     QString before;
     QString after;
+    // A batch's line names the punch day it is about; a change of one day is the entry's day.
+    QDate date;
+    int employee = -1;
     bool operator==(const FieldChange&) const = default;
 };
 
@@ -97,9 +100,12 @@ public:
     db::DbError rewriteBatch(const JournalEntry& entry);
     // A batch's entry inside each of its transactions: written by the first, written again by
     // the later ones. A batch whose transaction rolls back stops there.
-    db::DbError recordBatch(JournalEntry& entry) {
-        return entry.number == 0 ? writeLines(entry, &m_batchRid) : rewriteBatch(entry);
-    }
+    db::DbError recordBatch(JournalEntry& entry);
+    // A line of a batch's entry (recorded already, in this transaction or an earlier one) that
+    // names a punch day whose hand correction the batch replaced: the day's date and employee,
+    // and `replaced`, the fields keyed in with their values. Written in the transaction that
+    // replaces the day.
+    db::DbError recordReplaced(const JournalEntry& batch, const QDate& date, int employee, const QString& replaced);
     // The end of a batch: closed dates that it left after its last transaction go into its
     // entry, in a transaction of its own (a batch that left closed dates and did nothing else
     // gets its entry here). Nothing is written when the entry says so already.
@@ -122,6 +128,7 @@ private:
     db::Database& m_db;
     JournalAuthor m_author;
     std::int64_t m_batchRid = 0;
+    int m_batchLines = 0;  // the last line of the batch's entry
 };
 
 }  // namespace chronodex::tables

@@ -252,6 +252,30 @@ TEST_P(ClosingTest, TheJournalOfADayIsTheSequenceOfItsChanges) {
     EXPECT_EQ(out1(day[2]).after, "11:30:00");
 }
 
+// A conversion rebuilds each day from its punches: its entry names, one line a day, exactly the
+// days whose hand correction it replaced, with the values that were keyed in.
+TEST_P(ClosingTest, AConversionNamesEachHandCorrectionItReplaces) {
+    addCard(1, 102, 5002, "JOUR");
+    for (double t : {at(8, 0), at(16, 0)})
+        addPunch(1, 5002, kOpen, t);
+    ASSERT_TRUE(convert(1, kOpen, kClosed, kClosed.addDays(1)));
+    edit("punch.DB", {1, kOpen, 1, 101, 10}, {{"Min_extra", 30}});
+    edit("punch.DB", {1, kClosed, 1, 101, 10}, {{"Ret_ent_man", 5}, {"Hrs_adj", 1}});
+    ASSERT_TRUE(convert(1, kOpen, kClosed, kClosed.addDays(1)));
+
+    const QList<tables::JournalEntry> conversions = entries({.operation = tables::JournalOperation::Conversion});
+    ASSERT_FALSE(conversions.isEmpty());
+    const tables::JournalEntry& last = conversions.last();
+    EXPECT_EQ(last.count, 3);
+    const QList<tables::FieldChange> expected = {
+        {"Correction", "Min_extra=30", {}, kOpen, 101},
+        {"Correction", "Ret_ent_man=5 Hrs_adj=1", {}, kClosed, 101},
+    };
+    EXPECT_EQ(last.changes, expected) << tables::journalText(conversions).toStdString();
+    // The conversion before any correction named none.
+    EXPECT_TRUE(conversions[conversions.size() - 2].changes.isEmpty());
+}
+
 TEST_P(ClosingTest, ClosingAndReopeningAreJournaledAndAReopeningNeedsAReason) {
     EXPECT_EQ(close(kOpen, kClosed, "paie de mars"), 2);
     EXPECT_EQ(close(kOpen, kClosed), 0);  // closed already: nothing done, nothing journaled
