@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "db/sqlitebackend.h"
 #include "db/table.h"
 #include "punch/converttopunch.h"
+#include "punch/handcorrection.h"
 #include "teststore.h"
 
 using namespace chronodex;
@@ -152,7 +154,15 @@ QByteArray insertSql(const db::TableDef& t) {
 
 // Binds plausible values of each field's stored kind: `n` varies the key fields.
 void bindRow(sqlite3_stmt* s, const db::TableDef& t, int n, std::int64_t julianDay, double time) {
+    const bool punchDays = t.fileName == QLatin1String("punch.DB");
     for (int i = 0; i < t.fields.size(); ++i) {
+        // A conversion writes the hand-set fields blank, so the next one finds no correction to
+        // name; the raw rows stand for its own and keep them blank too.
+        if (punchDays && std::find(punch::kHandSetFields.begin(), punch::kHandSetFields.end(), i) !=
+                             punch::kHandSetFields.end()) {
+            sqlite3_bind_int64(s, i + 1, db::SqliteBackend::kBlankInteger);
+            continue;
+        }
         switch (t.fields[i].type) {
             case db::FieldType::Alpha:
                 sqlite3_bind_text(s, i + 1, "JOUR", 4, SQLITE_STATIC);

@@ -1115,6 +1115,49 @@ DbError SqliteBackend::fetchByRid(const TableDef& t, std::int64_t rid, std::opti
 
 namespace {
 
+// The fields that `c` fixes by equality in every row it passes: the comparisons for equality
+// among the terms joined by "and" at its top.
+void fixedFields(const TableDef& t, const Condition& c, QSet<int>* out) {
+    if (c.kind() == Condition::Kind::And) {
+        for (const Condition& child : c.children())
+            fixedFields(t, child, out);
+    } else if (c.kind() == Condition::Kind::Compare && c.op() == Condition::Op::Eq) {
+        // A comparison without regard to case is made on a folded copy, which no index holds.
+        const int f = t.fieldIndex(c.fieldName());
+        if (f >= 0 && !(c.ignoresCase() && t.fields[f].type == FieldType::Alpha))
+            out->insert(f);
+    }
+}
+
+// " INDEXED BY <index>" for a removal whose condition fixes more leading fields of one index
+// than of any other; empty otherwise. Without statistics SQLite's planner prefers one equality
+// and a two-sided range to two equalities: a date's removal for a span of employees, fixed on
+// branch and date, then walked every date of the branch's employees, a cost that grew with the
+// store instead of with the date.
+QByteArray removalIndex(const TableDef& t, const Condition& where) {
+    QSet<int> fixed;
+    fixedFields(t, where, &fixed);
+    if (fixed.isEmpty())
+        return {};
+    QByteArray best;
+    int bestCount = 0;
+    bool tied = false;
+    for (const StoredIndex& ix : storedIndexes(t)) {
+        const QList<int>& order = ix.def->order.isEmpty() ? ix.def->fields : ix.def->order;
+        int count = 0;
+        while (count < order.size() && fixed.contains(order[count]))
+            ++count;
+        if (count > bestCount) {
+            best = ix.name;
+            bestCount = count;
+            tied = false;
+        } else if (count == bestCount) {
+            tied = true;
+        }
+    }
+    return bestCount > 0 && !tied ? " INDEXED BY " + quoted(QString::fromUtf8(best)) : QByteArray();
+}
+
 DbError writeFailure(SqliteBackend& store, int rc, const TableDef& t) {
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
         return {DbError::Code::KeyViolation, messages::keyViolation(t.fileName)};
@@ -1178,7 +1221,8 @@ DbError SqliteBackend::removeWhere(const TableDef& t, const Condition& where, st
     if (DbError e = sqltext::compileCondition(t, where, kDialect, sql, params))
         return e;
     DbError error;
-    sqlite3_stmt* s = statement("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql, &error);
+    sqlite3_stmt* s =
+        statement("DELETE FROM " + quoted(t.sqlName) + removalIndex(t, where) + " WHERE " + sql, &error);
     if (!s)
         return error;
     sqlite3_clear_bindings(s);
@@ -1206,7 +1250,8 @@ DbError SqliteBackend::removeReturning(const TableDef& t, const Condition& where
         columns += (columns.isEmpty() ? "" : ", ") + quoted(t.fields[f].name);
     DbError error;
     sqlite3_stmt* s =
-        statement("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql + " RETURNING " + columns, &error);
+        statement("DELETE FROM " + quoted(t.sqlName) + removalIndex(t, where) + " WHERE " + sql + " RETURNING " + columns,
+                  &error);
     if (!s)
         return error;
     sqlite3_clear_bindings(s);

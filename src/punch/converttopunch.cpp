@@ -1,5 +1,6 @@
 #include "converttopunch.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "calc/timevalue.h"
@@ -128,23 +129,23 @@ db::DbError ConvertToPunch::clearDate(const QDate& date) {
     } targets[] = {{&m_punch, "Date_trav"}, {&m_retard, "Date_ret"}, {&m_hrsdept, "Date_per"}};
     for (const auto& t : targets) {
         const Condition where = Condition::eq(QString::fromLatin1(t.dateField), date) && branch && employees;
-        if (t.table != &m_punch) {
-            if (db::DbError e = m_db.removeWhere(t.table->def(), where, nullptr))
+        if (t.table == &m_punch) {
+            // The days with a hand correction go first, and come back from their removal for the
+            // journal; nearly every date has none, so nothing else is read or handed back.
+            QList<int> fields{PunchCol::Num_emp};
+            fields.append(QList<int>(kHandSetFields.begin(), kHandSetFields.end()));
+            QList<QList<db::Value>> removed;
+            if (db::DbError e = m_db.removeReturning(t.table->def(), where && handCorrected(t.table->def()), fields, &removed))
                 return e;
-            continue;
+            m_replaced.clear();
+            for (const QList<db::Value>& day : std::as_const(removed))
+                m_replaced.append({int(day[0].toInt()), handSetText(t.table->def(), day.constData() + 1)});
+            // A removal gives its rows in the store's own order; the journal names them by employee.
+            std::sort(m_replaced.begin(), m_replaced.end(),
+                      [](const Replaced& a, const Replaced& b) { return a.employee < b.employee; });
         }
-        // The removal itself gives back what the journal must name of the days it replaces.
-        QList<int> fields{PunchCol::Num_emp};
-        fields.append(QList<int>(kHandSetFields.begin(), kHandSetFields.end()));
-        QList<QList<db::Value>> removed;
-        if (db::DbError e = m_db.removeReturning(t.table->def(), where, fields, &removed))
+        if (db::DbError e = m_db.removeWhere(t.table->def(), where, nullptr))
             return e;
-        m_replaced.clear();
-        for (const QList<db::Value>& day : std::as_const(removed)) {
-            const QString keyedIn = handSetText(t.table->def(), day.constData() + 1);
-            if (!keyedIn.isEmpty())
-                m_replaced.append({int(day[0].toInt()), keyedIn});
-        }
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 
+#include "db/condition.h"
 #include "db/table.h"
 #include "db/value.h"
 #include "punch/punchdaymapping.h"
@@ -17,6 +18,10 @@ inline constexpr std::array<int, 3> kHandSetFields = {PunchCol::Min_extra, Punch
 
 // Whether a value of one of those fields was keyed in.
 bool setByHand(const db::Value& v);
+
+// True for the punch days of `punchDays` with a value keyed in one of kHandSetFields: the same test as
+// setByHand, for a store to make.
+db::Condition handCorrected(const db::TableDef& punchDays);
 
 // The hand-set fields among `values` of a punch day of `punchDays` (the values of kHandSetFields, in its order) with their
 // values, "Min_extra=30 Hrs_adj=1"; empty when none was keyed in.

@@ -531,6 +531,48 @@ TEST_P(TableTest, BatchWorkRemovesWhatItsConditionChoosesAndCountsThem) {
     EXPECT_EQ(fresh.recordCount(), 0);
 }
 
+// A removal fixed on some leading key fields and spanning others (a date of a branch, every
+// employee) takes that date's rows and no other; one whose key text is compared without regard
+// to case finds its rows too.
+TEST_P(TableTest, RemovalsByKeyPrefixAndByTextInAnyCaseTakeTheirRowsOnly) {
+    Table days(db, "punch.DB");
+    ASSERT_FALSE(days.open());
+    const QDate first(2026, 3, 2);
+    for (int d = 0; d < 3; ++d)
+        for (int employee : {3, 5, 7})
+            addPunchDay(days, 1, first.addDays(d), employee, 7.5);
+    addPunchDay(days, 2, first.addDays(1), 5, 7.5);
+    std::int64_t removed = 0;
+    ASSERT_FALSE(db.removeWhere(days.def(),
+                                Condition::eq(QStringLiteral("Date_trav"), first.addDays(1)) &&
+                                    Condition::eq(QStringLiteral("Num_succ"), 1) &&
+                                    Condition::between(QStringLiteral("Num_emp"), 4, 999999),
+                                &removed));
+    EXPECT_EQ(removed, 2);
+    Table left(db, "punch.DB");
+    ASSERT_FALSE(left.open());
+    QList<QPair<int, int>> kept;  // (day, employee) of branch 1
+    for (bool ok = !left.first(); ok && !left.eof(); ok = !left.next())
+        if (left.value("Num_succ").toInt() == 1)
+            kept.append({int(first.daysTo(left.value("Date_trav").toDate())), int(left.value("Num_emp").toInt())});
+    EXPECT_EQ(kept, (QList<QPair<int, int>>{{0, 3}, {0, 5}, {0, 7}, {1, 3}, {2, 3}, {2, 5}, {2, 7}}));
+    EXPECT_EQ(left.recordCount(), 8);
+
+    Table models(db, "Model.DB");
+    ASSERT_FALSE(models.open());
+    for (const char* name : {"JOUR", "NUIT"}) {
+        ASSERT_FALSE(models.append());
+        ASSERT_FALSE(models.setValue("Num_succ", 1));
+        ASSERT_FALSE(models.setValue("Model", QString::fromLatin1(name)));
+        ASSERT_FALSE(models.post());
+    }
+    ASSERT_FALSE(db.removeWhere(models.def(),
+                                Condition::eq(QStringLiteral("Num_succ"), 1) &&
+                                    Condition::eq(QStringLiteral("Model"), QStringLiteral("jour")).ignoringCase(),
+                                &removed));
+    EXPECT_EQ(removed, 1);
+}
+
 TEST(ClosedDatabase, RefusesBatchWorkWithoutReachingAStore) {
     Database closed;
     const TableDef& def = *Catalogue::find(u"Departement.db");

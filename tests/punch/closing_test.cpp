@@ -260,7 +260,9 @@ TEST_P(ClosingTest, AConversionNamesEachHandCorrectionItReplaces) {
         addPunch(1, 5002, kOpen, t);
     ASSERT_TRUE(convert(1, kOpen, kClosed, kClosed.addDays(1)));
     edit("punch.DB", {1, kOpen, 1, 101, 10}, {{"Min_extra", 30}});
-    edit("punch.DB", {1, kClosed, 1, 101, 10}, {{"Ret_ent_man", 5}, {"Hrs_adj", 1}});
+    // A zero keyed in corrects nothing; a negative adjustment does.
+    edit("punch.DB", {1, kClosed, 1, 101, 10}, {{"Ret_ent_man", 5}, {"Hrs_adj", 1}, {"Min_extra", 0}});
+    edit("punch.DB", {1, kOpen, 1, 102, 10}, {{"Hrs_adj", -30}});
     ASSERT_TRUE(convert(1, kOpen, kClosed, kClosed.addDays(1)));
 
     const QList<tables::JournalEntry> conversions = entries({.operation = tables::JournalOperation::Conversion});
@@ -269,6 +271,7 @@ TEST_P(ClosingTest, AConversionNamesEachHandCorrectionItReplaces) {
     EXPECT_EQ(last.count, 3);
     const QList<tables::FieldChange> expected = {
         {"Correction", "Min_extra=30", {}, kOpen, 101},
+        {"Correction", "Hrs_adj=-30", {}, kOpen, 102},
         {"Correction", "Ret_ent_man=5 Hrs_adj=1", {}, kClosed, 101},
     };
     EXPECT_EQ(last.changes, expected) << tables::journalText(conversions).toStdString();
