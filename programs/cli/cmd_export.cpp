@@ -92,7 +92,7 @@ int runExportCommand(const QStringList& args) {
     if (db::DbError e = tables::changesSinceExport(masterData.database(), selection.branch,
                                                    selection.firstDate, selection.lastDate, &changes))
         return cliFailure("export", e.message);
-    const QString changedText = tables::changesSinceExportText(changes);
+    const QString changedText = tables::changesSinceExportText(changes, masterData.dateFormat());
     if (!changedText.isEmpty())
         cliErr() << "chronodex-cli export: " << changedText << Qt::endl;
     const exporting::ExportResult r =

@@ -370,7 +370,7 @@ DbError PunchEditor::history(QList<tables::JournalEntry>* out) {
 }
 
 QString PunchEditor::closedText() const {
-    return m_closing ? tables::ClosedDates::closedText(*m_closing) : QString();
+    return m_closing ? tables::ClosedDates::closedText(*m_closing, m_dateFormat) : QString();
 }
 
 // Neither the day as stored nor the day as typed may lie on a closed date; read inside the
@@ -385,7 +385,7 @@ DbError PunchEditor::refuseClosed(const RememberedKey& stored, const calc::Punch
             return e;
         if (closing)
             return {db::DbError::Code::StoreFailure,
-                    tables::ClosedDates::closedText(*closing) +
+                    tables::ClosedDates::closedText(*closing, m_dateFormat) +
                         QStringLiteral(" : la journée ne peut pas être modifiée.")};
     }
     return {};

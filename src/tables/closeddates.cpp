@@ -97,9 +97,9 @@ QList<ClosedDate> ClosedDates::all() const {
     return out;
 }
 
-QString ClosedDates::closedText(const ClosedDate& closed, const QString& dateFormat) {
+QString ClosedDates::closedText(const ClosedDate& closed, const db::DateFormat& dateFormat) {
     return QStringLiteral("Période clôturée le %1 à %2 par %3")
-        .arg(closed.closedAt.date().toString(dateFormat),
+        .arg(dateFormat.formatDate(closed.closedAt.date()),
              closed.closedAt.time().toString(QStringLiteral("HH:mm")),
              closed.user.isEmpty() ? QStringLiteral("(utilisateur inconnu)") : closed.user);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <map>
 
+#include "db/dateformat.h"
 #include "db/dberror.h"
 
 namespace chronodex::db {
@@ -41,9 +42,8 @@ public:
     QList<ClosedDate> all() const;
     bool isEmpty() const { return m_dates.empty(); }
 
-    // "Période clôturée le 02/01/2027 à 14:05 par marie", the date in `dateFormat` (QDate's).
-    static QString closedText(const ClosedDate& closed,
-                              const QString& dateFormat = QStringLiteral("dd/MM/yyyy"));
+    // "Période clôturée le 02-01-27 à 14:05 par marie", the date in the installation's format.
+    static QString closedText(const ClosedDate& closed, const db::DateFormat& dateFormat);
     // "3 dates clôturées n'ont pas été touchées"; empty for none.
     static QString untouchedText(int dates);
 

@@ -96,11 +96,11 @@ db::DbError changesSinceExport(db::Database& db, int branch, const QDate& from, 
     return {};
 }
 
-QString changesSinceExportText(const ChangesSinceExport& changes, const QString& dateFormat) {
+QString changesSinceExportText(const ChangesSinceExport& changes, const db::DateFormat& dateFormat) {
     if (!changes.any())
         return {};
     const QString since = QStringLiteral("depuis l'exportation du %1 à %2")
-                              .arg(changes.exportedAt.date().toString(dateFormat),
+                              .arg(dateFormat.formatDate(changes.exportedAt.date()),
                                    changes.exportedAt.time().toString(QStringLiteral("HH:mm")));
     const QString batches =
         changes.batches == 1

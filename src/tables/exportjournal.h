@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "db/dateformat.h"
 #include "db/dberror.h"
 
 namespace chronodex::db {
@@ -47,9 +48,8 @@ struct ChangesSinceExport {
 db::DbError changesSinceExport(db::Database& db, int branch, const QDate& from, const QDate& to,
                                ChangesSinceExport* out);
 
-// "Les heures de 4 employés ont changé depuis l'exportation du 02/01/2027 à 14:05."; empty when
-// nothing changed. `dateFormat` is QDate's.
-QString changesSinceExportText(const ChangesSinceExport& changes,
-                               const QString& dateFormat = QStringLiteral("dd/MM/yyyy"));
+// "Les heures de 4 employés ont changé depuis l'exportation du 02-01-27 à 14:05.", the date in
+// the installation's format; empty when nothing changed.
+QString changesSinceExportText(const ChangesSinceExport& changes, const db::DateFormat& dateFormat);
 
 }  // namespace chronodex::tables

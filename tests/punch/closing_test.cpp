@@ -347,9 +347,12 @@ TEST_P(ClosingTest, HoursChangedSinceTheirLastExportAreCountedByDate) {
     tables::ChangesSinceExport c = changes(kOpen, kClosed);
     EXPECT_EQ(c.employees, 1);
     EXPECT_EQ(c.batches, 0);
-    EXPECT_TRUE(tables::changesSinceExportText(c).startsWith(
-        "Les heures de 1 employé ont changé depuis l'exportation du "))
-        << tables::changesSinceExportText(c).toStdString();
+    // The date is written in the installation's format.
+    const db::DateFormat yearFirst = db::DateFormat::fromSetting(QStringLiteral("a/m/j"));
+    const QString text = tables::changesSinceExportText(c, yearFirst);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Les heures de 1 employé ont changé depuis l'exportation du %1 à ")
+                                    .arg(c.exportedAt.date().toString(QStringLiteral("yy/MM/dd")))))
+        << text.toStdString();
     EXPECT_FALSE(changes(kClosed, kClosed).any()) << "the other date did not change";
 
     // A conversion that wrote days of both dates is one batch; a new export of one date leaves
@@ -364,7 +367,7 @@ TEST_P(ClosingTest, HoursChangedSinceTheirLastExportAreCountedByDate) {
     EXPECT_EQ(c.employees, 0);
     EXPECT_EQ(c.batches, 1);
     EXPECT_TRUE(
-        tables::changesSinceExportText(c).startsWith("Des heures ont changé depuis l'exportation du "));
+        tables::changesSinceExportText(c, yearFirst).startsWith("Des heures ont changé depuis l'exportation du "));
 
     const QList<tables::JournalEntry> exports = entries({.operation = tables::JournalOperation::Export});
     ASSERT_EQ(exports.size(), 2);

@@ -185,7 +185,7 @@ bool TFormExport::confirmChangedHours(const db::PeriodChoice& selection) {
         return true;
     return ui::prompts().question(
         this, caption(m_format),
-        tables::changesSinceExportText(changes) + QStringLiteral("\nExporter quand même ?"));
+        tables::changesSinceExportText(changes, m_md.dateFormat()) + QStringLiteral("\nExporter quand même ?"));
 }
 
 void TFormExport::showProgress(const ExportProgress& where) {
