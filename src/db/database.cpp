@@ -293,6 +293,13 @@ DbError Database::plan(const Selection& selection, std::unique_ptr<CursorPlan>* 
     return m_backend ? m_backend->plan(selection, out) : notOpenError();
 }
 
+DbError Database::readInKeyOrder(const TableDef& table, const Condition& where, QList<Row>* rows) {
+    std::unique_ptr<CursorPlan> plan;
+    if (DbError e = this->plan(Selection{&table, table.primary.fields, where, &table.primary}, &plan))
+        return e;
+    return plan->fetchAll(rows);
+}
+
 std::optional<std::uint64_t> Database::transactionMark() {
     return m_backend ? m_backend->transactionMark() : std::nullopt;
 }

@@ -104,6 +104,9 @@ public:
     DbError emptyTable(const TableDef& table);
     // A plan that reads the rows of a selection, for a reader that walks many of them.
     DbError plan(const Selection& selection, std::unique_ptr<CursorPlan>* out);
+    // Every row of `table` that passes `where`, in primary key order: for the small tables read
+    // whole (closed dates, the journal).
+    DbError readInKeyOrder(const TableDef& table, const Condition& where, QList<Row>* rows);
     // Changes whenever anybody commits a write, when the store can tell (see StoreBackend).
     std::optional<std::uint64_t> transactionMark();
     // The table checked against its layout and keys, and rebuilt from what can be read of it.

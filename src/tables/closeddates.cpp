@@ -17,19 +17,6 @@ const db::TableDef& clotureDef() {
     return *db::Catalogue::find(u"Cloture.DB");
 }
 
-db::DbError readRows(db::Database& db, const db::TableDef& def, const Condition& where,
-                     QList<db::Row>* rows) {
-    db::Selection s;
-    s.table = &def;
-    s.order = def.primary.fields;
-    s.index = &def.primary;
-    s.where = where;
-    std::unique_ptr<db::CursorPlan> plan;
-    if (db::DbError e = db.plan(s, &plan))
-        return e;
-    return plan->fetchAll(rows);
-}
-
 Condition datesOf(int branch, const QDate& from, const QDate& to) {
     return Condition::eq(QStringLiteral("Num_succ"), branch) &&
            Condition::between(QStringLiteral("Date_trav"), from, to);
@@ -76,7 +63,7 @@ db::DbError countImports(db::Database& db, int branch, const QDate& date, int* o
 db::DbError ClosedDates::load(db::Database& db, int branch, const QDate& from, const QDate& to) {
     m_dates.clear();
     QList<db::Row> rows;
-    if (db::DbError e = readRows(db, clotureDef(), datesOf(branch, from, to), &rows))
+    if (db::DbError e = db.readInKeyOrder(clotureDef(), datesOf(branch, from, to), &rows))
         return e;
     for (const db::Row& r : std::as_const(rows)) {
         ClosedDate c = closedFromRow(r);

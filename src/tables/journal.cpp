@@ -242,17 +242,8 @@ db::DbError Journal::read(db::Database& db, const JournalFilter& filter, QList<J
         add(Condition::eq(QStringLiteral("Usager"), filter.user).ignoringCase());
     if (!filter.operation.isEmpty())
         add(Condition::eq(QStringLiteral("Operation"), filter.operation).ignoringCase());
-    const db::TableDef& def = journalDef();
-    db::Selection s;
-    s.table = &def;
-    s.order = def.primary.fields;
-    s.index = &def.primary;
-    s.where = where;
-    std::unique_ptr<db::CursorPlan> plan;
-    if (db::DbError e = db.plan(s, &plan))
-        return e;
     QList<db::Row> rows;
-    if (db::DbError e = plan->fetchAll(&rows))
+    if (db::DbError e = db.readInKeyOrder(journalDef(), where, &rows))
         return e;
     out->clear();
     for (const db::Row& r : std::as_const(rows)) {
