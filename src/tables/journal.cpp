@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 #include <QSysInfo>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 #include "db/catalogue.h"
 #include "db/database.h"
 #include "db/valuefit.h"
@@ -56,7 +61,18 @@ db::Value fitted(const QString& text, int field) {
 }  // namespace
 
 JournalAuthor JournalAuthor::current() {
-    QString user = qEnvironmentVariable("USER");
+    // The account the program runs under, as the system knows it: an environment without USER
+    // (a service, a cron job, su) would otherwise leave the journal without a name.
+    QString user;
+#ifdef Q_OS_UNIX
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+        user = QString::fromLocal8Bit(found->pw_name);
+#endif
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("USERNAME");
     return {user, QSysInfo::machineHostName(), QCoreApplication::applicationName()};

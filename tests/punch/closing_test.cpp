@@ -440,4 +440,21 @@ INSTANTIATE_TEST_SUITE_P(Stores, ClosingTest,
                              return storeKindName(std::get<0>(info.param));
                          });
 
+#ifdef Q_OS_UNIX
+// The journal names the account the program runs under even where the environment does not
+// (a service or a job started without USER).
+TEST(JournalAuthorTest, NamesTheAccountWithoutTheEnvironment) {
+    const QByteArray user = qgetenv("USER"), username = qgetenv("USERNAME");
+    qunsetenv("USER");
+    qunsetenv("USERNAME");
+    const tables::JournalAuthor author = tables::JournalAuthor::current();
+    if (!user.isEmpty())
+        qputenv("USER", user);
+    if (!username.isEmpty())
+        qputenv("USERNAME", username);
+    EXPECT_FALSE(author.user.isEmpty());
+    EXPECT_FALSE(author.host.isEmpty());
+}
+#endif
+
 }  // namespace

@@ -25,7 +25,7 @@ TFormCloture::TFormCloture(core::TMasterData& md, QWidget* parent) : QWidget(par
     m_result = new QLabel(this);
     m_result->setWordWrap(true);
     m_closeDates = new QPushButton(QStringLiteral("&Clôturer"), this);
-    m_reopen = new QPushButton(QStringLiteral("&Rouvrir"), this);
+    m_reopen = new QPushButton(QStringLiteral("Ro&uvrir"), this);
     m_quit = new QPushButton(QStringLiteral("&Fermer"), this);
 
     auto* form = new QFormLayout;

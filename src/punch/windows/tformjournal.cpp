@@ -60,7 +60,7 @@ TFormJournal::TFormJournal(core::TMasterData& md, QWidget* parent) : QWidget(par
                               tables::JournalOperation::Restore, tables::JournalOperation::Migration,
                               tables::JournalOperation::Purge})
         m_operation->addItem(op, op);
-    m_show = new QPushButton(QStringLiteral("&Afficher"), this);
+    m_show = new QPushButton(QStringLiteral("A&fficher"), this);
     m_show->setDefault(true);
     m_grid = new QTableWidget(0, int(kColumns.size()), this);
     m_grid->setHorizontalHeaderLabels(kColumns);
@@ -74,10 +74,14 @@ TFormJournal::TFormJournal(core::TMasterData& md, QWidget* parent) : QWidget(par
     dates->addWidget(m_from);
     dates->addWidget(new QLabel(QStringLiteral("au"), this));
     dates->addWidget(m_to);
-    filters->addRow(QStringLiteral("&Dates du :"), dates);
+    dates->addStretch(1);
+    // A row of several fields gets no buddy from the form: the label names its first field.
+    auto* datesLabel = new QLabel(QStringLiteral("&Dates du :"), this);
+    datesLabel->setBuddy(m_from);
+    filters->addRow(datesLabel, dates);
     filters->addRow(QStringLiteral("&Employé :"), m_employee);
     filters->addRow(QStringLiteral("&Usager :"), m_user);
-    filters->addRow(QStringLiteral("&Opération :"), m_operation);
+    filters->addRow(QStringLiteral("Opératio&n :"), m_operation);
     auto* top = new QHBoxLayout;
     top->addLayout(filters);
     top->addWidget(m_show, 0, Qt::AlignBottom);
@@ -97,6 +101,8 @@ TFormJournal* TFormJournal::open(core::TMasterData& md, QMdiArea* frame) {
     QMdiSubWindow* sub = frame->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(window->windowTitle());
+    // The sub-window takes the size the window asked for, the whole grid at once when there is room.
+    sub->resize(window->size().grownBy(sub->contentsMargins()).boundedTo(frame->viewport()->size()));
     sub->show();
     frame->setActiveSubWindow(sub);
     window->setFocus();

@@ -200,7 +200,7 @@ QWidget* TFormPunch::buildSearchBar() {
     m_searchButton->setEnabled(false);
     connect(m_searchButton, &QPushButton::clicked, this, &TFormPunch::BtnSearchClick);
     row->addWidget(m_searchButton);
-    m_historyButton = new QPushButton(QStringLiteral("&Historique"), bar);
+    m_historyButton = new QPushButton(QStringLiteral("Hi&storique"), bar);
     connect(m_historyButton, &QPushButton::clicked, this, &TFormPunch::BtnHistoryClick);
     row->addWidget(m_historyButton);
     return bar;

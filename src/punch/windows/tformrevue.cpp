@@ -31,7 +31,7 @@ TFormRevue::TFormRevue(core::TMasterData& md, QMdiArea* frame, core::TBrDateForm
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_view->verticalHeader()->hide();
     m_count = new QLabel(this);
-    auto* again = new QPushButton(QStringLiteral("&Actualiser"), this);
+    auto* again = new QPushButton(QStringLiteral("A&ctualiser"), this);
     connect(again, &QPushButton::clicked, this, [this] { refresh(); });
     // Enter, as a double click, opens the day.
     connect(m_view, &QAbstractItemView::activated, this,

@@ -40,7 +40,7 @@ TFormCalendar::TFormCalendar(CalendarKind kind, const QDate& today, const QDate&
     ui::paintBackground(this, ui::lightBlue());
     auto* prior = new QPushButton(QStringLiteral("◀"), this);
     auto* next = new QPushButton(QStringLiteral("▶"), this);
-    auto* home = new QPushButton(QStringLiteral("&Aujourd'hui"), this);
+    auto* home = new QPushButton(QStringLiteral("A&ujourd'hui"), this);
     prior->setToolTip(QStringLiteral("Page précédente (Page préc.)"));
     next->setToolTip(QStringLiteral("Page suivante (Page suiv.)"));
     for (QPushButton* b : {prior, next, home})
