@@ -84,8 +84,7 @@ int sageDayOfWeek(const QDate& date) {
 
 ExportResult SageExport::run(const db::PeriodChoice& s) {
     if (!m_env.exportFolder)
-        return ExportResult::failure(kPathErrorText,
-                                     QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
+        return ExportResult::failure(kPathErrorText, missingExportAliasText());
     const QString file = handoverFileIn(*m_env.exportFolder);
 
     // By work date, then employee, then start of day.
