@@ -143,7 +143,7 @@ ExportResult SageExport::run(const db::PeriodChoice& s) {
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (db::DbError refused = db::DbaseFile::checkRow(rows[i])) {
             result.error = refused.message;
-            result.detail = QStringLiteral("employee %1 on %2")
+            result.detail = QStringLiteral("employé %1 le %2")
                                 .arg(qint64(rows[i].NOEMP01))
                                 .arg(rows[i].DATEP01.toString(Qt::ISODate));
             fitting = i;
