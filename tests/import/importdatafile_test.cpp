@@ -216,6 +216,60 @@ TEST_F(ImportDataFileTest, FileThatIsNoPunchDataFileSaysSo) {
     }
 }
 
+// The whole refusal a clerk reads, for each way the reader stops: the file, the line, the field
+// and the value, in French.
+struct RefusalTextCase {
+    const char* name;
+    QByteArray text;    // the file's content after one good line
+    bool stopFirst;     // the stop is asked for before the import starts
+    const char* after;  // the message after the file's path
+};
+
+class RefusalTextTest : public ImportDataFileTest, public testing::WithParamInterface<RefusalTextCase> {};
+
+TEST_P(RefusalTextTest, NamesFileLineAndFieldInFrench) {
+    const QString file = write("refus.dat", line(1, 1, "261201", "0800") + GetParam().text);
+    if (GetParam().stopFirst)
+        importer->requestStop();
+    EXPECT_FALSE(importer->ImportData(file));
+    EXPECT_EQ(importer->lastError(), file + QString::fromUtf8(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusalTextTest,
+    testing::Values(
+        RefusalTextCase{"BadBranch",
+                        R"("@","001","1x","261201","0800","0","0","2","0","","0","","","")"
+                        "\r\n",
+                        false, ", ligne 2 : champ 3 (Num_succ) : « 1x » n'est pas un nombre entier valide"},
+        RefusalTextCase{"BadDate",
+                        R"("@","001","1","261301","0800","0","0","2","0","","0","","","")"
+                        "\r\n",
+                        false,
+                        ", ligne 2 : champ 4 (Date_trav) : « 261301 » n'est pas une date aammjj valide"},
+        RefusalTextCase{"BadTime",
+                        R"("@","001","1","261201","0860","0","0","2","0","","0","","","")"
+                        "\r\n",
+                        false, ", ligne 2 : champ 5 (Punch_time) : « 0860 » n'est pas une heure hhmm valide"},
+        RefusalTextCase{"IncompleteLine",
+                        R"("@","001","1")"
+                        "\r\n",
+                        false,
+                        ", ligne 2 : ligne de poinçons incomplète (elle a 3 champs au lieu des 14 d'une "
+                        "ligne de poinçons)"},
+        RefusalTextCase{"StopAsked", {}, true, " : import arrêté à la demande avant la ligne 1"}),
+    [](const testing::TestParamInfo<RefusalTextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImportDataFileTest, FirstLineThatIsNoPunchLineNamesTheFileAsNoPunchDataFile) {
+    const QString file = write("notes.dat", "Employee,Card,Hours\r\n");
+    EXPECT_FALSE(importer->ImportData(file));
+    EXPECT_EQ(importer->lastError(),
+              file + QString::fromUtf8(
+                         " n'est pas un fichier de poinçons : la ligne 1 n'est pas faite de 14 champs "
+                         "entre guillemets séparés par des virgules (le champ 1 ne commence pas par "
+                         "un guillemet)"));
+}
+
 // Each line end a file may carry: CR LF as the polling session writes, LF, and CR alone.
 TEST_F(ImportDataFileTest, EveryLineEndIsRead) {
     int branch = 0;
