@@ -164,7 +164,7 @@ QString lastError;
 void reportBackupErrors(TBackupFile& engine, const char* command) {
     engine.setOnError([command](TBackupFile* sender, int, const QString& text) {
         const QString detail = sender->ErrorDetail();
-        lastError = detail.isEmpty() ? text : text + QStringLiteral(": ") + detail;
+        lastError = detail.isEmpty() ? text : text + QStringLiteral(" : ") + detail;
         // The JSON result, printed once the run has ended, carries the reason.
         const bool json = cliJson();
         cliSetJson(false);

@@ -3,6 +3,7 @@
 #include "calc/punchdayengine.h"
 #include "calc/punchdayjson.h"
 #include "clicommand.h"
+#include "clilanguage.h"
 #include "cliparser.h"
 
 using namespace chronodex::calc;
@@ -108,7 +109,8 @@ int runCalcCommand(const QStringList& args) {
 
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
-        return cliFailure(kName, QStringLiteral("cannot read standard input"));
+        return cliFailure(kName,
+                          cliText("impossible de lire l'entrée standard", "cannot read standard input"));
     // One more byte than allowed tells a longer input without reading it all.
     QByteArray input;
     while (input.size() <= PunchDayJson::kMaxInputBytes) {
@@ -118,7 +120,8 @@ int runCalcCommand(const QStringList& args) {
         input += part;
     }
     if (in.error() != QFileDevice::NoError)
-        return cliFailure(kName, QStringLiteral("cannot read standard input"));
+        return cliFailure(kName,
+                          cliText("impossible de lire l'entrée standard", "cannot read standard input"));
     if (input.size() > PunchDayJson::kMaxInputBytes)
         return cliUsageError(kName, QStringLiteral("l'entrée standard dépasse %1 octets : ce n'est pas un "
                                                    "jour de poinçons en JSON, rien n'est lu au-delà")

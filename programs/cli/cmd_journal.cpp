@@ -22,7 +22,8 @@ const char* const kUsage =
     "Suppression, Clôture, Réouverture, Purge. Dates are YYYY-MM-DD. --purge-years\n"
     "removes the entries made more than N years ago (N from 1) and journals the purge.\n";
 
-const char* const kFilterOptions[] = {"from", "to", "changed-from", "changed-to", "branch", "emp", "user", "operation"};
+const char* const kFilterOptions[] = {"from",   "to",  "changed-from", "changed-to",
+                                      "branch", "emp", "user",         "operation"};
 
 }  // namespace
 
@@ -40,16 +41,23 @@ int runJournalCommand(const QStringList& args) {
         const QString option = QString::fromLatin1(name);
         if (!parser.isSet(option))
             continue;
-        QString wrong;
-        tables::takeJournalOption(QStringLiteral("--") + option, parser.value(option), &filter, &wrong);
-        if (!wrong.isEmpty())
-            return cliUsageError("journal", wrong);
+        const QString value = parser.value(option);
+        tables::JournalOptionFault fault = tables::JournalOptionFault::None;
+        tables::takeJournalOption(QStringLiteral("--") + option, value, &filter, &fault);
+        if (fault == tables::JournalOptionFault::NotADate)
+            return cliUsageError("journal", cliText("--%1 « %2 » n'est pas une date AAAA-MM-JJ",
+                                                    "--%1 \"%2\" is not a date YYYY-MM-DD")
+                                                .arg(option, value));
+        if (fault == tables::JournalOptionFault::NotAWholeNumber)
+            return cliUsageError("journal", cliText("--%1 « %2 » n'est pas un nombre entier à partir de 0",
+                                                    "--%1 \"%2\" is not a whole number from 0")
+                                                .arg(option, value));
     }
     std::optional<int> purgeYears;
     if (parser.isSet(QStringLiteral("purge-years"))) {
         int years = 0;
-        if (const QString problem =
-                cliNumberProblem(QStringLiteral("--purge-years"), parser.value(QStringLiteral("purge-years")), &years);
+        if (const QString problem = cliNumberProblem(QStringLiteral("--purge-years"),
+                                                     parser.value(QStringLiteral("purge-years")), &years);
             !problem.isEmpty())
             return cliUsageError("journal", problem);
         if (years < 1)

@@ -23,9 +23,10 @@ int main(int argc, char** argv) {
     }
     for (const QByteArray& record : options.records) {
         if (CalculateBCC(record) < 0x30)
-            std::fprintf(stderr,
-                         "clocksim: the record %s has a check byte below 0x30; the computer refuses it\n",
-                         record.constData());
+            std::fprintf(
+                stderr,
+                "clocksim: l'enregistrement %s a un octet de contrôle sous 0x30 ; l'ordinateur le refuse\n",
+                record.constData());
     }
     SimLine line;
     const bool opened = options.device.isEmpty() ? line.openPseudoTerminal(error)

@@ -10,7 +10,8 @@
 namespace {
 
 QString systemError(const char* what) {
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 : %2").arg(QString::fromUtf8(what),
+                                         QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 bool makeRaw(int fd, speed_t speed) {
@@ -57,18 +58,18 @@ SimLine::~SimLine() {
 bool SimLine::openPseudoTerminal(QString& error) {
     m_fd = posix_openpt(O_RDWR | O_NOCTTY);
     if (m_fd < 0 || grantpt(m_fd) != 0 || unlockpt(m_fd) != 0) {
-        error = systemError("cannot create a pseudo-terminal");
+        error = systemError("impossible de créer un pseudo-terminal");
         return false;
     }
     const char* name = ptsname(m_fd);
     if (!name) {
-        error = systemError("cannot name the pseudo-terminal");
+        error = systemError("impossible de nommer le pseudo-terminal");
         return false;
     }
     m_path = QString::fromLocal8Bit(name);
     m_peerFd = ::open(name, O_RDWR | O_NOCTTY);
     if (m_peerFd < 0 || !makeRaw(m_peerFd, 0)) {
-        error = systemError("cannot set the pseudo-terminal raw");
+        error = systemError("impossible de mettre le pseudo-terminal en mode brut");
         return false;
     }
     return true;
@@ -82,7 +83,7 @@ bool SimLine::openDevice(const QString& device, int baud, QString& error) {
     }
     m_path = device;
     if (!makeRaw(m_fd, speedOf(baud == 0 ? 9600 : baud))) {
-        error = systemError("cannot set the device raw");
+        error = systemError("impossible de mettre le périphérique en mode brut");
         return false;
     }
     return true;

@@ -20,7 +20,8 @@ bool parseList(const QString& text, QSet<int>& numbers) {
 bool readRecords(const QString& path, QByteArrayList& records, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the records file %1: %2").arg(path, file.errorString());
+        error = QStringLiteral("impossible de lire le fichier des enregistrements %1 : %2")
+                    .arg(path, file.errorString());
         return false;
     }
     for (QByteArray line : file.readAll().split('\n')) {
@@ -97,7 +98,8 @@ bool parseSimOptions(const QStringList& arguments, SimOptions& options, QString&
     if (parser.isSet(generate)) {
         const int n = parser.value(generate).toInt(&ok);
         if (!ok || n < 0) {
-            error = QStringLiteral("--generate wants a count, not %1").arg(parser.value(generate));
+            error = QStringLiteral("--generate attend un nombre d'enregistrements, pas %1")
+                        .arg(parser.value(generate));
             return false;
         }
         options.records += generatedRecords(n);
@@ -106,14 +108,15 @@ bool parseSimOptions(const QStringList& arguments, SimOptions& options, QString&
     if (parser.isSet(baud)) {
         options.baud = parser.value(baud).toInt(&ok);
         if (!ok || options.baud <= 0) {
-            error = QStringLiteral("--baud wants a positive rate, not %1").arg(parser.value(baud));
+            error = QStringLiteral("--baud attend une vitesse positive, pas %1").arg(parser.value(baud));
             return false;
         }
     }
     if (parser.isSet(sessions)) {
         options.sessions = parser.value(sessions).toInt(&ok);
         if (!ok || options.sessions < 0) {
-            error = QStringLiteral("--sessions wants a count, not %1").arg(parser.value(sessions));
+            error = QStringLiteral("--sessions attend un nombre de dialogues, pas %1")
+                        .arg(parser.value(sessions));
             return false;
         }
     }
@@ -129,7 +132,7 @@ bool parseSimOptions(const QStringList& arguments, SimOptions& options, QString&
                                                                       {&longPacket, &options.longPacket}};
     for (const auto& [option, set] : lists) {
         if (parser.isSet(*option) && !parseList(parser.value(*option), *set)) {
-            error = QStringLiteral("--%1 wants numbers from 1 separated by commas, not %2")
+            error = QStringLiteral("--%1 attend des numéros à partir de 1 séparés par des virgules, pas %2")
                         .arg(option->names().first(), parser.value(*option));
             return false;
         }

@@ -50,7 +50,7 @@ int pollTimeScale(QTextStream& err) {
     if (ok && scale >= 1 && scale <= 1000)
         return scale;
     err << "poll: " << kTimeScaleVariable << "=\"" << text
-        << "\" is no whole number from 1 to 1000; ignored\n";
+        << "\" n'est pas un nombre entier de 1 à 1000 ; la valeur est ignorée\n";
     return 1;
 }
 
@@ -75,7 +75,7 @@ int runPollProgram(const QStringList& arguments) {
         return PollExit::Usage;
     }
     if (commandLine.mode == PollCommandLine::Mode::Interactive) {
-        err << "poll: the interactive clock list needs a display\n" << kUsage;
+        err << "poll: la liste des horloges s'ouvre dans une fenêtre, il faut un écran\n" << kUsage;
         return PollExit::Usage;
     }
 
@@ -83,24 +83,25 @@ int runPollProgram(const QStringList& arguments) {
     const QString settingsFile = chronodex::db::installationSettingsPath();
     AliasStore aliases(settingsFile);
     if (auto e = aliases.load()) {
-        err << "poll: cannot read the installation settings " << settingsFile << ": " << e.message << '\n';
+        err << "poll: impossible de lire les réglages d'installation " << settingsFile << " : " << e.message
+            << '\n';
         return PollExit::DataProblem;
     }
     TMasterData masterData(aliases);
     if (!masterData.AliasQTAExist()) {
-        err << "poll: the alias " << kAlias << " is not defined in " << settingsFile
-            << "; create it with the main program or the alias tool first\n";
+        err << "poll: l'alias " << kAlias << " n'est pas défini dans " << settingsFile
+            << " ; créez-le d'abord avec le programme principal ou l'outil des alias\n";
         return PollExit::DataProblem;
     }
     if (!masterData.tablesOpen()) {
-        err << "poll: cannot open the data folder of the alias " << kAlias << " (" << masterData.DataFolder
-            << "): " << masterData.lastError().message << '\n';
+        err << "poll: impossible d'ouvrir le dossier de données de l'alias " << kAlias << " ("
+            << masterData.DataFolder << ") : " << masterData.lastError().message << '\n';
         return PollExit::DataProblem;
     }
     TablePollStore store(masterData.database());
     if (!store.checkTables()) {
-        err << "poll: cannot read the tables of " << masterData.DataFolder << ": " << store.lastError()
-            << '\n';
+        err << "poll: impossible de lire les tables de " << masterData.DataFolder << " : "
+            << store.lastError() << '\n';
         return PollExit::DataProblem;
     }
 

@@ -56,7 +56,7 @@ RestoredFile::Status openFolders(const QString& start, const QStringList& parts,
     walk.fd = ::open(encoded(start).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     walk.path = start == QLatin1String("/") ? QString() : start;
     if (walk.fd < 0) {
-        *why = start + QStringLiteral(": ") + systemMessage(errno);
+        *why = start + QStringLiteral(" : ") + systemMessage(errno);
         return RestoredFile::Status::NoFolder;
     }
     for (int i = 0; i + 1 < parts.size(); ++i) {
@@ -70,10 +70,10 @@ RestoredFile::Status openFolders(const QString& start, const QStringList& parts,
             struct stat info {};
             if (::fstatat(walk.fd, part.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(info.st_mode)) {
-                *why = walk.path + QStringLiteral(" is a symbolic link");
+                *why = walk.path + QStringLiteral(" est un lien symbolique");
                 return RestoredFile::Status::Refused;
             }
-            *why = walk.path + QStringLiteral(": ") + systemMessage(error);
+            *why = walk.path + QStringLiteral(" : ") + systemMessage(error);
             return RestoredFile::Status::NoFolder;
         }
         ::close(walk.fd);
@@ -89,11 +89,11 @@ RestoredFile::Status lookAtTarget(int folderFd, const QString& path, const QStri
     if (!exists)
         return RestoredFile::Status::Ok;
     if (S_ISLNK(info.st_mode)) {
-        *why = path + QStringLiteral(" is a symbolic link");
+        *why = path + QStringLiteral(" est un lien symbolique");
         return RestoredFile::Status::Refused;
     }
     if (!S_ISREG(info.st_mode)) {
-        *why = path + QStringLiteral(" is not a plain file");
+        *why = path + QStringLiteral(" n'est pas un fichier ordinaire");
         return RestoredFile::Status::Refused;
     }
     return RestoredFile::Status::Ok;
@@ -128,7 +128,7 @@ RestoredFile::Status RestoredFile::inspect(const QString& base, const QString& t
     QStringList parts;
     splitTarget(base, target, start, parts);
     if (parts.isEmpty()) {
-        *why = target + QStringLiteral(" is not a file name");
+        *why = target + QStringLiteral(" n'est pas un nom de fichier");
         return Status::Refused;
     }
     Walk walk;
@@ -150,7 +150,7 @@ RestoredFile::Status RestoredFile::create(const QString& base, const QString& ta
     QStringList parts;
     splitTarget(base, target, start, parts);
     if (parts.isEmpty()) {
-        *why = target + QStringLiteral(" is not a file name");
+        *why = target + QStringLiteral(" n'est pas un nom de fichier");
         return Status::Refused;
     }
     if (!base.isEmpty() && start != QLatin1String("/")) {
@@ -159,7 +159,7 @@ RestoredFile::Status RestoredFile::create(const QString& base, const QString& ta
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(encoded(start).toStdString()), error);
         if (error) {
-            *why = start + QStringLiteral(": ") + QString::fromLocal8Bit(error.message());
+            *why = start + QStringLiteral(" : ") + QString::fromLocal8Bit(error.message());
             return Status::NoFolder;
         }
     }
@@ -178,7 +178,8 @@ RestoredFile::Status RestoredFile::create(const QString& base, const QString& ta
         m_fd = ::openat(walk.fd, encoded(m_temporaryName).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && (errno != EEXIST || attempt == 10)) {
-            *why = target + QStringLiteral(": cannot create a file beside it: ") + systemMessage(errno);
+            *why =
+                target + QStringLiteral(" : impossible de créer un fichier à côté : ") + systemMessage(errno);
             return Status::Failed;
         }
         if (m_fd >= 0 && !chronodex::fileio::LeftoverFiles::markInUse(m_fd)) {
@@ -207,7 +208,8 @@ bool RestoredFile::write(const char* data, qint64 size, QString* why) {
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            *why = m_target + QStringLiteral(": writing the restored file failed: ") + systemMessage(errno);
+            *why = m_target + QStringLiteral(" : l'écriture du fichier restauré a échoué : ") +
+                   systemMessage(errno);
             return false;
         }
         data += written;
@@ -218,7 +220,8 @@ bool RestoredFile::write(const char* data, qint64 size, QString* why) {
 
 bool RestoredFile::finish(const QDateTime& modified, QString* why) {
     if (::fsync(m_fd) != 0) {
-        *why = m_target + QStringLiteral(": writing the restored file failed: ") + systemMessage(errno);
+        *why =
+            m_target + QStringLiteral(" : l'écriture du fichier restauré a échoué : ") + systemMessage(errno);
         return false;
     }
     if (modified.isValid()) {
@@ -233,7 +236,7 @@ bool RestoredFile::commit(QString* why) {
     // renameat replaces the name itself: a link put there meanwhile is replaced, not followed.
     if (::renameat(m_folderFd, encoded(m_temporaryName).constData(), m_folderFd,
                    encoded(m_name).constData()) != 0) {
-        *why = m_target + QStringLiteral(": ") + systemMessage(errno);
+        *why = m_target + QStringLiteral(" : ") + systemMessage(errno);
         discard();
         return false;
     }

@@ -69,8 +69,9 @@ bool isBackupTemporary(const QString& name) {
 }
 
 QString inUseDetail(const QString& storePath) {
-    return storePath +
-           QStringLiteral(": close every Chronodex program that uses this data folder and restore again");
+    return storePath + QStringLiteral(
+                           " : fermez tous les programmes Chronodex qui utilisent ce dossier de données, "
+                           "puis restaurez de nouveau");
 }
 
 }  // namespace
@@ -151,7 +152,7 @@ void TBackupFile::ShowError(int code) {
         return;
     }
     qWarning("%s%s", qUtf8Printable(text),
-             m_errorDetail.isEmpty() ? "" : qUtf8Printable(QStringLiteral(": ") + m_errorDetail));
+             m_errorDetail.isEmpty() ? "" : qUtf8Printable(QStringLiteral(" : ") + m_errorDetail));
 }
 
 void TBackupFile::beginRun() {
@@ -267,9 +268,9 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
                       0,          DosDateTime::pack(info.lastModified()), false};
         if (m_storeSnapshot && Database::isStoreFile(entry.path)) {
             QTemporaryFile* copy = temporary(QStringLiteral("chronodex-store-"));
-            QString why = copy ? QString() : QStringLiteral("cannot create a temporary copy");
+            QString why = copy ? QString() : QStringLiteral("impossible d'en faire une copie temporaire");
             if (!copy || !snapshotStore(entry.path, copy->fileName(), &why)) {
-                fail(CannotReadFile, entry.path + QStringLiteral(": ") + why);
+                fail(CannotReadFile, entry.path + QStringLiteral(" : ") + why);
                 break;
             }
             source.path = copy->fileName();
@@ -277,7 +278,7 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
         }
         QFile probe(source.path);
         if (!probe.open(QIODevice::ReadOnly)) {
-            fail(CannotReadFile, entry.path + QStringLiteral(": ") + probe.errorString());
+            fail(CannotReadFile, entry.path + QStringLiteral(" : ") + probe.errorString());
             break;
         }
         source.size = probe.size();
@@ -306,7 +307,7 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
         db.close();
         const QFileInfo info(copy);
         if (e) {
-            fail(CannotReadFile, m_serverStore + QStringLiteral(": ") + e.message);
+            fail(CannotReadFile, m_serverStore + QStringLiteral(" : ") + e.message);
         } else {
             const QByteArray name = ArchiveText::encode(QLatin1String(Database::kStoreFileName));
             Source source{
@@ -337,7 +338,7 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
     if (!m_continue) {
         // Nothing is written: an earlier archive of the same name stays as it is.
     } else if (!writer.openVolume(1)) {
-        fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
+        fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(" : ") + writer.errorString());
     } else {
         writer.writeText(ArchiveText::encode(m_backupTitle));
         writer.writeInt32(qint32(qMin<qint64>(m_totalSize, std::numeric_limits<qint32>::max())));
@@ -356,7 +357,7 @@ bool TBackupFile::Backup(const QStringList& masks, const QString& archiveName) {
         }
         // Only a whole archive takes the archive's name; a failed or stopped run leaves none.
         if (endWritten && !writer.commit()) {
-            fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
+            fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(" : ") + writer.errorString());
             endWritten = false;
         }
         if (!endWritten)
@@ -371,7 +372,7 @@ void TBackupFile::storeFile(const Source& source, ArchiveWriter& writer, BlockPi
     m_currentFile = source.displayName;
     QFile in(source.path);
     if (!in.open(QIODevice::ReadOnly)) {
-        fail(CannotReadFile, source.displayName + QStringLiteral(": ") + in.errorString());
+        fail(CannotReadFile, source.displayName + QStringLiteral(" : ") + in.errorString());
         return;
     }
     writer.writeText(source.storedName);
@@ -406,7 +407,7 @@ void TBackupFile::storeFile(const Source& source, ArchiveWriter& writer, BlockPi
         writer.writeInt32(block.length);
         writer.writeBytes(block.bytes);
         if (!writer.ok()) {
-            fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
+            fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(" : ") + writer.errorString());
             break;
         }
         ++m_blocksInVolume;
@@ -417,7 +418,7 @@ void TBackupFile::storeFile(const Source& source, ArchiveWriter& writer, BlockPi
     }
     pipeline.discard();
     if (readFailed)
-        fail(CannotReadFile, source.displayName + QStringLiteral(": ") + in.errorString());
+        fail(CannotReadFile, source.displayName + QStringLiteral(" : ") + in.errorString());
     if (m_continue)
         writer.writeInt32(0);
     in.close();
@@ -435,13 +436,13 @@ bool TBackupFile::volumeFull(const ArchiveWriter& writer) const {
 bool TBackupFile::nextVolume(ArchiveWriter& writer) {
     const int next = writer.volume() + 1;
     if (next > ArchiveFormat::kMaxVolumes) {
-        fail(CannotWriteArchive, QStringLiteral("more than %1 volumes").arg(ArchiveFormat::kMaxVolumes));
+        fail(CannotWriteArchive, QStringLiteral("plus de %1 volumes").arg(ArchiveFormat::kMaxVolumes));
         return false;
     }
     writer.writeInt32(0);
     writer.writeText(ArchiveFormat::volumeRecord(next));
     if (!writer.close()) {
-        fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
+        fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(" : ") + writer.errorString());
         return false;
     }
     m_diskNumber = next;
@@ -453,7 +454,7 @@ bool TBackupFile::nextVolume(ArchiveWriter& writer) {
         return false;
     }
     if (!writer.openVolume(next)) {
-        fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(": ") + writer.errorString());
+        fail(CannotWriteArchive, writer.currentFileName() + QStringLiteral(" : ") + writer.errorString());
         return false;
     }
     writer.writeBytes(ArchiveFormat::kSegmentMark);
@@ -500,7 +501,8 @@ bool TBackupFile::Restore(const QString& archiveName, const QString& restoreFold
         qint32 nameLength = 0;
         QByteArray name;
         if (reader.readInt32(nameLength) != ArchiveReader::Status::Ok) {
-            fail(CannotReadArchive, reader.fileName() + QStringLiteral(": ends before its end mark"));
+            fail(CannotReadArchive,
+                 reader.fileName() + QStringLiteral(" : se termine avant sa marque de fin"));
             break;
         }
         if (nameLength == 0) {
@@ -508,7 +510,7 @@ bool TBackupFile::Restore(const QString& archiveName, const QString& restoreFold
             break;
         }
         if (nameLength < 0 || nameLength > ArchiveFormat::kMaxNameLength) {
-            fail(InvalidArchive, reader.fileName() + QStringLiteral(": name length %1").arg(nameLength));
+            fail(InvalidArchive, reader.fileName() + QStringLiteral(" : longueur de nom %1").arg(nameLength));
             break;
         }
         if (reader.readBytes(nameLength, name) != ArchiveReader::Status::Ok) {
@@ -519,7 +521,8 @@ bool TBackupFile::Restore(const QString& archiveName, const QString& restoreFold
             // Volumes only go forward, so a damaged record cannot make the restore go round.
             const int volume = ArchiveFormat::volumeOfRecord(name);
             if (volume <= m_diskNumber || !entry.active) {
-                fail(InvalidArchive, reader.fileName() + QStringLiteral(": bad volume record"));
+                fail(InvalidArchive,
+                     reader.fileName() + QStringLiteral(" : enregistrement de volume invalide"));
                 break;
             }
             if (!openVolume(reader, archiveName, volume))
@@ -565,7 +568,7 @@ bool TBackupFile::openVolume(ArchiveReader& reader, const QString& archiveName, 
         } while (!QFileInfo::exists(path));
     }
     if (!reader.open(path)) {
-        fail(CannotReadArchive, QStringLiteral("volume %1 not found: %2").arg(volume).arg(path));
+        fail(CannotReadArchive, QStringLiteral("volume %1 introuvable : %2").arg(volume).arg(path));
         return false;
     }
     return true;
@@ -582,13 +585,12 @@ void TBackupFile::beginEntry(const QByteArray& name, qint32 date, const QString&
     const QString stored = ArchiveText::decode(name);
     QString target = RestoreTarget::targetFor(stored, restoreFolder, m_restoreFullPath);
     if (target.isEmpty()) {
-        m_skipped.append(
-            {stored, QStringLiteral("the name leads outside the target"), SkippedEntry::Kind::OutsideTarget});
+        m_skipped.append({stored, QStringLiteral("le nom mène hors du dossier de restauration"),
+                          SkippedEntry::Kind::OutsideTarget});
         return;
     }
     if (m_storeSnapshot && Database::isStoreCompanion(target)) {
-        m_skipped.append({stored,
-                          QStringLiteral("it belongs to the data store and is never restored on its own"),
+        m_skipped.append({stored, QStringLiteral("il fait partie des tables et n'est jamais restauré seul"),
                           SkippedEntry::Kind::StoreCompanion});
         return;
     }
@@ -664,7 +666,7 @@ bool TBackupFile::readSegment(ArchiveReader& reader, RestoreEntry& entry, BlockI
         return false;
     }
     if (mark != ArchiveFormat::kSegmentMark) {
-        fail(InvalidArchive, reader.fileName() + QStringLiteral(": no segment mark"));
+        fail(InvalidArchive, reader.fileName() + QStringLiteral(" : marque de segment absente"));
         return false;
     }
     QByteArray data;
@@ -678,7 +680,7 @@ bool TBackupFile::readSegment(ArchiveReader& reader, RestoreEntry& entry, BlockI
         if (length == 0)
             return true;
         if (length < -ArchiveFormat::kBlockSize || length > ArchiveFormat::kBlockSize) {
-            fail(InvalidArchive, reader.fileName() + QStringLiteral(": block length %1").arg(length));
+            fail(InvalidArchive, reader.fileName() + QStringLiteral(" : longueur de bloc %1").arg(length));
             return false;
         }
         const qint64 size = length < 0 ? -qint64(length) : length;
@@ -699,7 +701,7 @@ bool TBackupFile::readSegment(ArchiveReader& reader, RestoreEntry& entry, BlockI
             if (result != BlockInflater::Result::Ok) {
                 const bool invalid = result == BlockInflater::Result::Invalid;
                 fail(invalid ? InvalidArchive : CompressionError,
-                     reader.fileName() + (invalid ? QStringLiteral(": damaged block") : QString()));
+                     reader.fileName() + (invalid ? QStringLiteral(" : bloc endommagé") : QString()));
                 return false;
             }
         } else {
@@ -859,7 +861,8 @@ bool TBackupFile::ReadArchiveInfo(const QString& archiveName, QStringList* fileL
         ok = ok && text.size() <= ArchiveFormat::kMaxFileListLength;
     }
     if (!ok) {
-        fail(InvalidArchive, reader.fileName() + QStringLiteral(": damaged file-ID list"));
+        fail(InvalidArchive,
+             reader.fileName() + QStringLiteral(" : liste des identifiants de fichiers endommagée"));
         ShowError(m_errorCode);
         return false;
     }
@@ -886,37 +889,37 @@ bool TBackupFile::CheckArchiveComplete(const QString& archiveName) {
             QByteArray name;
             qint32 date = 0;
             if (reader.readInt32(nameLength) != ArchiveReader::Status::Ok) {
-                incomplete(QStringLiteral(": ends before its end mark"));
+                incomplete(QStringLiteral(" : se termine avant sa marque de fin"));
                 break;
             }
             if (nameLength == 0)
                 break;
             if (nameLength < 0 || nameLength > ArchiveFormat::kMaxNameLength ||
                 reader.readBytes(nameLength, name) != ArchiveReader::Status::Ok) {
-                incomplete(QStringLiteral(": damaged entry name"));
+                incomplete(QStringLiteral(" : nom d'élément endommagé"));
                 break;
             }
             if (name.startsWith(ArchiveFormat::kVolumeRecordPrefix)) {
                 const int next = ArchiveFormat::volumeOfRecord(name);
                 if (next <= volume || !inEntry) {
-                    incomplete(QStringLiteral(": bad volume record"));
+                    incomplete(QStringLiteral(" : enregistrement de volume invalide"));
                     break;
                 }
                 volume = next;
                 const QString path = ArchiveFormat::volumeFileName(archiveName, volume);
                 if (!reader.open(path)) {
-                    fail(IncompleteArchive, QStringLiteral("volume %1 is missing: %2").arg(volume).arg(path));
+                    fail(IncompleteArchive, QStringLiteral("le volume %1 manque : %2").arg(volume).arg(path));
                     break;
                 }
             } else if (reader.readInt32(date) != ArchiveReader::Status::Ok) {
-                incomplete(QStringLiteral(": ends before its end mark"));
+                incomplete(QStringLiteral(" : se termine avant sa marque de fin"));
                 break;
             }
             inEntry = true;
             QByteArray mark;
             if (reader.readBytes(ArchiveFormat::kSegmentMark.size(), mark) != ArchiveReader::Status::Ok ||
                 mark != ArchiveFormat::kSegmentMark) {
-                incomplete(QStringLiteral(": damaged segment"));
+                incomplete(QStringLiteral(" : segment endommagé"));
                 break;
             }
             qint32 length = 0;
@@ -928,7 +931,7 @@ bool TBackupFile::CheckArchiveComplete(const QString& archiveName) {
                     break;
             }
             if (!ok)
-                incomplete(QStringLiteral(": ends before its end mark"));
+                incomplete(QStringLiteral(" : se termine avant sa marque de fin"));
         }
     }
     reader.close();

@@ -27,7 +27,7 @@ public:
             return;
         const std::optional<double> t = v.isString() ? PunchDayJson::parseTime(v.toString()) : std::nullopt;
         if (!t)
-            return fail(name, QStringLiteral("%1 is not a time (hh:mm or hh:mm:ss)").arg(shown(v)));
+            return fail(name, QStringLiteral("%1 n'est pas une heure (hh:mm ou hh:mm:ss)").arg(shown(v)));
         field = *t;
     }
 
@@ -37,7 +37,7 @@ public:
             return;
         const std::optional<QDate> d = v.isString() ? PunchDayJson::parseDate(v.toString()) : std::nullopt;
         if (!d)
-            return fail(name, QStringLiteral("%1 is not a date (YYYY-MM-DD)").arg(shown(v)));
+            return fail(name, QStringLiteral("%1 n'est pas une date (AAAA-MM-JJ)").arg(shown(v)));
         field = *d;
     }
 
@@ -46,7 +46,7 @@ public:
         if (absent(v))
             return;
         if (!v.isBool())
-            return fail(name, QStringLiteral("%1 is not true or false").arg(shown(v)));
+            return fail(name, QStringLiteral("%1 n'est ni true ni false").arg(shown(v)));
         field = v.toBool();
     }
 
@@ -56,7 +56,7 @@ public:
             return;
         const double d = v.toDouble();
         if (!v.isDouble() || std::floor(d) != d || d < -2147483648.0 || d > 2147483647.0)
-            return fail(name, QStringLiteral("%1 is not a whole number of 32 bits").arg(shown(v)));
+            return fail(name, QStringLiteral("%1 n'est pas un nombre entier de 32 bits").arg(shown(v)));
         field = qint32(d);
     }
 
@@ -65,7 +65,7 @@ public:
         if (absent(v))
             return;
         if (!v.isDouble())
-            return fail(name, QStringLiteral("%1 is not a number").arg(shown(v)));
+            return fail(name, QStringLiteral("%1 n'est pas un nombre").arg(shown(v)));
         field = v.toDouble();
     }
 
@@ -74,9 +74,9 @@ public:
         if (absent(v))
             return;
         if (!v.isString())
-            return fail(name, QStringLiteral("%1 is not a text").arg(shown(v)));
+            return fail(name, QStringLiteral("%1 n'est pas un texte").arg(shown(v)));
         if (v.toString().size() > maxLength)
-            return fail(name, QStringLiteral("%1 is longer than %2 characters").arg(shown(v)).arg(maxLength));
+            return fail(name, QStringLiteral("%1 dépasse %2 caractères").arg(shown(v)).arg(maxLength));
         field = v.toString();
     }
 
@@ -112,7 +112,7 @@ public:
             return m_error;
         for (auto it = m_object.begin(); it != m_object.end(); ++it)
             if (!m_known.contains(it.key()))
-                return QStringLiteral("%1.%2: not a field of this table").arg(m_prefix, it.key());
+                return QStringLiteral("%1.%2 : ce n'est pas un champ de cette table").arg(m_prefix, it.key());
         return QString();
     }
 
@@ -133,13 +133,13 @@ private:
         if (v.isDouble())
             return QString::number(v.toDouble(), 'g', 17);
         if (v.isArray())
-            return QStringLiteral("an array");
-        return QStringLiteral("an object");
+            return QStringLiteral("un tableau");
+        return QStringLiteral("un objet");
     }
 
     void fail(const char* name, const QString& message) {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("%1.%2: %3").arg(m_prefix, QLatin1String(name), message);
+            m_error = QStringLiteral("%1.%2 : %3").arg(m_prefix, QLatin1String(name), message);
     }
 
     const QJsonObject& m_object;
@@ -270,7 +270,7 @@ std::optional<Record> readOptional(const QJsonObject& root, const char* key,
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
     if (!v.isObject()) {
-        *error = QStringLiteral("%1: not a JSON object").arg(QLatin1String(key));
+        *error = QStringLiteral("%1 : ce n'est pas un objet JSON").arg(QLatin1String(key));
         *ok = false;
         return std::nullopt;
     }
@@ -382,20 +382,20 @@ std::optional<CalcInput> PunchDayJson::readInput(const QByteArray& json, QString
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not valid JSON: %1 at offset %2")
+        *error = QStringLiteral("JSON non valide : %1 à la position %2")
                      .arg(parseError.errorString())
                      .arg(parseError.offset);
         return std::nullopt;
     }
     if (!doc.isObject()) {
-        *error = QStringLiteral("the input must be one JSON object");
+        *error = QStringLiteral("l'entrée doit être un seul objet JSON");
         return std::nullopt;
     }
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         static const QSet<QString> keys = {"variant", "day", "model", "card"};
         if (!keys.contains(it.key())) {
-            *error = QStringLiteral("%1: unknown key (expected variant, day, model, card)").arg(it.key());
+            *error = QStringLiteral("%1 : clé inconnue (attendu : variant, day, model, card)").arg(it.key());
             return std::nullopt;
         }
     }
@@ -404,13 +404,13 @@ std::optional<CalcInput> PunchDayJson::readInput(const QByteArray& json, QString
     const std::optional<CalcVariant> v =
         variant.isString() ? variantFromName(variant.toString()) : std::nullopt;
     if (!v) {
-        *error = QStringLiteral("variant: must be \"conversion\", \"authorisation\" or \"editing\"");
+        *error = QStringLiteral("variant : doit être \"conversion\", \"authorisation\" ou \"editing\"");
         return std::nullopt;
     }
     input.variant = *v;
     const QJsonValue day = root.value(QLatin1String("day"));
     if (!day.isObject()) {
-        *error = QStringLiteral("day: missing or not a JSON object");
+        *error = QStringLiteral("day : absent ou ce n'est pas un objet JSON");
         return std::nullopt;
     }
     *error = readDay(day.toObject(), input.day);

@@ -38,13 +38,14 @@ bool parsePollCommandLine(const QStringList& arguments, PollCommandLine& command
         return true;
     commandLine.mode = PollCommandLine::Mode::OneClock;
     if (!wholeNumber(arguments.at(0), commandLine.operation)) {
-        error =
-            QStringLiteral("the operation \"%1\" is no whole number (1 fetch, 2 supervisor cards, 3 time)")
-                .arg(arguments.at(0));
+        error = QStringLiteral(
+                    "l'opération « %1 » n'est pas un nombre entier (1 relevé des poinçons, 2 cartes de "
+                    "superviseurs, 3 heure)")
+                    .arg(arguments.at(0));
         return false;
     }
     if (!wholeNumber(arguments.at(1), commandLine.branch)) {
-        error = QStringLiteral("the branch \"%1\" is no whole number").arg(arguments.at(1));
+        error = QStringLiteral("la succursale « %1 » n'est pas un nombre entier").arg(arguments.at(1));
         return false;
     }
     commandLine.model = arguments.at(2);

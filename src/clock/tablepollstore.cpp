@@ -157,7 +157,8 @@ bool TablePollStore::systemValue(const char* field, int& value) {
     if (DbError e = t.open())
         return fail(e);
     if (!t.hasRecord())
-        return fail(QStringLiteral("%1 holds no record: %2 is missing").arg(kSystem, QLatin1String(field)));
+        return fail(QStringLiteral("La table %1 ne contient aucun enregistrement : la valeur %2 manque.")
+                        .arg(kSystem, QLatin1String(field)));
     value = intValue(t, field);
     return true;
 }

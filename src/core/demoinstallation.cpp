@@ -11,6 +11,7 @@
 #include "clock/punchdatafiles.h"
 #include "clock/punchrecord.h"
 #include "clockprotocol/linksettings.h"
+#include "db/enginemessages.h"
 #include "db/table.h"
 #include "fileio/outputfile.h"
 
@@ -179,8 +180,9 @@ DbError DemoInstallation::fill(db::Database& db, const QString& dataFolder, QStr
         if (DbError e = tx.commit())
             return e;
     }
-    report->append(QStringLiteral("Demo: 2 branches, 3 models, 4 departments, 40 cards, 3 codes, 3 clocks"));
-    report->append(QStringLiteral("Demo period: %1 to %2")
+    report->append(QStringLiteral(
+        "Démonstration : 2 succursales, 3 modèles, 4 départements, 40 cartes, 3 codes, 3 horloges"));
+    report->append(QStringLiteral("Période de démonstration : du %1 au %2")
                        .arg(periodStart().toString(Qt::ISODate), periodEnd().toString(Qt::ISODate)));
     return writePunchFiles(dataFolder, report);
 }
@@ -397,8 +399,7 @@ DbError DemoInstallation::fillClocks(db::Table& clock) const {
 DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList* report) const {
     const QDir archive(QDir(dataFolder).filePath(QStringLiteral("Archive")));
     if (!QDir().mkpath(archive.path()))
-        return {db::DbError::Code::StoreFailure,
-                QStringLiteral("Cannot create the folder %1").arg(archive.path())};
+        return {db::DbError::Code::StoreFailure, db::messages::cannotCreateFolder(archive.path())};
     std::mt19937 random(20261215);
     const auto jitter = [&](int spread) { return int(random() % (2 * spread + 1)) - spread; };
     const QList<DemoEmployee> staff = employees();
@@ -467,7 +468,7 @@ DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList
             lines += int(text.count('\n'));
         }
     }
-    report->append(QStringLiteral("Demo punch data files: %1 files, %2 lines in %3")
+    report->append(QStringLiteral("Fichiers de poinçons de démonstration : %1 fichiers, %2 lignes dans %3")
                        .arg(files)
                        .arg(lines)
                        .arg(archive.path()));
@@ -482,8 +483,7 @@ DbError DemoInstallation::writeClockRecords(const QString& dataFolder, const QBy
                                             QStringList* report) const {
     const QString folder = QFileInfo(clockRecordsPath(dataFolder, QStringLiteral("COM1"))).path();
     if (!QDir().mkpath(folder))
-        return {db::DbError::Code::StoreFailure,
-                QStringLiteral("Impossible de créer le dossier %1").arg(folder)};
+        return {db::DbError::Code::StoreFailure, db::messages::cannotCreateFolder(folder)};
     for (const DemoClock& c : kClocks) {
         const DemoModel& m = kModels[&c - kClocks];
         // The header names the simulator's options for the clock's link; clocksim skips it.
@@ -496,7 +496,8 @@ DbError DemoInstallation::writeClockRecords(const QString& dataFolder, const QBy
         if (DbError e = writeWholeFile(clockRecordsPath(dataFolder, QString::fromLatin1(c.port)), text))
             return e;
     }
-    report->append(QStringLiteral("Demo clock records (for clocksim): %1").arg(folder));
+    report->append(
+        QStringLiteral("Enregistrements d'horloge de démonstration (pour clocksim) : %1").arg(folder));
     return {};
 }
 

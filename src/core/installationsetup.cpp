@@ -40,7 +40,8 @@ db::DbError InstallationSetup::run(db::AliasStore& aliases, QStringList* report)
     const bool server = db::Database::isServerStore(dataFolder);
     if (server && exportFolder.isEmpty())
         return {db::DbError::Code::StoreFailure,
-                QStringLiteral("A store on a server needs an export folder (--export FOLDER).")};
+                QStringLiteral(
+                    "Une base de données sur serveur demande un dossier d'exportation (--export DOSSIER).")};
     const QString data = server ? dataFolder : QDir(dataFolder).absolutePath();
     const QString exportDir =
         QDir(exportFolder.isEmpty() ? QDir(data).filePath(QStringLiteral("export")) : exportFolder)
@@ -52,10 +53,12 @@ db::DbError InstallationSetup::run(db::AliasStore& aliases, QStringList* report)
     if (db::DbError e = db::Database::createDataFolder(data, exportDir))
         return e;
     const QString where =
-        (server ? QStringLiteral("Database %1") : QStringLiteral("Data folder %1")).arg(data);
-    report->append(existed ? QStringLiteral("%1 already holds its tables").arg(where)
-                           : QStringLiteral("%1 created").arg(where));
-    report->append(QStringLiteral("Export folder %1").arg(exportDir));
+        (server ? QStringLiteral("Base de données %1") : QStringLiteral("Dossier de données %1")).arg(data);
+    const QString created =
+        (server ? QStringLiteral("Base de données %1 créée") : QStringLiteral("Dossier de données %1 créé"))
+            .arg(data);
+    report->append(existed ? QStringLiteral("%1 : les tables y sont déjà").arg(where) : created);
+    report->append(QStringLiteral("Dossier d'exportation %1").arg(exportDir));
 
     db::Database db;
     if (db::DbError e = db.open(data))

@@ -35,10 +35,11 @@ db::DbError readExchangeText(const db::TableDef& table, int field, const QString
                              const db::DateFormat& dateFormat, db::Value* out) {
     const db::FieldDef& def = table.fields[field];
     const QString text = def.type == db::FieldType::Alpha ? raw : raw.trimmed();
-    const auto refuse = [&](const char* kind) {
-        return db::DbError{db::DbError::Code::ValueDoesNotFit,
-                           QStringLiteral("Value does not fit field %1 of table %2: \"%3\" is not a %4")
-                               .arg(def.name, table.fileName, raw, QLatin1String(kind))};
+    const auto refuse = [&](const QString& kind) {
+        return db::DbError{
+            db::DbError::Code::ValueDoesNotFit,
+            db::messages::valueDoesNotFit(def.name, table.fileName,
+                                          QStringLiteral("« %1 » n'est pas %2").arg(raw, kind))};
     };
     if (text.isEmpty()) {
         *out = db::Value();
@@ -54,7 +55,7 @@ db::DbError readExchangeText(const db::TableDef& table, int field, const QString
             bool ok = false;
             const qlonglong n = text.toLongLong(&ok);
             if (!ok)
-                return refuse("whole number");
+                return refuse(QStringLiteral("un nombre entier"));
             v = db::Value(std::int64_t{n});
             break;
         }
@@ -62,7 +63,7 @@ db::DbError readExchangeText(const db::TableDef& table, int field, const QString
             bool ok = false;
             const double n = text.toDouble(&ok);
             if (!ok)
-                return refuse("number");
+                return refuse(QStringLiteral("un nombre"));
             v = db::Value(n);
             break;
         }
@@ -71,14 +72,14 @@ db::DbError readExchangeText(const db::TableDef& table, int field, const QString
             if (!d.isValid())
                 d = dateFormat.parseDate(text);
             if (!d.isValid())
-                return refuse("date");
+                return refuse(QStringLiteral("une date"));
             v = db::Value(d);
             break;
         }
         case db::FieldType::Time: {
             const auto t = db::DateFormat::parseTime(text);
             if (!t)
-                return refuse("time");
+                return refuse(QStringLiteral("une heure"));
             v = db::Value(*t);
             break;
         }
@@ -89,7 +90,7 @@ db::DbError readExchangeText(const db::TableDef& table, int field, const QString
             else if (l == "false" || l == "no" || l == "non" || l == "0" || l == "f" || l == "n")
                 v = db::Value(false);
             else
-                return refuse("Logical value");
+                return refuse(QStringLiteral("une valeur logique"));
             break;
         }
     }
@@ -204,7 +205,7 @@ db::DbError CsvParser::finish(QList<CsvRecord>* records) {
     // A quote never closed would have swallowed every following row into one field.
     if (m_quoted)
         return {db::DbError::Code::BadFilter,
-                QStringLiteral("the double quote opened on line %1 is never closed").arg(m_quoteLine)};
+                QStringLiteral("le guillemet ouvert à la ligne %1 n'est jamais fermé").arg(m_quoteLine)};
     if (m_fieldStarted || !m_field.isEmpty() || !m_current.fields.isEmpty())
         endRecord(records);
     return {};
@@ -217,11 +218,11 @@ db::DbError conditionFromAssignments(const db::TableDef& table, const QStringLis
         const int eq = a.indexOf('=');
         const int field = eq > 0 ? table.fieldIndex(a.left(eq).trimmed()) : -1;
         if (eq <= 0)
-            return {db::DbError::Code::BadFilter, QStringLiteral("\"%1\" is not FIELD=VALUE").arg(a)};
+            return {db::DbError::Code::BadFilter,
+                    QStringLiteral("« %1 » n'est pas de la forme CHAMP=VALEUR").arg(a)};
         if (field < 0)
-            return {
-                db::DbError::Code::UnknownField,
-                QStringLiteral("Field %1 not found in table %2").arg(a.left(eq).trimmed(), table.fileName)};
+            return {db::DbError::Code::UnknownField,
+                    db::messages::unknownField(a.left(eq).trimmed(), table.fileName)};
         db::Value v;
         if (db::DbError e = readExchangeText(table, field, a.mid(eq + 1), dateFormat, &v))
             return e;
@@ -285,14 +286,14 @@ db::DbError loadCsvFile(db::Database& db, const QString& tableName, const QStrin
             for (const QString& name : record.fields) {
                 const int f = table.fieldIndex(name.trimmed());
                 if (f < 0)
-                    return {db::DbError::Code::UnknownField, QStringLiteral("Field %1 not found in table %2")
-                                                                 .arg(name.trimmed(), table.def().fileName)};
+                    return {db::DbError::Code::UnknownField,
+                            db::messages::unknownField(name.trimmed(), table.def().fileName)};
                 columns.append(f);
             }
             return {};
         }
         if (record.fields.size() != columns.size()) {
-            result->refused.append({record.line, QStringLiteral("%1 fields where the header names %2")
+            result->refused.append({record.line, QStringLiteral("%1 champs alors que l'en-tête en nomme %2")
                                                      .arg(record.fields.size())
                                                      .arg(columns.size())});
             return {};
@@ -337,7 +338,7 @@ db::DbError loadCsvFile(db::Database& db, const QString& tableName, const QStrin
         }
         if (e)
             return stop(e.code == db::DbError::Code::BadFilter && !e.message.startsWith(file)
-                            ? db::DbError{e.code, QStringLiteral("%1: %2").arg(file, e.message)}
+                            ? db::DbError{e.code, QStringLiteral("%1 : %2").arg(file, e.message)}
                             : e);
         for (const CsvRecord& record : std::as_const(records))
             if (db::DbError s = store(record))
@@ -347,7 +348,8 @@ db::DbError loadCsvFile(db::Database& db, const QString& tableName, const QStrin
             break;
     }
     if (header)
-        return stop({db::DbError::Code::BadFilter, QStringLiteral("%1 has no header line").arg(file)});
+        return stop(
+            {db::DbError::Code::BadFilter, QStringLiteral("%1 n'a pas de ligne d'en-tête").arg(file)});
     if (db::DbError e = tx.commit())
         return stop(e);
     return {};

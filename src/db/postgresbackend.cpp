@@ -49,7 +49,8 @@ constexpr const char* kChangeFunction =
     "$$BEGIN PERFORM pg_notify('chronodex_changed', TG_TABLE_NAME); RETURN NULL; END$$";
 // The body above, to tell a store whose function still sends no table name (made by an earlier
 // version; its notices then count as changes of unknown table until it is made again).
-constexpr const char* kChangeFunctionBody = "BEGIN PERFORM pg_notify('chronodex_changed', TG_TABLE_NAME); RETURN NULL; END";
+constexpr const char* kChangeFunctionBody =
+    "BEGIN PERFORM pg_notify('chronodex_changed', TG_TABLE_NAME); RETURN NULL; END";
 // Record counts kept per connection while the mark stays.
 constexpr int kKeptCounts = 256;
 // Cursor moves read ahead in blocks that grow while the cursor keeps going one way.
@@ -233,7 +234,8 @@ QByteArray readColumns(const TableDef& t, const QList<int>& fields, const QList<
         return columnList(t);
     QByteArray out = "\"_rid\"";
     for (int i = 0; i < t.fields.size(); ++i)
-        out += ", " + (fields.contains(i) || order.contains(i) ? quoted(t.fields[i].name) : QByteArray("NULL"));
+        out +=
+            ", " + (fields.contains(i) || order.contains(i) ? quoted(t.fields[i].name) : QByteArray("NULL"));
     return out;
 }
 
@@ -698,8 +700,7 @@ DbError PostgresBackend::createTablesSince(int version) {
 }
 
 SchemaSteps PostgresBackend::schemaSteps() {
-    return {[this] { return addChangeTriggers(); },
-            [this] { return addSystemLongestDay(); },
+    return {[this] { return addChangeTriggers(); }, [this] { return addSystemLongestDay(); },
             [this] { return createTablesSince(3); }};
 }
 
@@ -881,9 +882,10 @@ std::optional<std::uint64_t> PostgresBackend::transactionMark() {
         if (m_changes == m_changesAtBegin) {
             DbError error;
             PgParams p;
-            Result r(run("SELECT pg_snapshot_xmax(s)::text::bigint, "
-                         "(SELECT count(*) FROM pg_snapshot_xip(s)) FROM pg_current_snapshot() AS s",
-                         p, &error, messages::startingTransaction()));
+            Result r(
+                run("SELECT pg_snapshot_xmax(s)::text::bigint, "
+                    "(SELECT count(*) FROM pg_snapshot_xip(s)) FROM pg_current_snapshot() AS s",
+                    p, &error, messages::startingTransaction()));
             if (r.pgResult && PQntuples(r.pgResult) == 1 &&
                 qFromBigEndian<std::int64_t>(PQgetvalue(r.pgResult, 0, 1)) == 0)
                 m_beginMark = std::uint64_t(readInt64(r.pgResult));
@@ -1073,13 +1075,14 @@ DbError PostgresBackend::setFieldByKeys(const TableDef& t, int field, const Valu
             p.add(t.fields[key[i]].type, k.value(i));
         return p;
     };
-    const QByteArray sql = numbered("UPDATE " + quoted(t.sqlName) + " SET " + quoted(t.fields[field].name) +
-                                    " = ? WHERE " + rowValue(t, key, false) + " = " +
-                                    placeholders(int(key.size())));
+    const QByteArray sql =
+        numbered("UPDATE " + quoted(t.sqlName) + " SET " + quoted(t.fields[field].name) + " = ? WHERE " +
+                 rowValue(t, key, false) + " = " + placeholders(int(key.size())));
     QByteArray name;
     if (DbError e = prepared(sql, paramsOf(keys.first()), &name)) {
         if (reconnectIfDropped())
-            return {DbError::Code::StoreFailure, messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+            return {DbError::Code::StoreFailure,
+                    messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
         return e;
     }
     noteOwnChange(t);
@@ -1131,7 +1134,8 @@ DbError PostgresBackend::setFieldByKeys(const TableDef& t, int field, const Valu
     }
     (void)PQexitPipelineMode(m_conn);
     if (PQstatus(m_conn) == CONNECTION_BAD && reconnectIfDropped())
-        return {DbError::Code::StoreFailure, messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+        return {DbError::Code::StoreFailure,
+                messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
     return error;
 }
 
@@ -1351,7 +1355,8 @@ bool PostgresBackend::newRowsByCopy(const TableDef& t) const {
     return m_inTransaction && !t.primary.fields.isEmpty();
 }
 
-DbError PostgresBackend::insertNew(const TableDef& t, QList<Row>& rows, QList<bool>* written, qsizetype* done) {
+DbError PostgresBackend::insertNew(const TableDef& t, QList<Row>& rows, QList<bool>* written,
+                                   qsizetype* done) {
     *done = 0;
     written->fill(false, rows.size());
     if (rows.isEmpty())
@@ -1396,8 +1401,8 @@ DbError PostgresBackend::finishNew(QList<bool>* written, qsizetype* done) {
     return endNew(*t, rows, sendError ? sendError : copyResult(*t), false, written, done);
 }
 
-DbError PostgresBackend::endNew(const TableDef& t, QList<Row>& rows, DbError e, bool staged, QList<bool>* written,
-                                qsizetype* done) {
+DbError PostgresBackend::endNew(const TableDef& t, QList<Row>& rows, DbError e, bool staged,
+                                QList<bool>* written, qsizetype* done) {
     const QString doing = messages::writing(t.fileName);
     if (!staged) {
         if (!e) {
@@ -1438,7 +1443,8 @@ DbError PostgresBackend::endNew(const TableDef& t, QList<Row>& rows, DbError e, 
     return command("RELEASE SAVEPOINT chronodex_new_rows", doing);
 }
 
-DbError PostgresBackend::insertThroughStaging(const TableDef& t, const QList<Row>& rows, QList<bool>* written) {
+DbError PostgresBackend::insertThroughStaging(const TableDef& t, const QList<Row>& rows,
+                                              QList<bool>* written) {
     const QString doing = messages::writing(t.fileName);
     // A table of this session only, without indexes, triggers or log: filling it costs little
     // beside the table's own inserts. Emptied before each use, gone with the session.
@@ -1461,21 +1467,22 @@ DbError PostgresBackend::insertThroughStaging(const TableDef& t, const QList<Row
         keyMatch += (i ? " AND s." : "s.") + name + " = a." + name;
         keyList += (i ? ", " : "") + name;
     }
-    const QByteArray sql = "WITH a AS (INSERT INTO " + quoted(t.sqlName) + " (" + fieldList(t) + ") SELECT " +
-                           fieldList(t) + " FROM " + staging + " ORDER BY \"n\" ON CONFLICT DO NOTHING RETURNING " +
-                           keyList + ") SELECT min(s.\"n\") FROM a JOIN " + staging + " s ON " + keyMatch +
-                           " GROUP BY " + [&] {
-                               QByteArray g;
-                               for (int i = 0; i < key.size(); ++i)
-                                   g += (i ? ", a." : "a.") + quoted(t.fields[key[i]].name);
-                               return g;
-                           }();
+    const QByteArray sql =
+        "WITH a AS (INSERT INTO " + quoted(t.sqlName) + " (" + fieldList(t) + ") SELECT " + fieldList(t) +
+        " FROM " + staging + " ORDER BY \"n\" ON CONFLICT DO NOTHING RETURNING " + keyList +
+        ") SELECT min(s.\"n\") FROM a JOIN " + staging + " s ON " + keyMatch + " GROUP BY " + [&] {
+            QByteArray g;
+            for (int i = 0; i < key.size(); ++i)
+                g += (i ? ", a." : "a.") + quoted(t.fields[key[i]].name);
+            return g;
+        }();
     Result r(PQexec(m_conn, sql.constData()));
     noteOwnChange();
     if (PQresultStatus(r.pgResult) != PGRES_TUPLES_OK) {
         DbError e = failure(doing, r.pgResult);
         if (reconnectIfDropped())
-            return {DbError::Code::StoreFailure, messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
+            return {DbError::Code::StoreFailure,
+                    messages::connectionLost(doing, PQstatus(m_conn) == CONNECTION_OK)};
         return e;
     }
     for (int i = 0; i < PQntuples(r.pgResult); ++i) {
@@ -1581,7 +1588,8 @@ DbError PostgresBackend::removeReturning(const TableDef& t, const Condition& whe
         QList<Value> values;
         values.reserve(fields.size());
         for (int c = 0; c < fields.size(); ++c)
-            values.append(decode(t.fields[fields[c]].type, PQgetvalue(r.pgResult, i, c), PQgetlength(r.pgResult, i, c)));
+            values.append(decode(t.fields[fields[c]].type, PQgetvalue(r.pgResult, i, c),
+                                 PQgetlength(r.pgResult, i, c)));
         removed->append(std::move(values));
     }
     return {};
@@ -1639,7 +1647,7 @@ DbError PostgresBackend::commit() {
                       messages::savingChanges()));
         if (id.pgResult && PQntuples(id.pgResult) == 1)
             mark = PQgetisnull(id.pgResult, 0, 0) ? m_beginMark
-                                                   : std::optional(std::uint64_t(readInt64(id.pgResult)) + 1);
+                                                  : std::optional(std::uint64_t(readInt64(id.pgResult)) + 1);
     }
     Result r(PQexec(m_conn, "COMMIT"));
     m_inTransaction = false;
@@ -1863,16 +1871,16 @@ DbError PostgresBackend::checkTable(const TableDef& t, int, TableCheck* out) {
         return e;
     if (columns.isEmpty()) {
         out->status = TableCheck::Status::Damaged;
-        out->findings << QStringLiteral("The table %1 is missing.").arg(t.fileName);
+        out->findings << QStringLiteral("La table %1 manque.").arg(t.fileName);
         return {};
     }
     QSet<QString> absent;
     for (const FieldDef& f : t.fields) {
         if (!columns.contains(f.name)) {
             absent.insert(f.name);
-            out->findings << QStringLiteral("Missing column: %1").arg(f.name);
+            out->findings << QStringLiteral("Colonne absente : %1").arg(f.name);
         } else if (columns.value(f.name) != columnTypeName(f.type)) {
-            out->findings << QStringLiteral("Column %1 is %2 instead of %3")
+            out->findings << QStringLiteral("La colonne %1 est de type %2 au lieu de %3")
                                  .arg(f.name, QString::fromUtf8(columns.value(f.name)),
                                       QString::fromUtf8(columnTypeName(f.type)));
         }
@@ -1883,8 +1891,8 @@ DbError PostgresBackend::checkTable(const TableDef& t, int, TableCheck* out) {
             return e;
         if (matches)
             continue;
-        out->findings << (exists ? QStringLiteral("Different index: %1")
-                                 : QStringLiteral("Missing index: %1"))
+        out->findings << (exists ? QStringLiteral("Index différent : %1")
+                                 : QStringLiteral("Index absent : %1"))
                              .arg(QString::fromUtf8(ix.name));
         bool keyReadable = ix.def->unique;
         for (int f : ix.def->order)
@@ -1900,8 +1908,9 @@ DbError PostgresBackend::checkTable(const TableDef& t, int, TableCheck* out) {
         if (!r.pgResult)
             return error;
         if (const std::int64_t repeated = readInt64(r.pgResult))
-            out->findings
-                << QStringLiteral("%1 rows repeat a key of %2").arg(repeated).arg(QString::fromUtf8(ix.name));
+            out->findings << QStringLiteral("%1 lignes répètent une clé de %2")
+                                 .arg(repeated)
+                                 .arg(QString::fromUtf8(ix.name));
     }
     out->status = out->findings.isEmpty() ? TableCheck::Status::Good : TableCheck::Status::Damaged;
     return {};

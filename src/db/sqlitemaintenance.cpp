@@ -50,11 +50,11 @@ QStringList describeLayout(sqlite3* db, const QString& table) {
     if (columns.ok())
         columns.bindText(1, table);
     while (columns.ok() && columns.step() == SQLITE_ROW)
-        lines << QStringLiteral("column %1 %2%3 default %4%5")
+        lines << QStringLiteral("colonne %1 %2%3 par défaut %4%5")
                      .arg(columns.text(0), columns.text(1),
                           sqlite3_column_int(columns.get(), 2) ? QStringLiteral(" NOT NULL") : QString(),
                           columns.text(3),
-                          sqlite3_column_int(columns.get(), 4) ? QStringLiteral(" key") : QString());
+                          sqlite3_column_int(columns.get(), 4) ? QStringLiteral(" clé") : QString());
     Statement indexes(db, "SELECT name, \"unique\" FROM pragma_index_list(?)");
     if (indexes.ok())
         indexes.bindText(1, table);
@@ -95,8 +95,8 @@ QByteArray fieldList(const TableDef& t, const IndexDef& ix) {
 }
 
 QString indexLabel(const TableDef& t, const IndexDef& ix) {
-    return ix.name.isEmpty() ? QStringLiteral("the primary key of %1").arg(t.fileName)
-                             : QStringLiteral("the index %1 of %2").arg(ix.name, t.fileName);
+    return ix.name.isEmpty() ? QStringLiteral("la clé primaire de %1").arg(t.fileName)
+                             : QStringLiteral("l'index %1 de %2").arg(ix.name, t.fileName);
 }
 
 const char* storageType(FieldType type) {
@@ -159,7 +159,7 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
     *out = {};
     if (m_writeTransaction)
         return {DbError::Code::StoreFailure,
-                QStringLiteral("A table cannot be checked inside a transaction.")};
+                QStringLiteral("Une table ne peut pas être vérifiée pendant une transaction.")};
     endReadSnapshot();
 
     // Another program writing: wait for it only so long, then leave the table unchecked.
@@ -171,14 +171,14 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
         return {};
     }
     if (rc != SQLITE_OK)
-        return failure(QStringLiteral("checking %1").arg(t.fileName));
+        return failure(QStringLiteral("la vérification de %1").arg(t.fileName));
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 
     // One read snapshot for the whole check.
     if (DbError e = exec("BEGIN"))
         return e;
     if (!hasTable(t)) {
-        out->findings << QStringLiteral("The table %1 is missing.").arg(t.fileName);
+        out->findings << QStringLiteral("La table %1 manque.").arg(t.fileName);
     } else {
         Statement integrity(m_db, "PRAGMA integrity_check(" + sqltext::quoted(t.sqlName) + ")");
         int step = SQLITE_ERROR;
@@ -188,7 +188,7 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
                 out->findings << line;
         }
         if (!integrity.ok() || step != SQLITE_DONE)
-            out->findings << QStringLiteral("The store's integrity check of %1 failed: %2")
+            out->findings << QStringLiteral("La vérification d'intégrité de %1 a échoué : %2")
                                  .arg(t.fileName, QString::fromUtf8(sqlite3_errmsg(m_db)));
         out->storageDamaged = !out->findings.isEmpty();
 
@@ -209,10 +209,10 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
         const QStringList found = describeLayout(m_db, t.sqlName);
         for (const QString& line : expected)
             if (!found.contains(line))
-                out->findings << QStringLiteral("Missing or different: %1").arg(line);
+                out->findings << QStringLiteral("Absent ou différent : %1").arg(line);
         for (const QString& line : found)
             if (!expected.contains(line))
-                out->findings << QStringLiteral("Not in the catalogue: %1").arg(line);
+                out->findings << QStringLiteral("Absent du catalogue : %1").arg(line);
 
         if (!out->storageDamaged) {
             for (const IndexDef* ix : uniqueIndexes(t)) {
@@ -220,12 +220,12 @@ DbError SqliteBackend::checkTable(const TableDef& t, int waitMs, TableCheck* out
                 Statement keys(m_db, "SELECT COUNT(*) FROM (SELECT 1 FROM " + sqltext::quoted(t.sqlName) +
                                          " GROUP BY " + fields + " HAVING COUNT(*) > 1)");
                 if (!keys.ok() || keys.step() != SQLITE_ROW) {
-                    out->findings << QStringLiteral("The keys of %1 cannot be read: %2")
+                    out->findings << QStringLiteral("Les clés de %1 ne peuvent pas être lues : %2")
                                          .arg(indexLabel(t, *ix), QString::fromUtf8(sqlite3_errmsg(m_db)));
                     continue;
                 }
                 if (const qint64 n = sqlite3_column_int64(keys.get(), 0))
-                    out->findings << QStringLiteral("%1 values of %2 are held by more than one row.")
+                    out->findings << QStringLiteral("%1 valeurs de %2 se trouvent dans plus d'une ligne.")
                                          .arg(n)
                                          .arg(indexLabel(t, *ix));
             }
@@ -285,7 +285,7 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
         insert += ')';
         Statement put(m_db, insert);
         if (!put.ok())
-            return fail(failure(QStringLiteral("rebuilding %1").arg(t.fileName)));
+            return fail(failure(QStringLiteral("la reconstruction de %1").arg(t.fileName)));
 
         // Rows in stored order until the storage fails, then from the end backwards to the
         // failure, so that a damaged page loses only the rows it held.
@@ -310,7 +310,7 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
                         sqlite3_bind_value(put.get(), i + 2, v);
                 }
                 if (put.step() != SQLITE_DONE)
-                    return failure(QStringLiteral("rebuilding %1").arg(t.fileName));
+                    return failure(QStringLiteral("la reconstruction de %1").arg(t.fileName));
                 if (forward)
                     lastForward = rid;
             }
@@ -341,7 +341,8 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
             if (DbError e = exec("PRAGMA writable_schema=RESET"))
                 return fail(e);
             if (!forgotten)
-                return fail(failure(QStringLiteral("removing the damaged %1").arg(t.fileName)));
+                return fail(
+                    failure(QStringLiteral("la suppression de la table endommagée %1").arg(t.fileName)));
         }
     }
     if (DbError e = exec(("ALTER TABLE " + fresh + " RENAME TO " + old).constData()))
@@ -355,7 +356,7 @@ DbError SqliteBackend::rebuildTable(const TableDef& t, const TableCheck& check, 
                                     fieldList(t, *ix) + " ORDER BY \"_rid\") AS n FROM " + old +
                                     ") WHERE n > 1 ORDER BY \"_rid\"");
             if (!dup.ok())
-                return fail(failure(QStringLiteral("rebuilding %1").arg(t.fileName)));
+                return fail(failure(QStringLiteral("la reconstruction de %1").arg(t.fileName)));
             while (dup.step() == SQLITE_ROW)
                 rids << sqlite3_column_int64(dup.get(), 0);
         }

@@ -60,8 +60,7 @@ QStringList AcombaExport::lines(const QList<Group>& groups) const {
 
 ExportResult AcombaExport::run(const db::PeriodChoice& s) {
     if (!m_env.exportFolder)
-        return ExportResult::failure(kPathErrorText,
-                                     QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
+        return ExportResult::failure(kPathErrorText, missingExportAliasText());
     QList<Group> groups;
     if (db::DbError e = readGroups(s, &groups))
         return ExportResult::failure(e.message, {});

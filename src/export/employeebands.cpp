@@ -25,8 +25,7 @@ db::DbError employeeBandsOfPass(db::Database& db, const db::PeriodChoice& select
 ExportResult exportBandsOfPeriod(db::Database& db, const ExportEnvironment& env, const db::PeriodChoice& s,
                                  const QString& fileName, const BandLine& line, ExportControl* control) {
     if (!env.exportFolder)
-        return ExportResult::failure(kPathErrorText,
-                                     QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
+        return ExportResult::failure(kPathErrorText, missingExportAliasText());
     QList<ExportCard> cards;
     if (db::DbError e = readExportCards(db, s, &cards))
         return ExportResult::failure(e.message, {});

@@ -24,6 +24,10 @@ std::optional<QString> exportFolderOfAlias(const db::AliasStore& aliases) {
     return withOneTrailingSeparator(path);
 }
 
+QString missingExportAliasText() {
+    return QStringLiteral("l'alias %1 n'existe pas ou ne désigne aucun dossier").arg(kExportAlias);
+}
+
 QString payLedgerFileSetting(const QString& settingsFile) {
     // A settings file that cannot be read (or is no regular file) sets nothing: the default stands.
     QString file;

@@ -32,6 +32,9 @@ QString withOneTrailingSeparator(const QString& folder);
 // The export folder of the alias "QTA Export"; none when the alias is missing or names no folder.
 std::optional<QString> exportFolderOfAlias(const db::AliasStore& aliases);
 
+// Why an export has no folder to write to: the alias "QTA Export" is missing or names none.
+QString missingExportAliasText();
+
 // The installation setting [Export] PayLedgerFile of a settings file; empty when not set.
 QString payLedgerFileSetting(const QString& settingsFile);
 

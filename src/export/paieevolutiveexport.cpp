@@ -68,11 +68,11 @@ QString PaieEvolutiveExport::pcRecord(const ExportCard& card, Band band, const Q
 
 ExportResult PaieEvolutiveExport::run(const db::PeriodChoice& s, const QString& variant) {
     if (!isVariant(variant))
-        return ExportResult::failure(QStringLiteral("Unknown Paie évolutive variant \"%1\"").arg(variant),
-                                     QStringLiteral("expected PC, 52, T or F"));
+        return ExportResult::failure(
+            QStringLiteral("Variante de Paie évolutive inconnue : « %1 »").arg(variant),
+            QStringLiteral("attendu : PC, 52, T ou F"));
     if (!m_env.exportFolder)
-        return ExportResult::failure(kPathErrorText,
-                                     QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
+        return ExportResult::failure(kPathErrorText, missingExportAliasText());
     const bool pc = variant == QLatin1String("PC");
     const bool tax = variant == QLatin1String("T") || variant == QLatin1String("F");
     const bool twoWeeks = s.firstDate.daysTo(s.lastDate) == 13;

@@ -88,8 +88,7 @@ ExportResult PayLedgerExport::run(const db::PeriodChoice& s) {
     QString path = m_env.payLedgerFile;
     if (path.isEmpty()) {
         if (!m_env.exportFolder)
-            return ExportResult::failure(kPathErrorText,
-                                         QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
+            return ExportResult::failure(kPathErrorText, missingExportAliasText());
         path = *m_env.exportFolder + QLatin1String(kFileName);
     }
     QList<Group> groups;
@@ -106,7 +105,7 @@ ExportResult PayLedgerExport::run(const db::PeriodChoice& s) {
                         "caractère de contrôle que le registre de paie ne peut pas contenir. "
                         "Corrigez sa fiche d'employé puis recommencez.")
                         .arg(g.Num_emp),
-                    QStringLiteral("Card.DB, employee %1: field %2").arg(g.Num_emp).arg(QLatin1String(name)));
+                    QStringLiteral("Card.DB, employé %1 : champ %2").arg(g.Num_emp).arg(QLatin1String(name)));
         }
     }
     return writeExportFile(path, lines(groups), {}, this);

@@ -84,8 +84,7 @@ int sageDayOfWeek(const QDate& date) {
 
 ExportResult SageExport::run(const db::PeriodChoice& s) {
     if (!m_env.exportFolder)
-        return ExportResult::failure(kPathErrorText,
-                                     QStringLiteral("the alias %1 does not exist").arg(kExportAlias));
+        return ExportResult::failure(kPathErrorText, missingExportAliasText());
     const QString file = handoverFileIn(*m_env.exportFolder);
 
     // By work date, then employee, then start of day.
@@ -144,7 +143,7 @@ ExportResult SageExport::run(const db::PeriodChoice& s) {
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (db::DbError refused = db::DbaseFile::checkRow(rows[i])) {
             result.error = refused.message;
-            result.detail = QStringLiteral("employee %1 on %2")
+            result.detail = QStringLiteral("employé %1 le %2")
                                 .arg(qint64(rows[i].NOEMP01))
                                 .arg(rows[i].DATEP01.toString(Qt::ISODate));
             fitting = i;

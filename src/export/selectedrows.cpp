@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "db/enginemessages.h"
 #include "db/storebackend.h"
 
 namespace chronodex::exporting {
@@ -13,18 +14,16 @@ db::DbError SelectedRows::read(db::Database& db, const QString& fileName, const 
         return e;
     const db::IndexDef* index = m_def->findIndex(indexName);
     if (!index)
-        return {db::DbError::Code::UnknownIndex,
-                QStringLiteral("Index %1 not found in table %2").arg(indexName, m_def->fileName)};
+        return {db::DbError::Code::UnknownIndex, db::messages::unknownIndex(indexName, m_def->fileName)};
     if (index->keptByPrimary)
         index = &m_def->primary;
     if (!db.isOpen())
-        return {db::DbError::Code::StoreFailure, QStringLiteral("The data folder is not open")};
+        return {db::DbError::Code::StoreFailure, db::messages::storeNotOpen()};
     db::Selection selection{m_def, index->order, where, index};
     for (const QString& name : fields) {
         const int f = m_def->fieldIndex(name);
         if (f < 0)
-            return {db::DbError::Code::UnknownField,
-                    QStringLiteral("Field %1 not found in table %2").arg(name, m_def->fileName)};
+            return {db::DbError::Code::UnknownField, db::messages::unknownField(name, m_def->fileName)};
         selection.fields.append(f);
     }
     std::unique_ptr<db::CursorPlan> plan;

@@ -64,12 +64,12 @@ bool readInt(QByteArrayView text, int* value, bool emptyIsZero) {
 }
 
 QString describe(int number, const char* name, QByteArrayView text) {
-    return QStringLiteral("field %1 (%2): '%3' is not a valid %4")
+    return QStringLiteral("champ %1 (%2) : « %3 » n'est pas %4")
         .arg(number)
         .arg(QLatin1String(name), QString::fromLatin1(text),
-             number == kDate   ? QStringLiteral("date yymmdd")
-             : number == kTime ? QStringLiteral("time hhmm")
-                               : QStringLiteral("integer"));
+             number == kDate   ? QStringLiteral("une date aammjj valide")
+             : number == kTime ? QStringLiteral("une heure hhmm valide")
+                               : QStringLiteral("un nombre entier valide"));
 }
 
 // A text field of Import.DB holds at most `size` characters, and no control character.
@@ -123,25 +123,27 @@ QString DataFileLine::cutProblem(QByteArrayView line) {
     int k = 1;
     for (;; ++k) {
         if (p == line.size() || line[p] != '"')
-            return QStringLiteral("field %1 does not start with a double quote").arg(k);
+            return QStringLiteral("le champ %1 ne commence pas par un guillemet").arg(k);
         ++p;
         while (p < line.size() && line[p] != '"' && line[p] != ',')
             ++p;
         if (p == line.size())
-            return QStringLiteral("field %1 has no closing double quote").arg(k);
+            return QStringLiteral("le champ %1 n'a pas de guillemet fermant").arg(k);
         if (line[p] == ',')
-            return QStringLiteral("field %1 holds a comma").arg(k);
+            return QStringLiteral("le champ %1 contient une virgule").arg(k);
         ++p;
         if (p == line.size())
             break;
         if (line[p] != ',')
-            return QStringLiteral("field %1 holds a double quote").arg(k);
+            return QStringLiteral("le champ %1 contient un guillemet").arg(k);
         if (k == kFieldCount)
-            return QStringLiteral("it has more than %1 fields").arg(kFieldCount);
+            return QStringLiteral("elle a plus de %1 champs").arg(kFieldCount);
         ++p;
     }
     if (k < kFieldCount)
-        return QStringLiteral("it has %1 fields where a punch data line has %2").arg(k).arg(kFieldCount);
+        return QStringLiteral("elle a %1 champs au lieu des %2 d'une ligne de poinçons")
+            .arg(k)
+            .arg(kFieldCount);
     return {};
 }
 
@@ -186,7 +188,7 @@ DataFileLine::Outcome DataFileLine::convert(const Fields& f, tables::ImportRow* 
         readText(field(f, kField12), 3, &r.Field12) && readText(field(f, kField13), 1, &r.Field13) &&
         readText(field(f, kField14), 1, &r.Field14);
     if (!others) {
-        *error = QStringLiteral("a field outside the key cannot be converted");
+        *error = QStringLiteral("un champ hors de la clé ne peut pas être converti");
         return Outcome::BadNonKey;
     }
     return Outcome::Row;

@@ -62,7 +62,8 @@ bool ImportDataFile::fail(const QString& message) {
     if (!writeBlock(&blockError))
         text += QStringLiteral(" (%1)").arg(blockError);
     if (m_batch && !commitBatch())
-        text += QStringLiteral(" (the last rows could not be kept either: %1)").arg(m_lastError);
+        text += QStringLiteral(" (les dernières lignes n'ont pas pu être gardées non plus : %1)")
+                    .arg(m_lastError);
     m_batch.reset();
     if (!closeReject())
         text += QStringLiteral(" (%1)").arg(m_rejectError);
@@ -119,7 +120,7 @@ bool ImportDataFile::finishBlock(QString* error) {
         }
     }
     if (ok && e) {
-        *error = QStringLiteral("%1, line %2: %3")
+        *error = QStringLiteral("%1, ligne %2 : %3")
                      .arg(m_path, QString::number(m_sentLines.value(done).number), e.message);
         ok = false;
     }
@@ -179,7 +180,7 @@ bool ImportDataFile::ImportData(const QString& path) {
     m_sentText.clear();
     if (sameFile(path, m_rejectPath))
         return fail(
-            QStringLiteral("The reject file %1 is the file to import %2: refused, it would be overwritten")
+            QStringLiteral("Le fichier des rejets %1 est le fichier à importer %2 : refusé, il serait écrasé")
                 .arg(m_rejectPath, path));
     QFile file;
     if (db::DbError e = db::openInputFile(path, &file))
@@ -196,7 +197,7 @@ bool ImportDataFile::ImportData(const QString& path) {
     QString error;
     while (lines.next(&line)) {
         if (m_stop)
-            return fail(QStringLiteral("%1: import stopped on request before line %2")
+            return fail(QStringLiteral("%1 : import arrêté à la demande avant la ligne %2")
                             .arg(path, QString::number(m_lines + 1)));
         ++m_lines;
         if (line.isEmpty())
@@ -216,17 +217,17 @@ bool ImportDataFile::ImportData(const QString& path) {
             const QString problem = DataFileLine::cutProblem(line);
             if (!m_sawDataLine)
                 return fail(
-                    QStringLiteral("%1 is not a punch data file: line %2 is not 14 fields in double quotes "
-                                   "joined by commas (%3)")
+                    QStringLiteral("%1 n'est pas un fichier de poinçons : la ligne %2 n'est pas faite de "
+                                   "14 champs entre guillemets séparés par des virgules (%3)")
                         .arg(path, QString::number(m_lines), problem));
-            return fail(QStringLiteral("%1, line %2: not a complete punch data line (%3)")
+            return fail(QStringLiteral("%1, ligne %2 : ligne de poinçons incomplète (%3)")
                             .arg(path, QString::number(m_lines), problem));
         }
         m_sawDataLine = true;
         switch (DataFileLine::convert(fields, &row, &error)) {
             case DataFileLine::Outcome::NotALine:
             case DataFileLine::Outcome::BadKey:
-                return fail(QStringLiteral("%1, line %2: %3").arg(path).arg(m_lines).arg(error));
+                return fail(QStringLiteral("%1, ligne %2 : %3").arg(path).arg(m_lines).arg(error));
             case DataFileLine::Outcome::BadNonKey:
                 ++m_skipped;
                 break;
@@ -242,14 +243,14 @@ bool ImportDataFile::ImportData(const QString& path) {
                         break;
                     }
                     if (e)
-                        return fail(
-                            QStringLiteral("%1, line %2: %3").arg(path, QString::number(m_lines), e.message));
+                        return fail(QStringLiteral("%1, ligne %2 : %3")
+                                        .arg(path, QString::number(m_lines), e.message));
                     ++m_imported;
                     break;
                 }
                 if (const db::DbError e = m_import.queue(row))
                     return fail(
-                        QStringLiteral("%1, line %2: %3").arg(path, QString::number(m_lines), e.message));
+                        QStringLiteral("%1, ligne %2 : %3").arg(path, QString::number(m_lines), e.message));
                 m_blockLines.append({m_blockText.size(), line.size(), m_lines});
                 m_blockText.append(line);
                 // The block goes out once the one before is written: the store writes it while
@@ -278,7 +279,7 @@ bool ImportDataFile::ImportData(const QString& path) {
     if (lines.tooLong())
         return fail(db::messages::lineTooLong(path, m_lines + 1, kMaxDataLine));
     if (lines.failed())
-        return fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return fail(QStringLiteral("Impossible de lire %1 : %2").arg(path, file.errorString()));
     QString blockError;
     if (!writeBlock(&blockError))
         return fail(blockError);

@@ -41,7 +41,7 @@ bool isTemporaryCopy(const QString& name) {
 
 db::DbError TableRepair::setDatabaseName(const db::AliasStore& aliases, const QString& alias) {
     if (!aliases.exists(alias))
-        return {db::DbError::Code::AliasMissing, QStringLiteral("Unknown database alias: %1").arg(alias)};
+        return {db::DbError::Code::AliasMissing, db::messages::unknownAlias(alias)};
     return aliases.storeLocation(alias, &m_folder);
 }
 
@@ -138,7 +138,7 @@ RepairOutcome TableRepair::rebuild(db::Database& db, const db::TableDef& table, 
     if (m_storeCopy.isEmpty()) {
         // No table is rebuilt before the store as it was is kept.
         if (!QDir().mkpath(backupFolder.path())) {
-            outcome.error = QStringLiteral("Cannot create the folder %1").arg(backupFolder.path());
+            outcome.error = db::messages::cannotCreateFolder(backupFolder.path());
             return outcome;
         }
         const QString copy = backupFolder.filePath(QStringLiteral("chronodex-%1.sqlite").arg(m_stamp));

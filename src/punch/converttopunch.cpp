@@ -15,7 +15,7 @@ namespace {
 using db::Condition;
 using tables::ImportField;
 
-const QString kCancelled = QStringLiteral("The conversion was cancelled");
+const QString kCancelled = QStringLiteral("La conversion a été annulée.");
 
 db::DbError cancelledError() {
     return {db::DbError::Code::StoreFailure, kCancelled};
@@ -85,7 +85,8 @@ bool ConvertToPunch::Convert() {
     for (QDate from = m_period.firstDate; from.isValid() && from <= last;) {
         std::optional<QDate> next;
         if (db::DbError e = dates.next(from, &next)) {
-            m_lastError = QStringLiteral("%1 (work date %2)").arg(e.message, from.toString(Qt::ISODate));
+            m_lastError =
+                QStringLiteral("%1 (date de travail %2)").arg(e.message, from.toString(Qt::ISODate));
             return false;
         }
         // The dates passed over hold nothing: converting them changes nothing, and they count as
@@ -103,9 +104,10 @@ bool ConvertToPunch::Convert() {
         if (db::DbError e = convertDate(d)) {
             // The date rolled back: its counts go with it.
             m_counters = before;
-            m_lastError = e.message == kCancelled
-                              ? e.message
-                              : QStringLiteral("%1 (work date %2)").arg(e.message, d.toString(Qt::ISODate));
+            m_lastError =
+                e.message == kCancelled
+                    ? e.message
+                    : QStringLiteral("%1 (date de travail %2)").arg(e.message, d.toString(Qt::ISODate));
             return false;
         }
         ++m_counters.dates;
@@ -135,7 +137,8 @@ db::DbError ConvertToPunch::clearDate(const QDate& date) {
             QList<int> fields{PunchCol::Num_emp};
             fields.append(QList<int>(kHandSetFields.begin(), kHandSetFields.end()));
             QList<QList<db::Value>> removed;
-            if (db::DbError e = m_db.removeReturning(t.table->def(), where && handCorrected(t.table->def()), fields, &removed))
+            if (db::DbError e = m_db.removeReturning(t.table->def(), where && handCorrected(t.table->def()),
+                                                     fields, &removed))
                 return e;
             m_replaced.clear();
             for (const QList<db::Value>& day : std::as_const(removed))
@@ -281,8 +284,8 @@ db::DbError ConvertToPunch::writeRecords() {
     for (const auto& w : writes)
         if (db::DbError e = m_db.insertRows(w.table->def(), *w.rows))
             return e;
-    if (db::DbError e = m_db.setFieldByKeys(m_mark.def(), ImportField::Field14, QStringLiteral("E"),
-                                            m_records.rejected))
+    if (db::DbError e =
+            m_db.setFieldByKeys(m_mark.def(), ImportField::Field14, QStringLiteral("E"), m_records.rejected))
         return e;
     m_records = {};
     return {};

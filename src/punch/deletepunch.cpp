@@ -111,7 +111,7 @@ bool DeletePunch::run() {
     m_cancelled = false;
     m_lastError.clear();
     if (!m_period.firstDate.isValid() || !m_period.lastDate.isValid()) {
-        m_lastError = QStringLiteral("The period has no first or last date");
+        m_lastError = QStringLiteral("La période n'a pas de première ou de dernière date.");
         return false;
     }
     tables::ClosedDates closed;
@@ -181,7 +181,9 @@ bool DeletePunch::run() {
         keep(batch);
     }
     if (m_cancelled) {
-        m_lastError = QStringLiteral("The deletion was stopped before the end of the period");
+        m_lastError = QStringLiteral(
+            "La suppression a été arrêtée avant la fin de la période ; les dates déjà traitées restent "
+            "supprimées.");
         return false;
     }
     if (db::DbError e = m_journal.finishBatch(entry, int(m_leftClosed.size()))) {

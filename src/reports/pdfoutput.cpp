@@ -60,7 +60,7 @@ void PdfOutput::begin(const PageFormat& format) {
                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_writer.get()))
-        fail(QStringLiteral("PDF writer refused the file"));
+        fail(QStringLiteral("impossible de produire le PDF dans ce fichier"));
 }
 
 bool PdfOutput::addPage(Page page) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "db/catalogue.h"
+#include "db/enginemessages.h"
 #include "db/readscope.h"
 
 namespace chronodex::reports {
@@ -19,13 +20,12 @@ db::DbError planOf(db::Database& db, const QString& table, const QString& indexN
         return e;
     const db::IndexDef* index = indexName.isEmpty() ? &def->primary : def->findIndex(indexName);
     if (!index)
-        return {db::DbError::Code::UnknownIndex,
-                QStringLiteral("Index %1 not found in table %2").arg(indexName, def->fileName)};
+        return {db::DbError::Code::UnknownIndex, db::messages::unknownIndex(indexName, def->fileName)};
     // The leading fields of the unique primary key are served by the primary index.
     if (index->keptByPrimary)
         index = &def->primary;
     if (!db.isOpen())
-        return {db::DbError::Code::StoreFailure, QStringLiteral("The data folder is not open")};
+        return {db::DbError::Code::StoreFailure, db::messages::storeNotOpen()};
     return db.plan(db::Selection{def, index->order, where, index->fields.isEmpty() ? nullptr : index}, plan);
 }
 
@@ -48,8 +48,11 @@ db::DbError ReportRows::open(db::Database& db, const DataSpec& spec) {
         const int field = m_def->fieldIndex(name);
         const db::FieldType type = field >= 0 ? m_def->fields[field].type : db::FieldType::Alpha;
         if (type != db::FieldType::Long && type != db::FieldType::Date)
-            return {db::DbError::Code::UnknownField,
-                    QStringLiteral("%1 cannot divide the rows of %2").arg(name, m_def->fileName)};
+            return {
+                db::DbError::Code::UnknownField,
+                QStringLiteral(
+                    "Le champ %1 ne peut pas découper les lignes de %2 : il faut un champ entier ou date.")
+                    .arg(name, m_def->fileName)};
         m_chunkFields.append(field);
     }
     for (const LookupDef& def : spec.lookups) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "db/enginemessages.h"
 #include "db/storebackend.h"
 
 namespace chronodex::reports {
@@ -18,11 +19,10 @@ db::DbError readTableRows(db::Database& db, const QString& fileName, const QStri
     if (!indexName.isEmpty()) {
         index = def->findIndex(indexName);
         if (!index)
-            return {db::DbError::Code::UnknownIndex,
-                    QStringLiteral("Index %1 not found in table %2").arg(indexName, def->fileName)};
+            return {db::DbError::Code::UnknownIndex, db::messages::unknownIndex(indexName, def->fileName)};
     }
     if (!db.isOpen())
-        return {db::DbError::Code::StoreFailure, QStringLiteral("The data folder is not open")};
+        return {db::DbError::Code::StoreFailure, db::messages::storeNotOpen()};
     std::unique_ptr<db::CursorPlan> plan;
     const db::IndexDef* planIndex = index->fields.isEmpty() ? nullptr : index;
     if (db::DbError e = db.plan(db::Selection{def, index->order, where, planIndex}, &plan))

@@ -173,7 +173,7 @@ db::DbError markImportRejected(db::Table& import, const QList<db::Value>& record
     if (!import.findKey(record.mid(0, 5), &error))
         return error ? error
                      : db::DbError{db::DbError::Code::NoRecord,
-                                   QStringLiteral("An imported record went away while it was being marked")};
+                                   QStringLiteral("Un poinçon importé a disparu pendant qu'il était marqué")};
     if (db::DbError e = import.edit())
         return e;
     if (db::DbError e = import.setValue(Field14, mark)) {

@@ -122,18 +122,20 @@ QString journalText(const QList<JournalEntry>& entries) {
     return out;
 }
 
-bool takeJournalOption(const QString& option, const QString& value, JournalFilter* filter, QString* wrong) {
+bool takeJournalOption(const QString& option, const QString& value, JournalFilter* filter,
+                       JournalOptionFault* fault) {
+    *fault = JournalOptionFault::None;
     const auto date = [&](QDate* out) {
         *out = QDate::fromString(value, Qt::ISODate);
         if (!out->isValid())
-            *wrong = QStringLiteral("%1 '%2' is not a date YYYY-MM-DD").arg(option, value);
+            *fault = JournalOptionFault::NotADate;
         return true;
     };
     const auto whole = [&](std::optional<int>* out) {
         bool ok = false;
         const int n = value.toInt(&ok);
         if (!ok || n < 0)
-            *wrong = QStringLiteral("%1 '%2' is not a whole number from 0").arg(option, value);
+            *fault = JournalOptionFault::NotAWholeNumber;
         else
             *out = n;
         return true;

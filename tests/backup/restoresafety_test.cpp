@@ -79,7 +79,7 @@ TEST_P(RestoreThroughLinks, AreRefusedAndNothingOutsideIsWritten) {
     EXPECT_EQ(engine.FilesProcessed(), 0);
     ASSERT_EQ(engine.SkippedEntries().size(), 1);
     EXPECT_EQ(engine.SkippedEntries()[0].storedName, QString::fromLatin1(c.storedName));
-    EXPECT_TRUE(engine.SkippedEntries()[0].reason.contains("symbolic link"))
+    EXPECT_TRUE(engine.SkippedEntries()[0].reason.contains("lien symbolique"))
         << qPrintable(engine.SkippedEntries()[0].reason);
 }
 
@@ -101,7 +101,7 @@ TEST_F(RestoreSafety, OriginalPathThroughALinkIsRefused) {
     EXPECT_EQ(readAll(m_outside.filePath("victim.db")), QByteArray("outside"));
     ASSERT_EQ(engine.SkippedEntries().size(), 1);
     EXPECT_TRUE(
-        engine.SkippedEntries()[0].reason.contains(m_restore.filePath("data") + " is a symbolic link"))
+        engine.SkippedEntries()[0].reason.contains(m_restore.filePath("data") + " est un lien symbolique"))
         << qPrintable(engine.SkippedEntries()[0].reason);
 }
 
@@ -242,8 +242,8 @@ TEST_F(RestoreSafety, FullDiskLeavesTheExistingFileAndSaysWhy) {
     EXPECT_FALSE(restored);
     EXPECT_EQ(engine.ErrorCode(), TBackupFile::CannotReadFile);
     const QString why = systemMessage(disk.available() ? ENOSPC : EFBIG);
-    EXPECT_TRUE(
-        reported.contains(QDir(folder).filePath("card.db") + ": writing the restored file failed: " + why))
+    EXPECT_TRUE(reported.contains(QDir(folder).filePath("card.db") +
+                                  " : l'écriture du fichier restauré a échoué : " + why))
         << qPrintable(reported);
     EXPECT_FALSE(reported.contains("Unknown error")) << qPrintable(reported);
     EXPECT_EQ(readAll(QDir(folder).filePath("card.db")), QByteArray("the file as it was"));

@@ -40,7 +40,7 @@ protected:
         // One statement of the fault, then what to do about it.
         EXPECT_EQ(m_reported.count(QStringLiteral("ouverte dans un autre programme")), 1)
             << qPrintable(m_reported);
-        EXPECT_TRUE(m_reported.contains(store() + ": close every Chronodex program"))
+        EXPECT_TRUE(m_reported.contains(store() + " : fermez tous les programmes Chronodex"))
             << qPrintable(m_reported);
         EXPECT_EQ(readAll(store()), m_storeBefore);
         EXPECT_TRUE(
@@ -118,7 +118,7 @@ TEST_F(StoreInUse, TheStoreAndItsCompanionFilesAreNeverArchivedOrRestoredAlone) 
     const QFileInfo lockBefore(store() + "-lock");
     EXPECT_TRUE(restore(engine)) << qPrintable(m_reported);
     ASSERT_EQ(engine.SkippedEntries().size(), 1);
-    EXPECT_TRUE(engine.SkippedEntries()[0].reason.contains("belongs to the data store"));
+    EXPECT_TRUE(engine.SkippedEntries()[0].reason.contains("fait partie des tables"));
     EXPECT_NE(readAll(store() + "-lock"), QByteArray("lock"));
     open.close();
     EXPECT_FALSE(Database::storeInUse(m_restore.path()));

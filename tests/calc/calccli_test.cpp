@@ -69,7 +69,7 @@ TEST_F(CalcCommand, BadInputNamesTheKeyAndExitsWith2) {
     const std::vector<BadCase> cases = {
         {"bad_time", {"--json"}, R"({"variant":"editing","day":{"In3":"7:5"}})", "day.In3"},
         {"bad_date", {}, R"({"variant":"editing","day":{"Date_trav":"04-03-2024"}})", "day.Date_trav"},
-        {"bad_json", {}, "{", "not valid JSON"},
+        {"bad_json", {}, "{", "JSON non valide"},
         {"bad_option", {"--xml"}, "{}", "option inconnue --xml"},
     };
     for (const BadCase& c : cases) {

@@ -70,7 +70,7 @@ TEST_P(Inputs, FaultsNameTheirKey) {
         return;
     }
     EXPECT_FALSE(input.has_value());
-    EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.error))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,27 +83,31 @@ INSTANTIATE_TEST_SUITE_P(
          ""},
         {"null_times_and_records", R"({"variant":"conversion","day":{"Out1":null},"model":null,"card":null})",
          ""},
-        {"not_json", R"({"variant":)", "not valid JSON"},
-        {"not_an_object", R"([1,2])", "the input must be one JSON object"},
-        {"unknown_top_key", R"({"variant":"editing","day":{},"modle":{}})", "modle: unknown key"},
-        {"missing_variant", R"({"day":{}})", "variant:"},
-        {"bad_variant", R"({"variant":"Editing","day":{}})", "variant:"},
-        {"missing_day", R"({"variant":"editing"})", "day: missing"},
+        {"not_json", R"({"variant":)", "JSON non valide"},
+        {"not_an_object", R"([1,2])", "l'entrée doit être un seul objet JSON"},
+        {"unknown_top_key", R"({"variant":"editing","day":{},"modle":{}})", "modle : clé inconnue"},
+        {"missing_variant", R"({"day":{}})", "variant :"},
+        {"bad_variant", R"({"variant":"Editing","day":{}})", "variant :"},
+        {"missing_day", R"({"variant":"editing"})", "day : absent"},
         {"bad_time", R"({"variant":"editing","day":{"Deb_jour":"8h07"}})",
-         "day.Deb_jour: \"8h07\" is not a time"},
+         "day.Deb_jour : \"8h07\" n'est pas une heure"},
         {"time_as_number", R"({"variant":"editing","day":{"Fin_jour":0.5}})",
-         "day.Fin_jour: 0.5 is not a time"},
-        {"bad_model_time", R"({"variant":"editing","day":{},"model":{"Lun_deb":"25:00"}})", "model.Lun_deb:"},
-        {"bad_ignored_time", R"({"variant":"editing","day":{},"model":{"Hrs_nou":"5 h"}})", "model.Hrs_nou:"},
-        {"bad_date", R"({"variant":"editing","day":{"Date_trav":"2024-13-01"}})", "day.Date_trav:"},
-        {"fractional_long", R"({"variant":"editing","day":{"Min_av":1.5}})", "day.Min_av:"},
-        {"huge_long", R"({"variant":"editing","day":{"Min_extra":3000000000}})", "day.Min_extra:"},
-        {"text_flag", R"({"variant":"editing","day":{"CDin_30":"yes"}})", "day.CDin_30:"},
-        {"long_mode", R"({"variant":"editing","day":{"Deb_arrond":"QQ"}})", "day.Deb_arrond:"},
-        {"unknown_field", R"({"variant":"editing","day":{"Deb_jur":"08:00"}})", "day.Deb_jur: not a field"},
-        {"model_not_object", R"({"variant":"editing","day":{},"model":3})", "model: not a JSON object"},
+         "day.Fin_jour : 0.5 n'est pas une heure"},
+        {"bad_model_time", R"({"variant":"editing","day":{},"model":{"Lun_deb":"25:00"}})",
+         "model.Lun_deb :"},
+        {"bad_ignored_time", R"({"variant":"editing","day":{},"model":{"Hrs_nou":"5 h"}})",
+         "model.Hrs_nou :"},
+        {"bad_date", R"({"variant":"editing","day":{"Date_trav":"2024-13-01"}})", "day.Date_trav :"},
+        {"fractional_long", R"({"variant":"editing","day":{"Min_av":1.5}})", "day.Min_av :"},
+        {"huge_long", R"({"variant":"editing","day":{"Min_extra":3000000000}})", "day.Min_extra :"},
+        {"text_flag", R"({"variant":"editing","day":{"CDin_30":"yes"}})", "day.CDin_30 :"},
+        {"long_mode", R"({"variant":"editing","day":{"Deb_arrond":"QQ"}})", "day.Deb_arrond :"},
+        {"unknown_field", R"({"variant":"editing","day":{"Deb_jur":"08:00"}})",
+         "day.Deb_jur : ce n'est pas un champ"},
+        {"model_not_object", R"({"variant":"editing","day":{},"model":3})",
+         "model : ce n'est pas un objet JSON"},
         {"long_name", R"({"variant":"editing","day":{},"card":{"Nom":"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}})",
-         "card.Nom:"},
+         "card.Nom :"},
     }),
     caseName<InputCase>);
 

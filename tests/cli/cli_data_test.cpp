@@ -43,8 +43,12 @@ TEST_F(CliData, InitWithoutDemoThenLoadCardsAndDumpThem) {
     EXPECT_EQ(load.status, 1);
     EXPECT_TRUE(load.out.contains("3 lignes enregistrées, 3 refusées")) << load.out.toStdString();
     EXPECT_TRUE(load.err.contains("cards.csv:4: Violation de clé")) << load.err.toStdString();
-    EXPECT_TRUE(load.err.contains("cards.csv:5: Value does not fit field Num_car")) << load.err.toStdString();
-    EXPECT_TRUE(load.err.contains("cards.csv:6: Value does not fit field Deb_emp")) << load.err.toStdString();
+    EXPECT_TRUE(
+        load.err.contains("cards.csv:5: La valeur ne convient pas au champ Num_car de la table Card.DB : « "
+                          "abc » n'est pas un nombre entier"))
+        << load.err.toStdString();
+    EXPECT_TRUE(load.err.contains("cards.csv:6: La valeur ne convient pas au champ Deb_emp"))
+        << load.err.toStdString();
 
     const CliRun dump = cli({"dump", "Card.DB", "--json", "--where", "CSuper=true"});
     ASSERT_EQ(dump.status, 0) << dump.err.toStdString();

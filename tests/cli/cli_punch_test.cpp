@@ -154,7 +154,7 @@ TEST_F(CliPunch, BadArgumentsAreNamed) {
     bad.close();
     const CliRun import = cli({"import", bad.fileName()});
     EXPECT_EQ(import.status, 1);
-    EXPECT_TRUE(import.err.contains("line 1")) << import.err.toStdString();
+    EXPECT_TRUE(import.err.contains("ligne 1")) << import.err.toStdString();
 }
 
 // The reject lines would overwrite the punches of the file named twice; nothing is imported.

@@ -40,18 +40,31 @@ TEST_P(PollCommandLineTest, SelectsTheMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PollCommandLineTest,
-    testing::Values(
-        CommandLineCase{"None", {}, true, Mode::Interactive},
-        CommandLineCase{"Star", {"*"}, true, Mode::AllClocks},
-        CommandLineCase{"OtherSingle", {"x"}, true, Mode::Interactive},
-        CommandLineCase{"TwoArguments", {"1", "12"}, true, Mode::Interactive},
-        CommandLineCase{"StarAndMore", {"*", "12"}, true, Mode::Interactive},
-        CommandLineCase{"Three", {"1", "12", "0001"}, true, Mode::OneClock, 1, 12, "0001"},
-        CommandLineCase{"ExtraIgnored", {"3", "7", "0002", "x"}, true, Mode::OneClock, 3, 7, "0002"},
-        CommandLineCase{"OtherOperation", {"4", "7", "0002"}, true, Mode::OneClock, 4, 7, "0002"},
-        CommandLineCase{
-            "OperationNoNumber", {"fetch", "12", "0001"}, false, Mode::OneClock, 0, 0, {}, "\"fetch\""},
-        CommandLineCase{"BranchNoNumber", {"1", "12a", "0001"}, false, Mode::OneClock, 0, 0, {}, "\"12a\""}),
+    testing::Values(CommandLineCase{"None", {}, true, Mode::Interactive},
+                    CommandLineCase{"Star", {"*"}, true, Mode::AllClocks},
+                    CommandLineCase{"OtherSingle", {"x"}, true, Mode::Interactive},
+                    CommandLineCase{"TwoArguments", {"1", "12"}, true, Mode::Interactive},
+                    CommandLineCase{"StarAndMore", {"*", "12"}, true, Mode::Interactive},
+                    CommandLineCase{"Three", {"1", "12", "0001"}, true, Mode::OneClock, 1, 12, "0001"},
+                    CommandLineCase{
+                        "ExtraIgnored", {"3", "7", "0002", "x"}, true, Mode::OneClock, 3, 7, "0002"},
+                    CommandLineCase{"OtherOperation", {"4", "7", "0002"}, true, Mode::OneClock, 4, 7, "0002"},
+                    CommandLineCase{"OperationNoNumber",
+                                    {"fetch", "12", "0001"},
+                                    false,
+                                    Mode::OneClock,
+                                    0,
+                                    0,
+                                    {},
+                                    "l'opération « fetch » n'est pas un nombre entier"},
+                    CommandLineCase{"BranchNoNumber",
+                                    {"1", "12a", "0001"},
+                                    false,
+                                    Mode::OneClock,
+                                    0,
+                                    0,
+                                    {},
+                                    "la succursale « 12a » n'est pas un nombre entier"}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

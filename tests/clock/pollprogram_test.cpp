@@ -385,10 +385,11 @@ TEST_P(PollRefuses, WithAClearMessageAndNoWork) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PollRefuses,
-    testing::Values(RefusalCase{"NoAlias", {"*"}, "none", 3, "alias QTA is not defined"},
+    testing::Values(RefusalCase{"NoAlias", {"*"}, "none", 3, "l'alias QTA n'est pas défini"},
                     RefusalCase{"AliasWithoutData", {"1", "12", "0001"}, "empty", 3, "nothing-here"},
-                    RefusalCase{"Interactive", {}, "alias", 2, "interactive clock list"},
-                    RefusalCase{"BranchNoNumber", {"1", "x12", "0001"}, "alias", 2, "\"x12\""}),
+                    RefusalCase{
+                        "Interactive", {}, "alias", 2, "la liste des horloges s'ouvre dans une fenêtre"},
+                    RefusalCase{"BranchNoNumber", {"1", "x12", "0001"}, "alias", 2, "« x12 »"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

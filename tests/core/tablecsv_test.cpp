@@ -103,7 +103,8 @@ TEST(ParseCsv, QuoteNeverClosedIsAnErrorNamingTheLineWhereItOpened) {
     QList<core::CsvRecord> records;
     const db::DbError e = core::parseCsv("Nom,Num_emp\nRoy,1\n\"Côté,2\nGagnon,3\nMorin,4\n", &records);
     ASSERT_TRUE(e);
-    EXPECT_TRUE(e.message.contains("line 3")) << e.message.toStdString();
+    EXPECT_TRUE(e.message.contains("le guillemet ouvert à la ligne 3 n'est jamais fermé"))
+        << e.message.toStdString();
 }
 
 class LoadCsvTest : public testing::Test {
@@ -134,7 +135,8 @@ TEST_F(LoadCsvTest, UnterminatedQuoteLoadsNothingAndNamesTheLine) {
     const db::DbError e = core::loadCsvFile(db, "Card.DB", file, {}, &result);
     ASSERT_TRUE(e);
     EXPECT_TRUE(e.message.contains("cards.csv")) << e.message.toStdString();
-    EXPECT_TRUE(e.message.contains("line 3")) << e.message.toStdString();
+    EXPECT_TRUE(e.message.contains("le guillemet ouvert à la ligne 3 n'est jamais fermé"))
+        << e.message.toStdString();
     EXPECT_EQ(result.stored, 0);
     EXPECT_EQ(cards(), 0);
 }

@@ -202,7 +202,7 @@ TEST_F(PaieEvolutiveTest, FailuresLeaveTheFormerFilesAlone) {
     const ExportResult r = run("T");
     EXPECT_EQ(r.error, "Erreur de création de fichier de données");
     EXPECT_EQ(hoursFile(), "former export\r\n");
-    EXPECT_EQ(run("X").error.left(7), "Unknown");
+    EXPECT_EQ(run("X").error, "Variante de Paie évolutive inconnue : « X »");
 }
 
 }  // namespace

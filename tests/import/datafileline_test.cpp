@@ -75,7 +75,7 @@ TEST_P(ConvertTest, ConvertsOrRefusesTheField) {
     ImportRow row;
     QString error;
     EXPECT_EQ(DataFileLine::convert(views(fields), &row, &error), GetParam().outcome);
-    EXPECT_TRUE(error.contains(QLatin1String(GetParam().errorPart))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().errorPart))) << error.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,16 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"EmptySupervisorCard", 7, "", DataFileLine::Outcome::Row, ""},
         ConvertCase{"EmptySupervisorCode", 9, "", DataFileLine::Outcome::Row, ""},
         ConvertCase{"EmptyCodeValue", 11, "", DataFileLine::Outcome::Row, ""},
-        ConvertCase{"BranchNotANumber", 3, "1x", DataFileLine::Outcome::BadKey, "field 3 (Num_succ): '1x'"},
-        ConvertCase{"EmptyBranch", 3, "", DataFileLine::Outcome::BadKey, "field 3"},
-        ConvertCase{"MonthThirteen", 4, "031305", DataFileLine::Outcome::BadKey, "field 4 (Date_trav)"},
-        ConvertCase{"ThirtyFirstOfApril", 4, "030431", DataFileLine::Outcome::BadKey, "'030431'"},
-        ConvertCase{"ShortDate", 4, "03035", DataFileLine::Outcome::BadKey, "field 4"},
-        ConvertCase{"HourTwentyFour", 5, "2400", DataFileLine::Outcome::BadKey, "field 5 (Punch_time)"},
-        ConvertCase{"MinuteSixty", 5, "0960", DataFileLine::Outcome::BadKey, "field 5"},
-        ConvertCase{"EmptyCard", 8, "", DataFileLine::Outcome::BadKey, "field 8 (Card_id)"},
-        ConvertCase{"CardBeyondThirtyTwoBits", 8, "4294967296", DataFileLine::Outcome::BadKey, "field 8"},
-        ConvertCase{"CodeValueNotANumber", 11, "7a", DataFileLine::Outcome::BadKey, "field 11"},
+        ConvertCase{"BranchNotANumber", 3, "1x", DataFileLine::Outcome::BadKey,
+                    "champ 3 (Num_succ) : « 1x » n'est pas un nombre entier valide"},
+        ConvertCase{"EmptyBranch", 3, "", DataFileLine::Outcome::BadKey, "champ 3"},
+        ConvertCase{"MonthThirteen", 4, "031305", DataFileLine::Outcome::BadKey,
+                    "champ 4 (Date_trav) : « 031305 » n'est pas une date aammjj valide"},
+        ConvertCase{"ThirtyFirstOfApril", 4, "030431", DataFileLine::Outcome::BadKey, "« 030431 »"},
+        ConvertCase{"ShortDate", 4, "03035", DataFileLine::Outcome::BadKey, "champ 4"},
+        ConvertCase{"HourTwentyFour", 5, "2400", DataFileLine::Outcome::BadKey,
+                    "champ 5 (Punch_time) : « 2400 » n'est pas une heure hhmm valide"},
+        ConvertCase{"MinuteSixty", 5, "0960", DataFileLine::Outcome::BadKey, "champ 5"},
+        ConvertCase{"EmptyCard", 8, "", DataFileLine::Outcome::BadKey, "champ 8 (Card_id)"},
+        ConvertCase{"CardBeyondThirtyTwoBits", 8, "4294967296", DataFileLine::Outcome::BadKey, "champ 8"},
+        ConvertCase{"CodeValueNotANumber", 11, "7a", DataFileLine::Outcome::BadKey, "champ 11"},
         ConvertCase{"EmptySecurity", 2, "", DataFileLine::Outcome::BadNonKey, ""},
         ConvertCase{"DaylightNotANumber", 6, "x", DataFileLine::Outcome::BadNonKey, ""},
         ConvertCase{"KindTooLong", 1, "@@", DataFileLine::Outcome::BadNonKey, ""},

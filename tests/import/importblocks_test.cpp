@@ -125,7 +125,7 @@ TEST_P(ImportBlockStopsTest, BadKeyInsideABlockKeepsTheBlocksLinesBefore) {
     const QString file = write("bad.dat", {{1, "0800"}, {2, "0800"}, {1, "0800"}},
                                line(3, "0800", "261301") + line(4, "0800"));
     EXPECT_FALSE(importer.ImportData(file));
-    EXPECT_TRUE(importer.lastError().contains("line 4")) << importer.lastError().toStdString();
+    EXPECT_TRUE(importer.lastError().contains("ligne 4")) << importer.lastError().toStdString();
     EXPECT_EQ(importer.imported(), 2);
     EXPECT_EQ(importer.refused(), 1);
     EXPECT_EQ(rejectFile(), rejectLine(1, "0800"));

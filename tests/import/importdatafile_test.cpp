@@ -108,8 +108,8 @@ TEST_F(ImportDataFileTest, BadKeyStopsAtItsLineAndKeepsTheRowsBefore) {
                                               line(1, 3, "261301", "0800") + line(1, 4, "261201", "0800"));
     EXPECT_FALSE(importer->ImportData(file));
     EXPECT_EQ(importer->imported(), 2);
-    EXPECT_TRUE(importer->lastError().contains("line 3")) << importer->lastError().toStdString();
-    EXPECT_TRUE(importer->lastError().contains("'261301'")) << importer->lastError().toStdString();
+    EXPECT_TRUE(importer->lastError().contains("ligne 3")) << importer->lastError().toStdString();
+    EXPECT_TRUE(importer->lastError().contains("« 261301 »")) << importer->lastError().toStdString();
     EXPECT_EQ(importRows(), 2);
 }
 
@@ -173,7 +173,7 @@ TEST_P(BrokenLineTest, StopsAtTheLineNamingFileAndLineAndKeepsTheRowsBefore) {
         "broken.dat", line(1, 1, "261201", "0800") + GetParam().line + "\r\n" + line(1, 3, "261201", "0900"));
     EXPECT_FALSE(importer->ImportData(file));
     const std::string error = importer->lastError().toStdString();
-    EXPECT_NE(error.find("broken.dat, line 2: not a complete punch data line"), std::string::npos) << error;
+    EXPECT_NE(error.find("broken.dat, ligne 2 : ligne de poinçons incomplète"), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().errorPart), std::string::npos) << error;
     EXPECT_EQ(importer->imported(), 1);
     EXPECT_EQ(importer->refused(), 0);
@@ -186,20 +186,23 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Cut short: the first fields are the line's, the rest the line before's.
         BrokenLineCase{"TooFewFields", R"("@","001","1","261201","0815","0","0","2")",
-                       "8 fields where a punch data line has 14"},
+                       "elle a 8 champs au lieu des 14 d'une ligne de poinçons"},
         BrokenLineCase{"TooManyFields", R"("@","001","1","261201","0815","0","0","2","0","","0","","","","")",
-                       "more than 14 fields"},
+                       "elle a plus de 14 champs"},
         BrokenLineCase{"QuoteInsideAField",
                        R"("@","001","1","261201","0815","0","0","2"7","0","","0","","","")",
-                       "field 8 holds a double quote"},
+                       "le champ 8 contient un guillemet"},
         BrokenLineCase{"CommaInsideAField",
                        R"("@","001","1","261201","0815","0","0","2,7","0","","0","","","")",
-                       "field 8 holds a comma"},
+                       "le champ 8 contient une virgule"},
         BrokenLineCase{"UnquotedField", R"("@","001",1,"261201","0815","0","0","2","0","","0","","","")",
-                       "field 3 does not start with a double quote"},
+                       "le champ 3 ne commence pas par un guillemet"},
+        BrokenLineCase{"UnclosedLastField",
+                       R"("@","001","1","261201","0815","0","0","2","0","","0","","","E)",
+                       "le champ 14 n'a pas de guillemet fermant"},
         // The same key as the line before: it was counted as a duplicate and lost.
         BrokenLineCase{"SameKeyAsTheLineBefore", R"("@","001","1","261201")",
-                       "4 fields where a punch data line has 14"}),
+                       "elle a 4 champs au lieu des 14 d'une ligne de poinçons"}),
     [](const testing::TestParamInfo<BrokenLineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImportDataFileTest, FileThatIsNoPunchDataFileSaysSo) {
@@ -207,10 +210,64 @@ TEST_F(ImportDataFileTest, FileThatIsNoPunchDataFileSaysSo) {
                                    QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11), QByteArray("\n\n just text")}) {
         EXPECT_FALSE(importer->ImportData(write("notes.dat", text)));
         const std::string error = importer->lastError().toStdString();
-        EXPECT_NE(error.find("notes.dat is not a punch data file"), std::string::npos) << error;
+        EXPECT_NE(error.find("notes.dat n'est pas un fichier de poinçons"), std::string::npos) << error;
         EXPECT_EQ(error.find("Num_succ"), std::string::npos) << error;
         EXPECT_EQ(importRows(), 0);
     }
+}
+
+// The whole refusal a clerk reads, for each way the reader stops: the file, the line, the field
+// and the value, in French.
+struct RefusalTextCase {
+    const char* name;
+    QByteArray text;    // the file's content after one good line
+    bool stopFirst;     // the stop is asked for before the import starts
+    const char* after;  // the message after the file's path
+};
+
+class RefusalTextTest : public ImportDataFileTest, public testing::WithParamInterface<RefusalTextCase> {};
+
+TEST_P(RefusalTextTest, NamesFileLineAndFieldInFrench) {
+    const QString file = write("refus.dat", line(1, 1, "261201", "0800") + GetParam().text);
+    if (GetParam().stopFirst)
+        importer->requestStop();
+    EXPECT_FALSE(importer->ImportData(file));
+    EXPECT_EQ(importer->lastError(), file + QString::fromUtf8(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusalTextTest,
+    testing::Values(
+        RefusalTextCase{"BadBranch",
+                        R"("@","001","1x","261201","0800","0","0","2","0","","0","","","")"
+                        "\r\n",
+                        false, ", ligne 2 : champ 3 (Num_succ) : « 1x » n'est pas un nombre entier valide"},
+        RefusalTextCase{"BadDate",
+                        R"("@","001","1","261301","0800","0","0","2","0","","0","","","")"
+                        "\r\n",
+                        false,
+                        ", ligne 2 : champ 4 (Date_trav) : « 261301 » n'est pas une date aammjj valide"},
+        RefusalTextCase{"BadTime",
+                        R"("@","001","1","261201","0860","0","0","2","0","","0","","","")"
+                        "\r\n",
+                        false, ", ligne 2 : champ 5 (Punch_time) : « 0860 » n'est pas une heure hhmm valide"},
+        RefusalTextCase{"IncompleteLine",
+                        R"("@","001","1")"
+                        "\r\n",
+                        false,
+                        ", ligne 2 : ligne de poinçons incomplète (elle a 3 champs au lieu des 14 d'une "
+                        "ligne de poinçons)"},
+        RefusalTextCase{"StopAsked", {}, true, " : import arrêté à la demande avant la ligne 1"}),
+    [](const testing::TestParamInfo<RefusalTextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImportDataFileTest, FirstLineThatIsNoPunchLineNamesTheFileAsNoPunchDataFile) {
+    const QString file = write("notes.dat", "Employee,Card,Hours\r\n");
+    EXPECT_FALSE(importer->ImportData(file));
+    EXPECT_EQ(importer->lastError(),
+              file + QString::fromUtf8(
+                         " n'est pas un fichier de poinçons : la ligne 1 n'est pas faite de 14 champs "
+                         "entre guillemets séparés par des virgules (le champ 1 ne commence pas par "
+                         "un guillemet)"));
 }
 
 // Each line end a file may carry: CR LF as the polling session writes, LF, and CR alone.
@@ -248,7 +305,8 @@ TEST_F(ImportDataFileTest, RejectFileThatIsTheInputIsRefused) {
     for (const QString& reject : {file, dir.filePath("./sub/../punches.dat"), symlink, hardlink}) {
         importer->setRejectFilePath(reject);
         EXPECT_FALSE(importer->ImportData(file)) << reject.toStdString();
-        EXPECT_TRUE(importer->lastError().contains("reject file")) << importer->lastError().toStdString();
+        EXPECT_TRUE(importer->lastError().contains("fichier des rejets"))
+            << importer->lastError().toStdString();
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), punches);

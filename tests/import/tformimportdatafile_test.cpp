@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(items(w.ListBox1()), QStringList{path});
         QVERIFY(w.ListBox2()->count() == 0);
         QVERIFY(!w.problemLabel()->isHidden());
-        QVERIFY2(w.problemLabel()->text().contains(path + ", line 2"), qPrintable(w.problemLabel()->text()));
+        QVERIFY2(w.problemLabel()->text().contains(path + ", ligne 2"), qPrintable(w.problemLabel()->text()));
         QCOMPARE(prompts.errors.size(), 1);
         QCOMPARE(w.Label1()->text(), QStringLiteral("1 poinçons importés"));
         QCOMPARE(importRows(42), 1);

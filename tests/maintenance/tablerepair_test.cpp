@@ -307,9 +307,9 @@ TEST_P(CraftedIndexNames, AreNamedAsTheyAreAndTheRepairTouchesNothingElse) {
         ASSERT_FALSE(db.checkTableStorage(*db::Catalogue::find(u"Departement.db"), 5000, &check));
         EXPECT_EQ(check.status, db::TableCheck::Status::Damaged);
         EXPECT_TRUE(check.findings.contains(
-            "Not in the catalogue: index Departement$primary\"; DROP TABLE \"Card\"; -- (Nom_dep)"))
+            "Absent du catalogue : index Departement$primary\"; DROP TABLE \"Card\"; -- (Nom_dep)"))
             << qPrintable(check.findings.join('\n'));
-        EXPECT_TRUE(check.findings.contains("Not in the catalogue: index x\") /* ; */ --' (CExclude)"))
+        EXPECT_TRUE(check.findings.contains("Absent du catalogue : index x\") /* ; */ --' (CExclude)"))
             << qPrintable(check.findings.join('\n'));
         EXPECT_EQ(check.findings.size(), 2) << qPrintable(check.findings.join('\n'));
     }
