@@ -35,8 +35,9 @@ constexpr std::int32_t kBlankDate = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kServerEpochJulianDay = 2451545;
 // The advisory lock that a write transaction holds: one writer at a time per database.
 constexpr std::int64_t kWriteLock = 0x4348524F4E4F;  // "CHRONO"
-// Rows per COPY message and per batch read from a cursor of the copy.
-constexpr int kCopyChunk = 1 << 20;
+// Bytes per COPY message: the server reads a message whole before it parses its rows, so
+// smaller messages let it write the first rows while the client encodes the next ones.
+constexpr int kCopyMessageBytes = 64 << 10;
 constexpr const char* kSqlStateUniqueViolation = "23505";
 // A write transaction waits this long for another program's before it gives up.
 constexpr const char* kLockTimeout = "SET lock_timeout = '120s'";
@@ -147,38 +148,58 @@ void putInt32(QByteArray& out, std::int32_t v) {
     out.append(bytes, 4);
 }
 
-// A value in the server's binary form of its field's column.
-QByteArray encode(FieldType type, const Value& v) {
-    QByteArray out;
+// Appends a value of a field that is not a text in the server's binary form of its column.
+void encodeFixed(QByteArray& out, FieldType type, const Value& v) {
     switch (type) {
         case FieldType::Alpha:
-            if (v.isText())
-                out = v.toText().toUtf8();
-            // A non-null empty array: an empty text, not a NULL.
-            if (out.isNull())
-                out = QByteArray("");
-            return out;
+            return;
         case FieldType::Number:
         case FieldType::Time: {
             const double d = v.isBlank() ? kBlankReal : v.toDouble();
             std::int64_t bits;
             std::memcpy(&bits, &d, 8);
             putInt64(out, bits);
-            return out;
+            return;
         }
         case FieldType::Date:
             putInt32(out, v.isBlank() ? kBlankDate
                                       : std::int32_t(v.toDate().toJulianDay() - kServerEpochJulianDay));
-            return out;
+            return;
         case FieldType::Logical:
             putInt64(out, v.isBlank() ? kBlankInteger : (v.toBool() ? 1 : 0));
-            return out;
+            return;
         case FieldType::Long:
         case FieldType::Short:
             putInt64(out, v.isBlank() ? kBlankInteger : v.toInt());
-            return out;
+            return;
     }
+}
+
+// A value in the server's binary form of its field's column.
+QByteArray encode(FieldType type, const Value& v) {
+    QByteArray out;
+    if (type == FieldType::Alpha) {
+        if (v.isText())
+            out = v.toText().toUtf8();
+        // A non-null empty array: an empty text, not a NULL.
+        if (out.isNull())
+            out = QByteArray("");
+        return out;
+    }
+    encodeFixed(out, type, v);
     return out;
+}
+
+// Appends a value as a field of the binary copy form: its length, then its bytes (as encode).
+void appendCopyField(QByteArray& out, FieldType type, const Value& v) {
+    if (type == FieldType::Alpha) {
+        const QByteArray text = v.isText() ? v.toText().toUtf8() : QByteArray();
+        putInt32(out, std::int32_t(text.size()));
+        out.append(text);
+        return;
+    }
+    putInt32(out, type == FieldType::Date ? 4 : 8);
+    encodeFixed(out, type, v);
 }
 
 Value decode(FieldType type, const char* data, int length) {
@@ -1343,14 +1364,16 @@ DbError PostgresBackend::copySend(const QByteArray& into, const TableDef& t, con
     }
     // The binary copy form: a signature, flags and header extension, then per row the number of
     // fields and each field as its length and its bytes, and -1 at the end.
-    QByteArray buffer("PGCOPY\n\377\r\n\0", 11);
+    QByteArray buffer;
+    buffer.reserve(2 * kCopyMessageBytes);
+    buffer.append("PGCOPY\n\377\r\n\0", 11);
     putInt32(buffer, 0);
     putInt32(buffer, 0);
     bool sent = true;
     const auto flush = [&] {
         if (sent && PQputCopyData(m_conn, buffer.constData(), int(buffer.size())) != 1)
             sent = false;
-        buffer.clear();
+        buffer.resize(0);  // keeps the buffer's room
     };
     const std::int16_t columns = std::int16_t(t.fields.size() + (withPosition ? 1 : 0));
     for (qsizetype n = 0; n < rows.size(); ++n) {
@@ -1362,12 +1385,9 @@ DbError PostgresBackend::copySend(const QByteArray& into, const TableDef& t, con
             putInt64(buffer, n);
         }
         const Row& row = rows[n];
-        for (int i = 0; i < t.fields.size(); ++i) {
-            const QByteArray value = encode(t.fields[i].type, row.values.value(i));
-            putInt32(buffer, std::int32_t(value.size()));
-            buffer.append(value);
-        }
-        if (buffer.size() >= kCopyChunk)
+        for (int i = 0; i < t.fields.size(); ++i)
+            appendCopyField(buffer, t.fields[i].type, row.values.value(i));
+        if (buffer.size() >= kCopyMessageBytes)
             flush();
     }
     char end[2];
