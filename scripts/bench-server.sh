@@ -25,7 +25,8 @@ if [ "$1" = "--all" ]; then
     -- "$build/bench/export/export_bench" \
     -- "$build/bench/reports/report_bench" '--benchmark_filter=BothStores' \
     -- "$build/bench/punch/punchwindow_bench" '--benchmark_filter=OpenOnTheLastDay|SearchByEmployee' \
-    -- "$build/bench/masterdata/retardwindow_bench"
+    -- "$build/bench/masterdata/retardwindow_bench" \
+    -- "$build/bench/import/importreview_bench"
 fi
 # shellcheck source=scripts/testserver.sh
 . "$here/testserver.sh"

@@ -35,8 +35,9 @@ constexpr std::int32_t kBlankDate = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kServerEpochJulianDay = 2451545;
 // The advisory lock that a write transaction holds: one writer at a time per database.
 constexpr std::int64_t kWriteLock = 0x4348524F4E4F;  // "CHRONO"
-// Rows per COPY message and per batch read from a cursor of the copy.
-constexpr int kCopyChunk = 1 << 20;
+// Bytes per COPY message: the server reads a message whole before it parses its rows, so
+// smaller messages let it write the first rows while the client encodes the next ones.
+constexpr int kCopyMessageBytes = 64 << 10;
 constexpr const char* kSqlStateUniqueViolation = "23505";
 // A write transaction waits this long for another program's before it gives up.
 constexpr const char* kLockTimeout = "SET lock_timeout = '120s'";
@@ -148,38 +149,58 @@ void putInt32(QByteArray& out, std::int32_t v) {
     out.append(bytes, 4);
 }
 
-// A value in the server's binary form of its field's column.
-QByteArray encode(FieldType type, const Value& v) {
-    QByteArray out;
+// Appends a value of a field that is not a text in the server's binary form of its column.
+void encodeFixed(QByteArray& out, FieldType type, const Value& v) {
     switch (type) {
         case FieldType::Alpha:
-            if (v.isText())
-                out = v.toText().toUtf8();
-            // A non-null empty array: an empty text, not a NULL.
-            if (out.isNull())
-                out = QByteArray("");
-            return out;
+            return;
         case FieldType::Number:
         case FieldType::Time: {
             const double d = v.isBlank() ? kBlankReal : v.toDouble();
             std::int64_t bits;
             std::memcpy(&bits, &d, 8);
             putInt64(out, bits);
-            return out;
+            return;
         }
         case FieldType::Date:
             putInt32(out, v.isBlank() ? kBlankDate
                                       : std::int32_t(v.toDate().toJulianDay() - kServerEpochJulianDay));
-            return out;
+            return;
         case FieldType::Logical:
             putInt64(out, v.isBlank() ? kBlankInteger : (v.toBool() ? 1 : 0));
-            return out;
+            return;
         case FieldType::Long:
         case FieldType::Short:
             putInt64(out, v.isBlank() ? kBlankInteger : v.toInt());
-            return out;
+            return;
     }
+}
+
+// A value in the server's binary form of its field's column.
+QByteArray encode(FieldType type, const Value& v) {
+    QByteArray out;
+    if (type == FieldType::Alpha) {
+        if (v.isText())
+            out = v.toText().toUtf8();
+        // A non-null empty array: an empty text, not a NULL.
+        if (out.isNull())
+            out = QByteArray("");
+        return out;
+    }
+    encodeFixed(out, type, v);
     return out;
+}
+
+// Appends a value as a field of the binary copy form: its length, then its bytes (as encode).
+void appendCopyField(QByteArray& out, FieldType type, const Value& v) {
+    if (type == FieldType::Alpha) {
+        const QByteArray text = v.isText() ? v.toText().toUtf8() : QByteArray();
+        putInt32(out, std::int32_t(text.size()));
+        out.append(text);
+        return;
+    }
+    putInt32(out, type == FieldType::Date ? 4 : 8);
+    encodeFixed(out, type, v);
 }
 
 Value decode(FieldType type, const char* data, int length) {
@@ -211,7 +232,7 @@ Value decode(FieldType type, const char* data, int length) {
 }
 
 // A stored value is never NULL (a blank is its column's smallest value): a NULL is a field that a
-// selection of some fields did not read (readColumns), blank in the row, which is then partial.
+// selection of some fields did not read (ReadColumns), blank in the row, which is then partial.
 Row readRow(PGresult* r, int row, const TableDef& t) {
     Row out;
     out.rid = qFromBigEndian<std::int64_t>(PQgetvalue(r, row, 0));
@@ -227,17 +248,53 @@ Row readRow(PGresult* r, int row, const TableDef& t) {
     return out;
 }
 
-// The columns a selection reads: every field, or just the fields it names and its order fields,
-// the others as NULL in their places so that the rows keep the table's layout.
-QByteArray readColumns(const TableDef& t, const QList<int>& fields, const QList<int>& order) {
-    if (fields.isEmpty())
-        return columnList(t);
-    QByteArray out = "\"_rid\"";
-    for (int i = 0; i < t.fields.size(); ++i)
-        out +=
-            ", " + (fields.contains(i) || order.contains(i) ? quoted(t.fields[i].name) : QByteArray("NULL"));
-    return out;
-}
+// The columns a selection reads: every field, or just the fields it names and its order fields.
+// The server sends only those (a batch read of a few fields of many rows would otherwise carry
+// a NULL for each of the others, which the client parses all the same); the rows keep the
+// table's layout, the fields not read blank and the row partial.
+class ReadColumns {
+public:
+    ReadColumns(const TableDef& t, const QList<int>& fields, const QList<int>& order) : m_table(t) {
+        if (fields.isEmpty())
+            return;
+        m_columnOf.fill(-1, t.fields.size());
+        int column = 1;
+        for (int i = 0; i < t.fields.size(); ++i)
+            if (fields.contains(i) || order.contains(i)) {
+                m_columnOf[i] = column++;
+                m_read.append(i);
+            }
+    }
+    QByteArray sql() const {
+        if (m_columnOf.isEmpty())
+            return columnList(m_table);
+        QByteArray out = "\"_rid\"";
+        for (int f : m_read)
+            out += ", " + quoted(m_table.fields[f].name);
+        return out;
+    }
+    // The result's column of a field that is read.
+    int column(int field) const { return m_columnOf.isEmpty() ? field + 1 : m_columnOf[field]; }
+    Row row(PGresult* r, int row) const {
+        if (m_columnOf.isEmpty())
+            return readRow(r, row, m_table);
+        Row out;
+        out.rid = qFromBigEndian<std::int64_t>(PQgetvalue(r, row, 0));
+        out.values.resize(m_table.fields.size());
+        out.partial = m_read.size() < m_table.fields.size();
+        for (int f : m_read) {
+            const int c = m_columnOf[f];
+            out.values[f] = decode(m_table.fields[f].type, PQgetvalue(r, row, c), PQgetlength(r, row, c));
+        }
+        return out;
+    }
+
+private:
+    const TableDef& m_table;
+    // By field: its column in the result, -1 when not read; empty when every field is read.
+    QList<int> m_columnOf;
+    QList<int> m_read;
+};
 
 std::int64_t readInt64(PGresult* r) {
     return qFromBigEndian<std::int64_t>(PQgetvalue(r, 0, 0));
@@ -336,8 +393,12 @@ QByteArray createIndexSql(const TableDef& t, const StoredIndex& ix) {
 class PgPlan : public CursorPlan {
 public:
     PgPlan(PostgresBackend& store, const Selection& sel, const QByteArray& where, QList<Param> params)
-        : m_store(store), m_table(*sel.table), m_order(sel.walkOrder()), m_params(std::move(params)) {
-        const QByteArray base = "SELECT " + readColumns(m_table, sel.fields, m_order) + " FROM " +
+        : m_store(store),
+          m_table(*sel.table),
+          m_order(sel.walkOrder()),
+          m_columns(m_table, sel.fields, m_order),
+          m_params(std::move(params)) {
+        const QByteArray base = "SELECT " + m_columns.sql() + " FROM " +
                                 quoted(m_table.sqlName) + " WHERE (" + where + ")";
         const QByteArray asc = " ORDER BY " + orderList(m_table, m_order, "ASC");
         const QByteArray desc = " ORDER BY " + orderList(m_table, m_order, "DESC");
@@ -407,7 +468,10 @@ public:
         return runCount(m_countBefore, p, out);
     }
 
-    DbError fetchAll(QList<Row>* out) override { return many(m_all, conditionParams(), out); }
+    // The whole selection: planned for its values, which may select a few rows or most of the table.
+    DbError fetchAll(QList<Row>* out) override {
+        return many(m_all, conditionParams(), out, PostgresBackend::Planning::ForValues);
+    }
 
     DbError fetchRange(std::int64_t offset, int limit, bool fromEnd, QList<Row>* out) override {
         PgParams p = conditionParams();
@@ -507,7 +571,7 @@ private:
             for (int i = PQntuples(r) - 1; i >= 0; --i) {
                 QByteArray bytes;
                 for (int k = 0; k < n; ++k) {
-                    const int column = m_order[k] + 1;
+                    const int column = m_columns.column(m_order[k]);
                     appendKeyField(bytes, m_table.fields[m_order[k]].type, PQgetvalue(r, i, column),
                                    PQgetlength(r, i, column));
                 }
@@ -524,7 +588,7 @@ private:
         if (found == firstRow.constEnd())
             out->reset();
         else
-            *out = readRow(r, *found, m_table);
+            *out = m_columns.row(r, *found);
     }
 
     PgParams conditionParams() const {
@@ -546,22 +610,23 @@ private:
         if (!r.pgResult)
             return error;
         if (PQntuples(r.pgResult) > 0)
-            *out = readRow(r.pgResult, 0, m_table);
+            *out = m_columns.row(r.pgResult, 0);
         else
             out->reset();
         return {};
     }
 
-    DbError many(const QByteArray& sql, const PgParams& p, QList<Row>* out) {
+    DbError many(const QByteArray& sql, const PgParams& p, QList<Row>* out,
+                 PostgresBackend::Planning planning = PostgresBackend::Planning::Kept) {
         out->clear();
         DbError error;
-        Result r(m_store.run(sql, p, &error, messages::reading(m_table.fileName)));
+        Result r(m_store.run(sql, p, &error, messages::reading(m_table.fileName), planning));
         if (!r.pgResult)
             return error;
         const int n = PQntuples(r.pgResult);
         out->reserve(n);
         for (int i = 0; i < n; ++i)
-            out->append(readRow(r.pgResult, i, m_table));
+            out->append(m_columns.row(r.pgResult, i));
         return {};
     }
 
@@ -588,6 +653,7 @@ private:
     PostgresBackend& m_store;
     const TableDef& m_table;
     QList<int> m_order;
+    ReadColumns m_columns;
     QList<Param> m_params;
     QByteArray m_first, m_last, m_all, m_count, m_countBefore;
     QByteArray m_range, m_rangeFromEnd, m_following, m_preceding;
@@ -993,11 +1059,11 @@ DbError PostgresBackend::command(const char* sql, const QString& doing) {
 }
 
 pg_result* PostgresBackend::run(const QByteArray& sql, const PgParams& params, DbError* error,
-                                const QString& doing) {
+                                const QString& doing, Planning planning) {
     for (int attempt = 0;; ++attempt) {
         const bool inTransaction = m_inTransaction;
         bool sent = false;
-        pg_result* r = runOnce(sql, params, error, doing, &sent);
+        pg_result* r = runOnce(sql, params, error, doing, planning, &sent);
         if (r || !reconnectIfDropped())
             return r;
         // A statement that never reached the server, or a read outside a transaction, runs once
@@ -1013,7 +1079,7 @@ pg_result* PostgresBackend::run(const QByteArray& sql, const PgParams& params, D
 }
 
 pg_result* PostgresBackend::runOnce(const QByteArray& sql, const PgParams& params, DbError* error,
-                                    const QString& doing, bool* sent) {
+                                    const QString& doing, Planning planning, bool* sent) {
     if (!m_conn) {
         *error = {DbError::Code::StoreFailure, messages::storeNotOpen()};
         return nullptr;
@@ -1023,16 +1089,20 @@ pg_result* PostgresBackend::runOnce(const QByteArray& sql, const PgParams& param
         return nullptr;
     }
     QByteArray name;
-    if (DbError e = prepared(sql, params, &name)) {
-        *error = e;
-        return nullptr;
-    }
+    if (planning == Planning::Kept)
+        if (DbError e = prepared(sql, params, &name)) {
+            *error = e;
+            return nullptr;
+        }
     *sent = true;
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     params.arrays(&values, &lengths, &formats);
-    PGresult* r = PQexecPrepared(m_conn, name.constData(), params.size(), values.data(), lengths.data(),
-                                 formats.data(), 1);
+    PGresult* r = planning == Planning::Kept
+                      ? PQexecPrepared(m_conn, name.constData(), params.size(), values.data(), lengths.data(),
+                                       formats.data(), 1)
+                      : PQexecParams(m_conn, sql.constData(), params.size(), params.types(), values.data(),
+                                     lengths.data(), formats.data(), 1);
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         *error = failure(doing, r);
@@ -1297,14 +1367,16 @@ DbError PostgresBackend::copySend(const QByteArray& into, const TableDef& t, con
     }
     // The binary copy form: a signature, flags and header extension, then per row the number of
     // fields and each field as its length and its bytes, and -1 at the end.
-    QByteArray buffer("PGCOPY\n\377\r\n\0", 11);
+    QByteArray buffer;
+    buffer.reserve(2 * kCopyMessageBytes);
+    buffer.append("PGCOPY\n\377\r\n\0", 11);
     putInt32(buffer, 0);
     putInt32(buffer, 0);
     bool sent = true;
     const auto flush = [&] {
         if (sent && PQputCopyData(m_conn, buffer.constData(), int(buffer.size())) != 1)
             sent = false;
-        buffer.clear();
+        buffer.resize(0);  // keeps the buffer's room
     };
     const std::int16_t columns = std::int16_t(t.fields.size() + (withPosition ? 1 : 0));
     for (qsizetype n = 0; n < rows.size(); ++n) {
@@ -1316,12 +1388,9 @@ DbError PostgresBackend::copySend(const QByteArray& into, const TableDef& t, con
             putInt64(buffer, n);
         }
         const Row& row = rows[n];
-        for (int i = 0; i < t.fields.size(); ++i) {
-            const QByteArray value = encode(t.fields[i].type, row.values.value(i));
-            putInt32(buffer, std::int32_t(value.size()));
-            buffer.append(value);
-        }
-        if (buffer.size() >= kCopyChunk)
+        for (int i = 0; i < t.fields.size(); ++i)
+            appendCopyField(buffer, t.fields[i].type, row.values.value(i));
+        if (buffer.size() >= kCopyMessageBytes)
             flush();
     }
     char end[2];

@@ -123,9 +123,16 @@ public:
     DbError beginBulkLoad(const TableDef& table) override;
     DbError endBulkLoad(const TableDef& table) override;
 
+    // How a statement is planned: once, its plan kept for every later run (a prepared statement,
+    // the many small reads and writes), or anew for each run with its values (a read of many
+    // rows, whose best plan depends on how many rows the values select: a plan kept for any
+    // values guesses a handful, and the server then sorts thousands of rows read through the
+    // wrong index).
+    enum class Planning { Kept, ForValues };
     // Internals shared with the plans of this backend. The result is null on failure (`error`
     // set); the caller clears it.
-    pg_result* run(const QByteArray& sql, const PgParams& params, DbError* error, const QString& doing);
+    pg_result* run(const QByteArray& sql, const PgParams& params, DbError* error, const QString& doing,
+                   Planning planning = Planning::Kept);
     DbError failure(const QString& doing, pg_result* result = nullptr) const;
     // The mark under which the record counts of one table (its SQL name) are kept: it moves with
     // the changes to that table (this connection's writes, the notices of other programs, the
@@ -170,7 +177,7 @@ private:
     bool reconnectIfDropped();
     DbError lostTransaction() const;
     pg_result* runOnce(const QByteArray& sql, const PgParams& params, DbError* error, const QString& doing,
-                       bool* sent);
+                       Planning planning, bool* sent);
 
     // Copies `rows` into the table named `into` (the fields of `table`, led by each row's
     // position in `rows` when `withPosition`); KeyViolation when a unique key refused one.

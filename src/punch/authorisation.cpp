@@ -9,6 +9,10 @@ namespace chronodex::punch {
 namespace {
 using db::Condition;
 using tables::ImportField;
+
+// The most punch days whose keys the pass keeps (a long period of a large branch would hold
+// millions): past it, those read are let go and read again as their dates come.
+constexpr qsizetype kKeptDays = 500000;
 }  // namespace
 
 Authorisation::Authorisation(db::Database& db, QObject* parent)
@@ -20,6 +24,7 @@ Authorisation::Authorisation(db::Database& db, QObject* parent)
       m_punch(db, QStringLiteral("punch.DB")),
       m_retard(db, QStringLiteral("Retard.DB")),
       m_hrsdept(db, QStringLiteral("Hrsdept.DB")),
+      m_dates(db, QStringLiteral("punch.DB")),
       m_journal(db) {
     m_engine.setTrailEnabled(false);
 }
@@ -39,9 +44,14 @@ bool Authorisation::Calculate() {
         m_lastError = e.message;
         return false;
     };
-    for (db::Table* t : {&m_import, &m_mark, &m_punch, &m_retard, &m_hrsdept})
+    for (db::Table* t : {&m_import, &m_mark, &m_punch, &m_retard, &m_hrsdept, &m_dates})
         if (db::DbError e = t->open())
             return fail(e);
+    QStringList dayKeyFields = {QStringLiteral("Num_car")};
+    for (int f : m_dates.def().primary.fields)
+        dayKeyFields.append(m_dates.def().fields[f].name);
+    if (db::DbError e = m_dates.setReadFields(dayKeyFields))
+        return fail(e);
     if (db::DbError e = m_lookup.open())
         return fail(e);
 
@@ -101,8 +111,11 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
     // stand when nobody wrote to the store since the last of them committed (this pass writes
     // neither), and are read again otherwise.
     const std::optional<std::uint64_t> mark = m_db.transactionMark();
-    if (!mark || mark != m_lookupMark)
+    if (!mark || mark != m_lookupMark) {
         m_lookup.clear();
+        m_dayKeys.clear();
+        m_dayKeyCount = 0;
+    }
     m_lookupMark.reset();
     const auto commit = [&]() -> db::DbError {
         if (db::DbError e = transaction.commit())
@@ -144,12 +157,10 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
         return {};
     }
 
-    const Condition day = Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
-                          Condition::eq(QStringLiteral("Num_car"), cardNumber) &&
-                          Condition::eq(QStringLiteral("Date_trav"), workDate);
-    if (db::DbError e = m_punch.setFilter(day))
+    bool found = false;
+    if (db::DbError e = moveToDayOfCard(workDate, cardNumber, &found))
         return e;
-    if (!m_punch.hasRecord())
+    if (!found)
         return reject();
 
     QList<db::Value> values = m_punch.currentRow().values;
@@ -166,6 +177,46 @@ db::DbError Authorisation::applyRecord(const QList<db::Value>& record) {
         return e;
     ++m_applied;
     return {};
+}
+
+db::DbError Authorisation::readDayKeys(const QDate& workDate) {
+    if (m_dayKeyCount > kKeptDays) {
+        m_dayKeys.clear();
+        m_dayKeyCount = 0;
+    }
+    const Condition date = Condition::eq(QStringLiteral("Num_succ"), m_period.branch) &&
+                           Condition::eq(QStringLiteral("Date_trav"), workDate);
+    if (db::DbError e = m_dates.setFilter(date))
+        return e;
+    QList<db::Row> days;
+    if (db::DbError e = m_dates.fetchAll(&days))
+        return e;
+    const int card = m_dates.fieldIndex(QStringLiteral("Num_car"));
+    QHash<int, QList<db::Value>>& keys = m_dayKeys[workDate];
+    keys.reserve(days.size());
+    // From the last day to the first: a card's first day in key order is the one kept.
+    for (qsizetype i = days.size() - 1; i >= 0; --i) {
+        QList<db::Value> key;
+        for (int f : m_dates.def().primary.fields)
+            key.append(days[i].values[f]);
+        keys.insert(int(days[i].values[card].toInt()), std::move(key));
+    }
+    m_dayKeyCount += days.size();
+    return {};
+}
+
+db::DbError Authorisation::moveToDayOfCard(const QDate& workDate, int cardNumber, bool* found) {
+    *found = false;
+    if (!m_dayKeys.contains(workDate))
+        if (db::DbError e = readDayKeys(workDate))
+            return e;
+    const QHash<int, QList<db::Value>>& keys = m_dayKeys[workDate];
+    const auto key = keys.constFind(cardNumber);
+    if (key == keys.constEnd())
+        return {};
+    db::DbError error;
+    *found = m_punch.findKey(*key, &error);
+    return error;
 }
 
 db::DbError Authorisation::PopulateFields(QList<db::Value>& values, const StoredCard& card) {

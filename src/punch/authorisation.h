@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "calc/punchdayengine.h"
@@ -63,6 +65,11 @@ private:
     db::DbError applyRecord(const QList<db::Value>& record);
     db::DbError markRejected(const QList<db::Value>& record);
     db::DbError PopulateFields(QList<db::Value>& punchDay, const StoredCard& card);
+    // Reads the keys of a work date's punch days by card number, in one statement.
+    db::DbError readDayKeys(const QDate& workDate);
+    // Positions m_punch on the punch day of a card on a work date (the first in key order, as a
+    // lookup by card would find it); false when the card has none.
+    db::DbError moveToDayOfCard(const QDate& workDate, int cardNumber, bool* found);
 
     db::Database& m_db;
     db::PeriodChoice m_period;
@@ -74,8 +81,16 @@ private:
     db::Table m_hrsdept;
     calc::PunchDayEngine m_engine{calc::CalcVariant::Authorisation};
     Progress m_progress;
-    // The store's transaction mark after the last record's commit, under which m_lookup stands.
+    // The store's transaction mark after the last record's commit, under which m_lookup and
+    // m_dayKeys stand.
     std::optional<std::uint64_t> m_lookupMark;
+    // The punch days of the work dates met so far, by date then card number: the key of the
+    // card's first day in key order. No index of punch.DB leads with the card number, so a
+    // lookup by card would read the whole date for each record; the records come in card order,
+    // every date in turn. Read again with the cards, and let go past a bound (kKeptDays).
+    db::Table m_dates;
+    std::map<QDate, QHash<int, QList<db::Value>>> m_dayKeys;
+    qsizetype m_dayKeyCount = 0;
     bool m_cancelled = false;
     bool m_wanted = false;
     int m_read = 0;

@@ -254,4 +254,73 @@ TEST_F(AuthorisationTest, BranchWhoseModelDoesNotAskIsLeftAlone) {
     EXPECT_DOUBLE_EQ(dayField(kMonday, "Deb_jour").toDouble(), at(8, 7));
 }
 
+// On both stores, which read a date's punch days differently. The records come in card order,
+// so their dates alternate; each finds its own card's day on its own date. What another program
+// changes between two records is seen by the next: a day it removed is not found, and a day it
+// gave to another card is found by that card.
+class AuthorisationStoresTest : public AuthorisationTest, public testing::WithParamInterface<StoreKind> {
+protected:
+    StoreKind storeKind() const override { return GetParam(); }
+};
+
+TEST_P(AuthorisationStoresTest, EachRecordFindsItsCardsDayOnItsDate) {
+    const QDate tuesday = kMonday.addDays(1);
+    addCard(1, 102, 5002, "JOUR");
+    addCard(1, 103, 5003, "JOUR");
+    const struct {
+        int card;
+        QDate date;
+        bool worked;
+        int extra;
+    } records[] = {{5001, kMonday, true, 30}, {5001, tuesday, true, 15}, {5002, kMonday, true, 45},
+                   {5002, tuesday, true, 10}, {5003, kMonday, false, 20}, {5003, tuesday, true, 5}};
+    for (const auto& r : records) {
+        if (r.worked) {
+            addPunch(1, r.card, r.date, at(8, 0));
+            addPunch(1, r.card, r.date, at(16, 0));
+        }
+        addAuthorisation(r.date, at(16, 1), 15, r.extra, r.card);
+    }
+    ASSERT_TRUE(convert(1, kMonday, tuesday, kMonday.addDays(5)));
+    db::Database other;
+    ASSERT_FALSE(other.open(folder()));
+    const db::TableDef* punchDef = nullptr;
+    ASSERT_FALSE(db::Database::tableDef("punch.DB", &punchDef));
+    punch::Authorisation pass(db);
+    pass.setPeriod(
+        {.branch = 1, .firstDate = kMonday, .lastDate = tuesday, .firstEmployee = 0, .lastEmployee = 999999});
+    db::DbError changing;
+    pass.setProgress([&](int done, int) {
+        if (done != 3)
+            return true;
+        changing = other.removeWhere(*punchDef, Condition::eq("Num_succ", 1) && Condition::eq("Date_trav", tuesday) &&
+                                                    Condition::eq("Num_emp", 102));
+        db::Table days(other, "punch.DB");
+        if (!changing && !(changing = days.open()) && days.findKey({1, kMonday, 1, 102, 10}) &&
+            !(changing = days.edit()) && !(changing = days.setValue("Num_car", 5003)))
+            changing = days.post();
+        return true;
+    });
+    ASSERT_TRUE(pass.Calculate()) << pass.lastError().toStdString();
+    ASSERT_FALSE(changing) << changing.message.toStdString();
+    EXPECT_EQ(pass.applied(), 5);
+    EXPECT_EQ(pass.rejected(), 1);
+    const auto extra = [&](int employee, QDate date) {
+        const std::optional<db::Row> day = punchDay(1, date, employee);
+        return day ? int(field(*day, "punch.DB", "Min_extra").toInt()) : -1;
+    };
+    EXPECT_EQ(extra(101, kMonday), 30);
+    EXPECT_EQ(extra(101, tuesday), 15);
+    EXPECT_EQ(extra(102, kMonday), 20);
+    EXPECT_EQ(extra(102, tuesday), -1);
+    EXPECT_EQ(extra(103, kMonday), -1);
+    EXPECT_EQ(extra(103, tuesday), 5);
+    EXPECT_EQ(marks(5002), (QStringList{"", "", "", "", "", "E"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, AuthorisationStoresTest, testing::Values(StoreKind::Embedded, StoreKind::Server),
+                         [](const testing::TestParamInfo<StoreKind>& info) {
+                             return info.param == StoreKind::Server ? "Server" : "Embedded";
+                         });
+
 }  // namespace
