@@ -1614,27 +1614,17 @@ DbError PostgresBackend::remove(const TableDef& t, std::int64_t rid) {
 }
 
 DbError PostgresBackend::removeWhere(const TableDef& t, const Condition& where, std::int64_t* removed) {
-    QByteArray sql;
-    QList<Param> params;
-    if (DbError e = sqltext::compileCondition(t, where, kDialect, sql, params))
-        return e;
-    PgParams p;
-    for (const Param& param : std::as_const(params))
-        p.add(param.type, param.value);
-    DbError error;
-    Result r(run(numbered("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql), p, &error,
-                 messages::deletingFrom(t.fileName)));
-    noteOwnChange(t);
-    if (!r.pgResult)
-        return error;
-    if (removed)
-        *removed = QByteArray(PQcmdTuples(r.pgResult)).toLongLong();
-    return {};
+    return deleteRows(t, where, {}, nullptr, removed);
 }
 
 DbError PostgresBackend::removeReturning(const TableDef& t, const Condition& where, const QList<int>& fields,
                                          QList<QList<Value>>* removed) {
     removed->clear();
+    return deleteRows(t, where, fields, removed, nullptr);
+}
+
+DbError PostgresBackend::deleteRows(const TableDef& t, const Condition& where, const QList<int>& fields,
+                                    QList<QList<Value>>* returned, std::int64_t* removed) {
     QByteArray sql;
     QList<Param> params;
     if (DbError e = sqltext::compileCondition(t, where, kDialect, sql, params))
@@ -1642,24 +1632,27 @@ DbError PostgresBackend::removeReturning(const TableDef& t, const Condition& whe
     PgParams p;
     for (const Param& param : std::as_const(params))
         p.add(param.type, param.value);
-    QByteArray columns;
-    for (int f : fields)
-        columns += (columns.isEmpty() ? "" : ", ") + quoted(t.fields[f].name);
+    QByteArray statement = "DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql;
+    for (int i = 0; i < fields.size(); ++i)
+        statement += (i == 0 ? " RETURNING " : ", ") + quoted(t.fields[fields[i]].name);
     DbError error;
-    Result r(run(numbered("DELETE FROM " + quoted(t.sqlName) + " WHERE " + sql + " RETURNING " + columns), p,
-                 &error, messages::deletingFrom(t.fileName)));
+    Result r(run(numbered(statement), p, &error, messages::deletingFrom(t.fileName)));
     noteOwnChange(t);
     if (!r.pgResult)
         return error;
+    if (removed)
+        *removed = QByteArray(PQcmdTuples(r.pgResult)).toLongLong();
+    if (!returned)
+        return {};
     const int rows = PQntuples(r.pgResult);
-    removed->reserve(rows);
+    returned->reserve(rows);
     for (int i = 0; i < rows; ++i) {
         QList<Value> values;
         values.reserve(fields.size());
         for (int c = 0; c < fields.size(); ++c)
             values.append(decode(t.fields[fields[c]].type, PQgetvalue(r.pgResult, i, c),
                                  PQgetlength(r.pgResult, i, c)));
-        removed->append(std::move(values));
+        returned->append(std::move(values));
     }
     return {};
 }

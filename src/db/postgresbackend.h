@@ -145,6 +145,10 @@ public:
     void keepCount(const QString& table, std::uint64_t mark, const QByteArray& key, std::int64_t count);
 
 private:
+    // One DELETE of the rows that pass `where`, counted into *removed; with `fields`, the values
+    // of those fields of each removed row into *returned.
+    DbError deleteRows(const TableDef& table, const Condition& where, const QList<int>& fields,
+                       QList<QList<Value>>* returned, std::int64_t* removed);
     DbError command(const char* sql, const QString& doing);
     // The name of the statement prepared for `sql`, preparing it on first use.
     DbError prepared(const QByteArray& sql, const PgParams& params, QByteArray* name);

@@ -1215,43 +1215,27 @@ DbError SqliteBackend::remove(const TableDef& t, std::int64_t rid) {
 }
 
 DbError SqliteBackend::removeWhere(const TableDef& t, const Condition& where, std::int64_t* removed) {
-    beforeWrite();
-    QByteArray sql;
-    QList<Param> params;
-    if (DbError e = sqltext::compileCondition(t, where, kDialect, sql, params))
-        return e;
-    DbError error;
-    sqlite3_stmt* s =
-        statement("DELETE FROM " + quoted(t.sqlName) + removalIndex(t, where) + " WHERE " + sql, &error);
-    if (!s)
-        return error;
-    sqlite3_clear_bindings(s);
-    for (int i = 0; i < params.size(); ++i)
-        bindStored(s, i + 1, params[i].type, params[i].value);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE)
-        return failure(messages::deletingFrom(t.fileName));
-    if (removed)
-        *removed = sqlite3_changes(m_db);
-    return {};
+    return deleteRows(t, where, {}, nullptr, removed);
 }
 
 DbError SqliteBackend::removeReturning(const TableDef& t, const Condition& where, const QList<int>& fields,
                                        QList<QList<Value>>* removed) {
     removed->clear();
+    return deleteRows(t, where, fields, removed, nullptr);
+}
+
+DbError SqliteBackend::deleteRows(const TableDef& t, const Condition& where, const QList<int>& fields,
+                                  QList<QList<Value>>* returned, std::int64_t* removed) {
     beforeWrite();
     QByteArray sql;
     QList<Param> params;
     if (DbError e = sqltext::compileCondition(t, where, kDialect, sql, params))
         return e;
-    QByteArray columns;
-    for (int f : fields)
-        columns += (columns.isEmpty() ? "" : ", ") + quoted(t.fields[f].name);
+    QByteArray text = "DELETE FROM " + quoted(t.sqlName) + removalIndex(t, where) + " WHERE " + sql;
+    for (int i = 0; i < fields.size(); ++i)
+        text += (i == 0 ? " RETURNING " : ", ") + quoted(t.fields[fields[i]].name);
     DbError error;
-    sqlite3_stmt* s =
-        statement("DELETE FROM " + quoted(t.sqlName) + removalIndex(t, where) + " WHERE " + sql + " RETURNING " + columns,
-                  &error);
+    sqlite3_stmt* s = statement(text, &error);
     if (!s)
         return error;
     sqlite3_clear_bindings(s);
@@ -1259,17 +1243,22 @@ DbError SqliteBackend::removeReturning(const TableDef& t, const Condition& where
         bindStored(s, i + 1, params[i].type, params[i].value);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (!returned)
+            continue;
         QList<Value> values;
         values.reserve(fields.size());
         for (int c = 0; c < fields.size(); ++c)
             values.append(readStored(s, c, t.fields[fields[c]].type));
-        removed->append(std::move(values));
+        returned->append(std::move(values));
     }
     sqlite3_reset(s);
     if (rc != SQLITE_DONE) {
-        removed->clear();
+        if (returned)
+            returned->clear();
         return failure(messages::deletingFrom(t.fileName));
     }
+    if (removed)
+        *removed = sqlite3_changes(m_db);
     return {};
 }
 

@@ -141,6 +141,10 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    // One DELETE of the rows that pass `where`, counted into *removed; with `fields`, the values
+    // of those fields of each removed row into *returned.
+    DbError deleteRows(const TableDef& table, const Condition& where, const QList<int>& fields,
+                       QList<QList<Value>>* returned, std::int64_t* removed);
     DbError exec(const char* sql);
     DbError indexColumns(const QByteArray& name, QStringList* columns);
     DbError outdatedIndexes(QList<QPair<const TableDef*, StoredIndex>>* out);
