@@ -10,10 +10,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 
-#include <unistd.h>
-#include <cstdio>
-
 #include "enginemessages.h"
+#include "fileio/filereplace.h"
 #include "inputfile.h"
 
 namespace chronodex::db {
@@ -64,7 +62,7 @@ DbError readSettingsBytes(const QString& settingsFile, QByteArray* bytes, QFile:
 // Makes the copy's bytes durable before it replaces the settings file.
 bool syncToDisk(const QString& file) {
     QFile f(file);
-    return f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0;
+    return f.open(QIODevice::ReadOnly) && fileio::syncFileDescriptor(f.handle());
 }
 }  // namespace
 
@@ -72,8 +70,16 @@ QString installationSettingsPath() {
     const QString fromEnvironment = qEnvironmentVariable("CHRONODEX_CONFIG");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Chronodex/chronodex.ini");
+    return defaultSettingsPath(fileio::kHostPlatform, qEnvironmentVariable("APPDATA"),
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString defaultSettingsPath(fileio::HostPlatform platform, const QString& appData, const QString& configFolder) {
+    // Backslashes are Windows' separators whichever system reads the value.
+    const QString folder = platform == fileio::HostPlatform::Windows && !appData.isEmpty()
+                               ? QString(appData).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                               : configFolder;
+    return QDir::cleanPath(folder + QStringLiteral("/Chronodex/chronodex.ini"));
 }
 
 SettingsFileLock::SettingsFileLock(const QString& settingsFile)
@@ -154,9 +160,10 @@ DbError changeSettingsFile(const QString& settingsFile, const std::function<void
         if (ini.status() != QSettings::NoError)
             return cannotWrite;
     }
-    if (!QFile::setPermissions(copy.fileName(), permissions) || !syncToDisk(copy.fileName()) ||
-        std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) !=
-            0)
+    if (!QFile::setPermissions(copy.fileName(), permissions) || !syncToDisk(copy.fileName()))
+        return cannotWrite;
+    int error = 0;
+    if (!fileio::replaceFile(copy.fileName(), target, &error))
         return cannotWrite;
     copy.setAutoRemove(false);
     return {};

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fileio/filereplace.h"
 #include "fileio/outputfile.h"
 #include "sqltext.h"
 #include "storeclaim.h"
@@ -176,11 +177,10 @@ private:
                 return {DbError::Code::StoreFailure, messages::cannotRemoveFile(companion)};
         }
         // One rename replaces the old file at once: no moment without a store.
-        if (std::rename(QFile::encodeName(restoredFile).constData(), QFile::encodeName(m_file).constData()) !=
-            0)
+        if (int error = 0; !fileio::replaceFile(restoredFile, m_file, &error))
             return {DbError::Code::StoreFailure,
                     messages::cannotReplaceStore(m_file, restoredFile,
-                                                 QString::fromLocal8Bit(std::strerror(errno)))};
+                                                 QString::fromLocal8Bit(std::strerror(error)))};
         return {};
     }
 

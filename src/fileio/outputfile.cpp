@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "filekind.h"
+#include "filereplace.h"
 #include "leftoverfiles.h"
 #include "systemerror.h"
 
@@ -228,8 +229,8 @@ bool OutputFile::putInPlace() {
         return false;
     if (m_temporary.isEmpty())
         return true;
-    if (std::rename(encoded(m_temporary).constData(), encoded(m_target).constData()) != 0) {
-        fail(QStringLiteral("Impossible de mettre le fichier %1 à la place de l'ancien"), errno);
+    if (int error = 0; !replaceFile(m_temporary, m_target, &error)) {
+        fail(QStringLiteral("Impossible de mettre le fichier %1 à la place de l'ancien"), error);
         discard();
         return false;
     }
