@@ -1,4 +1,5 @@
 #include "filereplace.h"
+#include "posixcompat.h"
 
 #include <QFile>
 
@@ -77,3 +78,23 @@ bool syncFileDescriptor(int fd) {
 #endif
 
 }  // namespace chronodex::fileio
+
+#ifdef _WIN32
+int flock(int fd, int operation) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    OVERLAPPED first{};
+    if (operation & LOCK_UN)
+        return UnlockFileEx(handle, 0, 1, 0, &first) ? 0 : (errno = EINVAL, -1);
+    DWORD flags = (operation & LOCK_EX) ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    if (operation & LOCK_NB)
+        flags |= LOCKFILE_FAIL_IMMEDIATELY;
+    if (LockFileEx(handle, flags, 0, 1, 0, &first))
+        return 0;
+    errno = GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EIO;
+    return -1;
+}
+#endif

@@ -15,6 +15,7 @@
 #include "filekind.h"
 #include "filereplace.h"
 #include "leftoverfiles.h"
+#include "posixcompat.h"
 #include "systemerror.h"
 
 namespace chronodex::fileio {
@@ -44,6 +45,13 @@ QString kindText(mode_t mode) {
     return QStringLiteral("ce n'est pas un fichier ordinaire");
 }
 
+#ifdef _WIN32
+// Windows raises no signal for a pipe whose reader has gone: the write fails with EPIPE.
+class SigpipeHeld {
+public:
+    void raised() {}
+};
+#else
 // Writing into a pipe whose reader has gone raises SIGPIPE, which would end the program: it is
 // held back for this thread while writing, so the write fails with EPIPE instead.
 class SigpipeHeld {
@@ -67,6 +75,7 @@ private:
     sigset_t m_before;
     bool m_raised = false;
 };
+#endif
 
 }  // namespace
 
@@ -134,8 +143,10 @@ bool OutputFile::openDirect(int kind) {
         // Without a reader a plain open would wait for one forever: opened without waiting, it
         // fails at once (ENXIO), then the writes wait for the reader as usual.
         m_fd = ::open(encoded(m_path).constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+#ifndef _WIN32
         if (m_fd >= 0)
             ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+#endif
     } else {
         m_error = QStringLiteral("Impossible d'écrire dans %1 : %2 ; il est laissé tel quel.")
                       .arg(m_path, kindText(mode));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "fileio/posixcompat.h"
 
 #include "db/aliasstore.h"
 #include "db/catalogue.h"
