@@ -269,7 +269,8 @@ stage_dist() {
   for p in chronodex chronodex-cli poll backup createalias; do
     cp "$(find "$build_dir/programs" -name "$p.exe" -print -quit)" "$dist/"
   done
-  cp "$sysroot/plugins/platforms/qwindows.dll" "$dist/plugins/platforms/"
+  # qminimal: the windowless platform of chronodex-cli's reports.
+  cp "$sysroot/plugins/platforms/qwindows.dll" "$sysroot/plugins/platforms/qminimal.dll" "$dist/plugins/platforms/"
   cp "$sysroot"/plugins/styles/*.dll "$dist/plugins/styles/" 2>/dev/null || true
   cp "$sysroot"/translations/*.qm "$dist/translations/"
   # Qt finds its plugins and texts beside the programs.
@@ -299,6 +300,16 @@ stage_dist() {
   say "programs and DLLs in $dist ($(du -sh "$dist" | cut -f1))"
 }
 
+# The installer, from dist/windows/chronodex.nsi.
+build_installer() {
+  local t0=$SECONDS version
+  version="$(sed -n 's/^project(Chronodex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+  makensis -V2 -INPUTCHARSET UTF8 -DDIST="$PWD/$build_dir/dist" -DOUTFILE="$PWD/$build_dir/chronodex-setup.exe" \
+    -DVERSION="$version" "$root/dist/windows/chronodex.nsi" >"$build_dir/installer.log" 2>&1 ||
+    { failed "$build_dir/installer.log"; return 1; }
+  say "installer: $build_dir/chronodex-setup.exe ($(du -h "$build_dir/chronodex-setup.exe" | cut -f1)) in $((SECONDS - t0)) s"
+}
+
 main() {
   install_tools
   declare -gA versions
@@ -325,6 +336,7 @@ main() {
   component googletest build_googletest
   build_suite
   stage_dist
+  build_installer
   say "done in $((SECONDS - started)) s"
 }
 

@@ -5,13 +5,14 @@
 ; QTA Export with createalias for the data folder chosen, and registers its uninstaller.
 ; Unattended: chronodex-setup.exe /S [/DATA=folder] [/D=installation folder] (/D= comes last).
 
-Unicode true
+; A 64-bit installer for the 64-bit programs: it runs where they run, and sees the 64-bit
+; Program Files and registry without redirection.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
-!include "x64.nsh"
 
 Name "Chronodex ${VERSION}"
 OutFile "${OUTFILE}"
@@ -58,11 +59,6 @@ LangString AliasFailed ${LANG_FRENCH} "Les alias de l'installation n'ont pas pu 
 LangString AliasFailed ${LANG_ENGLISH} "The installation's aliases could not be made (createalias returned $0). Run createalias FOLDER FOLDER\Export once the installation is over."
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "Chronodex demande une version 64 bits de Windows. / Chronodex needs a 64-bit Windows."
-    Abort
-  ${EndIf}
-  SetRegView 64
   StrCpy $DataDir "C:\Chronodex\Data"
   ${GetParameters} $R0
   ClearErrors
@@ -90,13 +86,18 @@ Section "Chronodex" SecMain
   SetShellVarContext all
   StrCpy $StartMenuFolder "$SMPROGRAMS\Chronodex"
   CreateDirectory "$StartMenuFolder"
-  CreateShortcut "$StartMenuFolder\$(EntryMain).lnk" "$INSTDIR\chronodex.exe" "" "" 0 SW_SHOWNORMAL "" "" "" "$DataDir"
-  CreateShortcut "$StartMenuFolder\$(EntryPoll).lnk" "$INSTDIR\poll.exe" "" "" 0 SW_SHOWNORMAL "" "" "" "$DataDir"
-  CreateShortcut "$StartMenuFolder\$(EntryBackup).lnk" "$INSTDIR\backup.exe" "" "" 0 SW_SHOWNORMAL "" "" "" "$DataDir"
+  ; The programs start in the data folder: the polls' punch data files, their Archive folder and
+  ; the import's Reject.dat go there (a shortcut's working folder is the output path).
+  SetOutPath "$DataDir"
+  CreateShortcut "$StartMenuFolder\$(EntryMain).lnk" "$INSTDIR\chronodex.exe"
+  CreateShortcut "$StartMenuFolder\$(EntryPoll).lnk" "$INSTDIR\poll.exe"
+  CreateShortcut "$StartMenuFolder\$(EntryBackup).lnk" "$INSTDIR\backup.exe"
+  SetOutPath "$INSTDIR"
   CreateShortcut "$StartMenuFolder\$(EntryUninstall).lnk" "$INSTDIR\uninstall.exe"
 
   WriteRegStr HKLM "Software\Chronodex" "InstallDir" "$INSTDIR"
   WriteRegStr HKLM "Software\Chronodex" "StartMenuFolder" "$StartMenuFolder"
+  WriteRegStr HKLM "Software\Chronodex" "DataDir" "$DataDir"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Chronodex"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Chronodex"
@@ -108,10 +109,6 @@ Section "Chronodex" SecMain
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
-
-Function un.onInit
-  SetRegView 64
-FunctionEnd
 
 ; The programs and the menu go; the data folder, its tables and the settings file stay.
 Section "Uninstall"

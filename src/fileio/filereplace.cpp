@@ -61,8 +61,20 @@ bool replaceFile(const QString& from, const QString& to, int* error) {
     }
 }
 
-bool syncFileDescriptor(int fd) {
-    return _commit(fd) == 0;
+bool syncFileToDisk(const QString& path) {
+    // FlushFileBuffers needs a handle that may write.
+    const HANDLE file = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = errnoOf(GetLastError());
+        return false;
+    }
+    const bool flushed = FlushFileBuffers(file);
+    if (!flushed)
+        errno = errnoOf(GetLastError());
+    CloseHandle(file);
+    return flushed;
 }
 #else
 bool replaceFile(const QString& from, const QString& to, int* error) {
@@ -72,8 +84,9 @@ bool replaceFile(const QString& from, const QString& to, int* error) {
     return false;
 }
 
-bool syncFileDescriptor(int fd) {
-    return ::fsync(fd) == 0;
+bool syncFileToDisk(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
 }
 #endif
 

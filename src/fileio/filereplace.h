@@ -12,7 +12,9 @@ namespace chronodex::fileio {
 // a few seconds before it fails with the sharing error.
 bool replaceFile(const QString& from, const QString& to, int* error);
 
-// Makes a file's written bytes durable (fsync; FlushFileBuffers on Windows). False with errno set.
-bool syncFileDescriptor(int fd);
+// Makes the written bytes of a file, closed by whoever wrote it (QSettings), durable: fsync, and
+// FlushFileBuffers on Windows, where Qt gives no C library descriptor of its files. False with
+// errno set.
+bool syncFileToDisk(const QString& path);
 
 }  // namespace chronodex::fileio

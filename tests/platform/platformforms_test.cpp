@@ -6,6 +6,8 @@
 #include "backup/archivepath.h"
 #include "backup/restoretarget.h"
 #include "clock/portnamemap.h"
+#include "core/commandlinewildcards.h"
+#include "core/demoinstallation.h"
 #include "db/installationsettings.h"
 #include "fileio/filereplace.h"
 #include "fileio/hostplatform.h"
@@ -111,6 +113,35 @@ TEST(PortNames, PortsSectionReadsTheSameOnWindows) {
     const PortNameMap map = PortNameMap::fromSettingsFile(path, Windows);
     EXPECT_EQ(map.deviceFor("com2"), "COM9");
     EXPECT_EQ(map.deviceFor("COM1"), "COM1");
+}
+
+// A file named after a port ("COM1.txt") is that port on Windows: the demo's clock records get
+// another name there.
+TEST(PortNames, DemoClockRecordsAreNoDeviceNamesOnWindows) {
+    using chronodex::core::DemoInstallation;
+    EXPECT_EQ(DemoInstallation::clockRecordsPath("/srv/data", "COM1", Posix), "/srv/data/Clocks/COM1.txt");
+    EXPECT_EQ(DemoInstallation::clockRecordsPath("C:/Data", "COM3", Windows), "C:/Data/Clocks/COM3-records.txt");
+}
+
+TEST(Wildcards, OnlyWindowsArgumentsAreExpandedAsAShellWould) {
+    using chronodex::core::expandWildcards;
+    QTemporaryDir dir;
+    for (const char* name : {"b.dat", "a.dat", "c.txt"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString folder = dir.path() + "/";
+    const QStringList typed = {"--reject", folder + "*.dat", folder + "none*.dat", "--x=*", folder + "?.txt"};
+    EXPECT_EQ(expandWildcards(typed, Posix), typed);
+    EXPECT_EQ(expandWildcards(typed, Windows),
+              QStringList({"--reject", folder + "a.dat", folder + "b.dat", folder + "none*.dat", "--x=*",
+                           folder + "c.txt"}));
+    // A folder typed with backslashes keeps them before each name.
+    QString backslashed = dir.path();
+    backslashed.replace('/', '\\');
+    if (chronodex::fileio::kHostPlatform == Windows) {
+        EXPECT_EQ(expandWildcards({backslashed + "\\*.txt"}, Windows), QStringList{backslashed + "\\c.txt"});
+    }
 }
 
 TEST(ArchivePaths, StoredNamesAreLowerCaseFullPathsInTheSystemsForm) {
