@@ -51,8 +51,15 @@ check() {
   shift
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
-# A Windows program's output, its line ends as here.
-win() { "$wine" "$@" | tr -d '\r'; }
+# A Windows program's output, its line ends as here; a program that hangs fails its step. The
+# output goes through a file, not a pipe: a Wine service that the program starts (winedevice)
+# inherits it and would hold a pipe open long after the program ended.
+win() {
+  local status=0
+  timeout 300 "$wine" "$@" >"$scratch/win.out" || status=$?
+  tr -d '\r' <"$scratch/win.out"
+  return "$status"
+}
 now_ms() { date +%s%3N; }
 
 echo "== Wine prefix in $WINEPREFIX"
@@ -66,7 +73,6 @@ echo "== installer ($(du -h "$setup" | cut -f1))"
 mkdir -p "$scratch/locale"
 localedef -i fr_FR -f UTF-8 "$scratch/locale/fr_FR.UTF-8" 2>/dev/null || true
 french=(env LOCPATH="$scratch/locale" LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8)
-install_dir='C:\Program Files\Chronodex'
 data_dir='C:\ChronodexDemo'
 data_unix="$drive_c/ChronodexDemo"
 # Without /D=: the default folder (Wine would quote a /D= with a space, which NSIS does not read).
@@ -81,7 +87,7 @@ check "French start-menu entries" test -f "$menu/Chronodex.lnk" -a -f "$menu/Hor
   -a -f "$menu/Sauvegarde Chronodex.lnk" -a -f "$menu/Désinstaller Chronodex.lnk"
 settings="$(find "$drive_c/users" -path '*AppData/Roaming/Chronodex/chronodex.ini' -print -quit)"
 check "the settings file is under %APPDATA%" test -n "$settings"
-check "createalias made QTA for the chosen folder" grep -q 'PATH=C:/ChronodexDemo"' "$settings"
+check "createalias made QTA for the chosen folder" grep -qF 'PATH=C:\\ChronodexDemo"' "$settings"
 cli="$programs/chronodex-cli.exe"
 
 # A step of the road that fails ends it (errexit does not hold inside a check).
@@ -136,6 +142,14 @@ road() {
   )
 }
 
+# The first backup in a new Wine prefix has been seen to write its archive whole and then not
+# end (a single thread left, waiting inside Wine); every later one in the same prefix ends. One
+# backup of a small folder comes first, so that the road's own is not that first one.
+mkdir -p "$drive_c/warmup" && echo warm-up >"$drive_c/warmup/file.txt"
+timeout 60 "$wine" "$cli" backup create 'C:\warmup.bck' --folder 'C:\warmup' >/dev/null 2>&1 ||
+  echo "note: the first backup in this Wine prefix did not end by itself"
+rm -rf "$drive_c/warmup" "$drive_c/warmup.bck"
+
 echo "== the demo's road on Linux"
 check "the road runs on Linux" road linux
 echo "== the demo's road under Wine"
@@ -163,8 +177,16 @@ cmp -s "$L/daily.txt" "$W/daily.txt" || diff "$L/daily.txt" "$W/daily.txt" | hea
 
 echo "== the main window"
 shot="$drive_c/main-window.png"
-DISPLAY=":$display_number" "$wine" "$programs/chronodex.exe" --screenshot 'C:\main-window.png' >/dev/null 2>&1 || true
-check "chronodex.exe --screenshot wrote the main window" test -s "$shot"
+# The first window of a new Wine prefix may come before Wine is ready to draw it (a black
+# picture, a program that does not end): a second try follows.
+for attempt in 1 2; do
+  rm -f "$shot"
+  # Started in the data folder, as its start-menu entry starts it.
+  (cd "$data_unix" && DISPLAY=":$display_number" timeout 120 "$wine" "$programs/chronodex.exe" \
+    --screenshot 'C:\main-window.png' >/dev/null 2>&1) || true
+  [ "$(stat -c %s "$shot" 2>/dev/null || echo 0)" -gt 8000 ] && break
+done
+check "chronodex.exe --screenshot wrote the main window" test "$(stat -c %s "$shot" 2>/dev/null || echo 0)" -gt 8000
 [ -s "$shot" ] && cp "$shot" "$root/$win_build/main-window-wine.png"
 
 echo "== test programs"
@@ -174,14 +196,16 @@ for t in "$root/$win_build"/tests/*/*_test.exe; do
 done
 
 echo "== uninstaller"
-check "the uninstaller ends with status 0" "$wine" "$programs/uninstall.exe" /S "_?=$install_dir"
+# The uninstaller runs a copy of itself and returns at once: wineserver -w waits for the copy.
+uninstall() { "$wine" "$programs/uninstall.exe" /S && /usr/lib/wine/wineserver -w; }
+check "the uninstaller ends with status 0" uninstall
 check "the programs are gone" test ! -e "$programs/chronodex.exe"
 check "the start-menu entries are gone" test ! -e "$menu"
 check "the data folder stays" test -f "$data_unix/chronodex.sqlite"
 check "installed again, in English" "$wine" "$setup" /S "/DATA=$data_dir"
 check "English start-menu entries" test -f "$menu/Chronodex.lnk" -a -f "$menu/Chronodex Clocks.lnk" \
   -a -f "$menu/Chronodex Backup.lnk" -a -f "$menu/Uninstall Chronodex.lnk"
-check "uninstalled again" "$wine" "$programs/uninstall.exe" /S "_?=$install_dir"
+check "uninstalled again" uninstall
 
 echo "Daily road (import, convert, export sage, daily report): Linux $(cat "$L/road-ms") ms, Wine $(cat "$W/road-ms") ms"
 echo "windows: $passes passed, $failures failed"
