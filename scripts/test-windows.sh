@@ -142,14 +142,6 @@ road() {
   )
 }
 
-# The first backup in a new Wine prefix has been seen to write its archive whole and then not
-# end (a single thread left, waiting inside Wine); every later one in the same prefix ends. One
-# backup of a small folder comes first, so that the road's own is not that first one.
-mkdir -p "$drive_c/warmup" && echo warm-up >"$drive_c/warmup/file.txt"
-timeout 60 "$wine" "$cli" backup create 'C:\warmup.bck' --folder 'C:\warmup' >/dev/null 2>&1 ||
-  echo "note: the first backup in this Wine prefix did not end by itself"
-rm -rf "$drive_c/warmup" "$drive_c/warmup.bck"
-
 echo "== the demo's road on Linux"
 check "the road runs on Linux" road linux
 echo "== the demo's road under Wine"
