@@ -30,7 +30,7 @@ as_root() {
 
 install_tools() {
   local wanted=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools nsis dpkg-dev
-    cmake ninja-build tclsh qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-l10n-tools
+    cmake ninja-build tcl qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-l10n-tools
     qt6-translations-l10n pkg-config make bison flex perl python3 googletest)
   local missing=()
   for p in "${wanted[@]}"; do
