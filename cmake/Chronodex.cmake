@@ -6,6 +6,11 @@ function(chronodex_warnings target)
   if(CHRONODEX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(WIN32)
+    # GCC for MinGW warns falsely inside Qt's headers on a std::variant that holds a QString
+    # (maybe-uninitialized, at -O2); the Linux build keeps the warning.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # chronodex_library(<name> SOURCES ... [PUBLIC_DEPS ...] [DEPS ...])
@@ -79,6 +84,9 @@ function(chronodex_test name)
   # other tests compile the same in every checkout and share the compiler cache.
   target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/testpaths)
   chronodex_warnings(${name})
+  if(CMAKE_CROSSCOMPILING)
+    return()  # run on the target system by its own script, not by this machine's CTest
+  endif()
   if(ARG_QT)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

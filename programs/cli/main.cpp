@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "clicommand.h"
+#include "core/commandlinewildcards.h"
 #include "clilanguage.h"
 
 namespace {
@@ -42,15 +43,19 @@ int main(int argc, char** argv) {
     // Reports lay out text in fonts, which needs the GUI module; no window is ever shown.
     const bool needsFonts =
         argc > 1 && (std::strcmp(argv[1], "report") == 0 || std::strcmp(argv[1], "run-day") == 0);
+    // Windows' windowless platform with the system's fonts is "minimal" ("offscreen" is built
+    // there only with FreeType).
     if (needsFonts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", chronodex::fileio::kHostPlatform == chronodex::fileio::HostPlatform::Windows
+                                       ? "minimal"
+                                       : "offscreen");
     std::unique_ptr<QCoreApplication> application = needsFonts
                                                         ? std::make_unique<QGuiApplication>(argc, argv)
                                                         : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName("chronodex-cli");
     applyInstallationLanguageFromSettings();
-    QStringList args = app.arguments().mid(1);
+    QStringList args = chronodex::core::expandWildcards(app.arguments().mid(1));
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         printHelp();
         return args.isEmpty() ? 2 : 0;

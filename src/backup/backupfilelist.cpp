@@ -1,5 +1,6 @@
 #include "backupfilelist.h"
 
+#include "archivepath.h"
 #include "pathcase.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ void BackupFileList::addFolder(const QString& folder, const QString& pattern, bo
         if (m_incrementalOnly && !hasArchiveAttribute(path))
             continue;
         m_seen.insert(key);
-        m_entries.append({path, key});
+        m_entries.append({path, ArchivePath::storedNameFor(path)});
     }
 }
 

@@ -7,7 +7,7 @@
 namespace chronodex::backup {
 
 // One file to store: where to read it, and the name it gets in the archive (its full path in
-// lower case).
+// lower case, in the system's own form: ArchivePath::storedNameFor).
 struct BackupListEntry {
     QString path;
     QString storedName;

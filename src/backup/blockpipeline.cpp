@@ -7,11 +7,17 @@ namespace chronodex::backup {
 namespace {
 
 ArchiveBlock compressOnThisThread(const QByteArray& raw, int level) {
+#ifdef _WIN32
+    // A program built with MinGW whose pool threads keep a thread_local compressor does not end
+    // under Wine (its last thread waits for good at the exit): a compressor for each block there.
+    return BlockCompressor(level).compress(raw);
+#else
     // Each pool thread keeps one compressor, reset between blocks.
     thread_local std::unique_ptr<BlockCompressor> compressor;
     if (!compressor || compressor->level() != level)
         compressor = std::make_unique<BlockCompressor>(level);
     return compressor->compress(raw);
+#endif
 }
 
 }  // namespace

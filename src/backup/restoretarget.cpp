@@ -1,9 +1,9 @@
 #include "restoretarget.h"
 
+#include "archivepath.h"
 #include "pathcase.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace chronodex::backup {
@@ -11,16 +11,11 @@ namespace chronodex::backup {
 namespace RestoreTarget {
 namespace {
 
-bool isWindowsPath(const QString& name) {
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
-    return drive.match(name).hasMatch() || name.startsWith(QLatin1String("\\\\"));
-}
-
 // The parts of a stored path below its root; false when a part climbs up ("..").
 bool relativeParts(const QString& storedName, QStringList& parts) {
     QString rest = storedName;
     QString separators = QStringLiteral("/");
-    if (isWindowsPath(storedName)) {
+    if (ArchivePath::isWindowsPath(storedName)) {
         separators = QStringLiteral("/\\");
         rest = storedName.at(1) == QLatin1Char(':') ? storedName.mid(3) : storedName.mid(2);
     }
@@ -50,14 +45,21 @@ bool isInside(const QString& path, const QString& folder) {
 
 }  // namespace
 
-QString targetFor(const QString& storedName, const QString& restoreFolder, bool fullPath) {
+QString targetFor(const QString& storedName, const QString& restoreFolder, bool fullPath,
+                  fileio::HostPlatform platform) {
     if (storedName.isEmpty() || storedName.contains(QChar(0)))
         return {};
     QStringList parts;
     if (!relativeParts(storedName, parts) || parts.isEmpty())
         return {};
     if (restoreFolder.isEmpty()) {
-        if (isWindowsPath(storedName) || !storedName.startsWith(QLatin1Char('/')))
+        if (platform == fileio::HostPlatform::Windows) {
+            // Windows' file names ignore case: the stored spelling finds the file as it is.
+            if (!ArchivePath::isDrivePath(storedName))
+                return {};
+            return storedName.left(2) + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+        }
+        if (ArchivePath::isWindowsPath(storedName) || !storedName.startsWith(QLatin1Char('/')))
             return {};
         return PathCase::resolveBelow(QStringLiteral("/"), parts);
     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "fileio/hostplatform.h"
+
 namespace chronodex::backup {
 
 // Where a stored file goes on restore. Stored names are full paths, from this system
@@ -12,7 +14,10 @@ namespace RestoreTarget {
 // stored file name, or with fullPath by the stored path less its root. Returns an empty text
 // when the name cannot be placed safely: a ".." part, a relative or foreign path where the
 // stored path is to be used, or any name that would lead outside the restore folder.
-QString targetFor(const QString& storedName, const QString& restoreFolder, bool fullPath);
+// The stored path is the platform's own when it is "/..." here, or a drive path ("c:\...", given
+// back as "c:/...") on Windows; a network share is foreign on both.
+QString targetFor(const QString& storedName, const QString& restoreFolder, bool fullPath,
+                  fileio::HostPlatform platform = fileio::kHostPlatform);
 
 }  // namespace RestoreTarget
 

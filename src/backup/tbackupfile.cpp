@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <limits>
 #include <optional>
+#include "fileio/posixcompat.h"
 
 namespace chronodex::backup {
 
@@ -794,10 +795,16 @@ void TBackupFile::journalRestore(const QString& archiveName) {
         }
     }
     if (!e && m_restoredStoreDate.isValid()) {
+#ifdef _WIN32
+        // Windows has no utimensat: Qt sets the time through the file's handle.
+        if (QFile store(Database::storeFile(m_restoredStore)); store.open(QIODevice::ReadWrite))
+            store.setFileTime(m_restoredStoreDate, QFileDevice::FileModificationTime);
+#else
         const qint64 ms = m_restoredStoreDate.toMSecsSinceEpoch();
         const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
         ::utimensat(AT_FDCWD, QFile::encodeName(Database::storeFile(m_restoredStore)).constData(), times,
                     AT_SYMLINK_NOFOLLOW);
+#endif
     }
     if (e)
         fail(CannotReadFile,

@@ -6,8 +6,8 @@
 
 namespace chronodex::clock {
 
-PortNameMap PortNameMap::fromSettingsFile(const QString& path) {
-    PortNameMap map;
+PortNameMap PortNameMap::fromSettingsFile(const QString& path, fileio::HostPlatform platform) {
+    PortNameMap map(platform);
     // A settings file that cannot be read (or is no regular file) maps no port: the names stand.
     static_cast<void>(db::readSettingsFile(path, [&map](QSettings& settings) {
         settings.beginGroup(QStringLiteral("Ports"));
@@ -33,9 +33,10 @@ QString PortNameMap::deviceFor(const QString& name) const {
         return *found;
     bool numeric = false;
     const int number = key.startsWith(QLatin1String("COM")) ? key.mid(3).toInt(&numeric) : 0;
-    if (numeric && number >= 1)
-        return QStringLiteral("/dev/ttyS%1").arg(number - 1);
-    return QString();
+    if (!numeric || number < 1)
+        return QString();
+    return m_platform == fileio::HostPlatform::Windows ? QStringLiteral("COM%1").arg(number)
+                                                         : QStringLiteral("/dev/ttyS%1").arg(number - 1);
 }
 
 QString PortNameMap::deviceForPort(int port) const {
@@ -52,8 +53,16 @@ QString PortNameMap::nameForDevice(const QString& device) const {
     for (const QString& name : names())
         if (m_devices.value(name) == device)
             return name;
-    static const QString onBoard = QStringLiteral("/dev/ttyS");
     bool numeric = false;
+    if (m_platform == fileio::HostPlatform::Windows) {
+        // Windows names a port COMn, and COM10 on reaches it only as \\.\COM10.
+        QString port = device.trimmed().toUpper();
+        if (port.startsWith(QLatin1String("\\\\.\\")))
+            port = port.mid(4);
+        const int number = port.startsWith(QLatin1String("COM")) ? port.mid(3).toInt(&numeric) : 0;
+        return numeric && number >= 1 ? QStringLiteral("COM%1").arg(number) : QString();
+    }
+    static const QString onBoard = QStringLiteral("/dev/ttyS");
     const int number = device.startsWith(onBoard) ? device.mid(onBoard.size()).toInt(&numeric) : -1;
     return numeric && number >= 0 ? QStringLiteral("COM%1").arg(number + 1) : QString();
 }

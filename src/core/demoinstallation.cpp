@@ -475,8 +475,11 @@ DbError DemoInstallation::writePunchFiles(const QString& dataFolder, QStringList
     return writeClockRecords(dataFolder, clockText, report);
 }
 
-QString DemoInstallation::clockRecordsPath(const QString& dataFolder, const QString& port) {
-    return QDir(dataFolder).filePath(QStringLiteral("Clocks/%1.txt").arg(port));
+QString DemoInstallation::clockRecordsPath(const QString& dataFolder, const QString& port,
+                                           fileio::HostPlatform platform) {
+    const QString name = platform == fileio::HostPlatform::Windows ? QStringLiteral("Clocks/%1-records.txt")
+                                                                    : QStringLiteral("Clocks/%1.txt");
+    return QDir(dataFolder).filePath(name.arg(port));
 }
 
 DbError DemoInstallation::writeClockRecords(const QString& dataFolder, const QByteArray* records,

@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "db/table.h"
+#include "fileio/hostplatform.h"
 
 namespace chronodex::core {
 
@@ -25,8 +26,11 @@ public:
 
     db::DbError fill(db::Database& db, const QString& dataFolder, QStringList* report) const;
 
-    // The records file of the simulated clock on `port` ("COM1") of a demo data folder.
-    static QString clockRecordsPath(const QString& dataFolder, const QString& port);
+    // The records file of the simulated clock on `port` ("COM1") of a demo data folder:
+    // Clocks/COM1.txt, and Clocks/COM1-records.txt on Windows, where a file named COM1 (whatever
+    // its extension) is the serial port itself.
+    static QString clockRecordsPath(const QString& dataFolder, const QString& port,
+                                    fileio::HostPlatform platform = fileio::kHostPlatform);
 
 private:
     db::DbError fillMasterData(db::Database& db) const;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "decimalrounding.h"
+#include "fileio/filereplace.h"
 #include "fileio/outputfile.h"
 
 namespace chronodex::db {
@@ -203,7 +204,8 @@ DbError DbaseFile::empty(const QString& file) {
     if (!clone)
         return fileError(messages::dbaseEmpty(), file);
     DBFClose(clone);
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
+    int error = 0;
+    if (!fileio::replaceFile(temporary, file, &error)) {
         QFile::remove(temporary);
         return fileError(messages::dbaseReplace(), file);
     }

@@ -8,6 +8,7 @@
 
 #include "enginemessages.h"
 #include "fileio/filekind.h"
+#include "fileio/posixcompat.h"
 
 namespace chronodex::db {
 
@@ -29,7 +30,9 @@ DbError openInputFile(const QString& path, QFile* file) {
         return {DbError::Code::StoreFailure, messages::notRegularInput(path, fileio::fileKindName(info.st_mode))};
     }
     // A regular file never blocks; the flag goes so that reads behave as usual.
+#ifndef _WIN32
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return {DbError::Code::StoreFailure, messages::cannotReadInput(path, file->errorString())};

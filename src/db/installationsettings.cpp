@@ -10,10 +10,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 
-#include <unistd.h>
-#include <cstdio>
-
 #include "enginemessages.h"
+#include "fileio/filereplace.h"
 #include "inputfile.h"
 
 namespace chronodex::db {
@@ -56,15 +54,20 @@ DbError readSettingsBytes(const QString& settingsFile, QByteArray* bytes, QFile:
     *bytes = current.readAll();
     if (current.error() != QFile::NoError)
         return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
-    if (permissions)
+    if (permissions) {
+#ifdef _WIN32
+        // Qt knows no permissions of a file it opened from a C library descriptor on Windows.
+        *permissions = QFileInfo(settingsFile).permissions();
+#else
         *permissions = current.permissions();
+#endif
+    }
     return {};
 }
 
 // Makes the copy's bytes durable before it replaces the settings file.
 bool syncToDisk(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) && ::fsync(f.handle()) == 0;
+    return fileio::syncFileToDisk(file);
 }
 }  // namespace
 
@@ -72,8 +75,16 @@ QString installationSettingsPath() {
     const QString fromEnvironment = qEnvironmentVariable("CHRONODEX_CONFIG");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Chronodex/chronodex.ini");
+    return defaultSettingsPath(fileio::kHostPlatform, qEnvironmentVariable("APPDATA"),
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QString defaultSettingsPath(fileio::HostPlatform platform, const QString& appData, const QString& configFolder) {
+    // Backslashes are Windows' separators whichever system reads the value.
+    const QString folder = platform == fileio::HostPlatform::Windows && !appData.isEmpty()
+                               ? QString(appData).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                               : configFolder;
+    return QDir::cleanPath(folder + QStringLiteral("/Chronodex/chronodex.ini"));
 }
 
 SettingsFileLock::SettingsFileLock(const QString& settingsFile)
@@ -134,19 +145,38 @@ DbError changeSettingsFile(const QString& settingsFile, const std::function<void
     if (DbError e = lock.acquire())
         return e;
     const DbError cannotWrite{DbError::Code::StoreFailure, messages::cannotWriteSettings(settingsFile)};
-    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
-    if (!copy.open())
-        return cannotWrite;
+    // The copy is made under a name of its own and closed before QSettings writes it: on Windows
+    // QSettings replaces the file it writes, which no handle may hold open then, not even the
+    // temporary file object's.
+    QString copyName;
+    {
+        QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
+        if (!copy.open())
+            return cannotWrite;
+        copy.setAutoRemove(false);
+        copyName = copy.fileName();
+    }
+    // Removes the copy on every way out but its replacement of the settings file.
+    struct RemovedCopy {
+        QString name;
+        ~RemovedCopy() {
+            if (!name.isEmpty())
+                QFile::remove(name);
+        }
+    } removed{copyName};
     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
     QByteArray bytes;
     if (DbError e = readSettingsBytes(target, &bytes, &permissions))
         return e;
-    if (copy.write(bytes) != bytes.size() || !copy.flush())
-        return cannotWrite;
-    copy.close();
+    {
+        QFile copy(copyName);
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(bytes) != bytes.size() ||
+            !copy.flush())
+            return cannotWrite;
+    }
     {
         // The copy's name is new to this process, so QSettings reads it from the disk.
-        QSettings ini(copy.fileName(), QSettings::IniFormat);
+        QSettings ini(copyName, QSettings::IniFormat);
         if (ini.status() != QSettings::NoError)
             return {DbError::Code::StoreFailure, messages::cannotReadSettings(settingsFile)};
         change(ini);
@@ -154,11 +184,12 @@ DbError changeSettingsFile(const QString& settingsFile, const std::function<void
         if (ini.status() != QSettings::NoError)
             return cannotWrite;
     }
-    if (!QFile::setPermissions(copy.fileName(), permissions) || !syncToDisk(copy.fileName()) ||
-        std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(target).constData()) !=
-            0)
+    if (!QFile::setPermissions(copyName, permissions) || !syncToDisk(copyName))
         return cannotWrite;
-    copy.setAutoRemove(false);
+    int error = 0;
+    if (!fileio::replaceFile(copyName, target, &error))
+        return cannotWrite;
+    removed.name.clear();
     return {};
 }
 

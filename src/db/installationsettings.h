@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "dberror.h"
+#include "fileio/hostplatform.h"
 
 class QSettings;
 
@@ -15,6 +16,13 @@ namespace chronodex::db {
 // other installation settings. CHRONODEX_CONFIG names another file when set (tests, several
 // installations on one machine); otherwise it lives in the user's configuration folder.
 QString installationSettingsPath();
+
+// The settings file's place without CHRONODEX_CONFIG. On Windows it is
+// %APPDATA%\Chronodex\chronodex.ini, the roaming application data that follows the user from
+// one workstation to another (Qt's configuration folder there is the local one); elsewhere the
+// user's configuration folder. `appData` is the value of APPDATA, `configFolder` Qt's configuration folder, which
+// Windows uses too when APPDATA is not set.
+QString defaultSettingsPath(fileio::HostPlatform platform, const QString& appData, const QString& configFolder);
 
 // The write lock of a settings file. Every program that changes the file holds it from reading
 // the file to replacing it, so that no program writes back a copy read before another program's

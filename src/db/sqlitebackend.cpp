@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "fileio/posixcompat.h"
 
+#include "fileio/filereplace.h"
 #include "fileio/outputfile.h"
 #include "sqltext.h"
 #include "storeclaim.h"
@@ -94,6 +96,14 @@ public:
             return e;
         if (QFileInfo::exists(m_file)) {
             // The store keeps the restored file's date, as a file restored by a rename does.
+#ifdef _WIN32
+            // Windows has no utimensat: Qt sets the time through the file's handle.
+            const QDateTime restoredDate = QFileInfo(restoredFile).lastModified();
+            bool noStoreInPlace = false;
+            DbError e = copyInto(restoredFile, &noStoreInPlace);
+            if (QFile store(m_file); !e && restoredDate.isValid() && store.open(QIODevice::ReadWrite))
+                store.setFileTime(restoredDate, QFileDevice::FileModificationTime);
+#else
             struct stat restored {};
             const bool dated = ::stat(QFile::encodeName(restoredFile).constData(), &restored) == 0;
             bool noStoreInPlace = false;
@@ -102,6 +112,7 @@ public:
                 const struct timespec times[2] = {{0, UTIME_OMIT}, restored.st_mtim};
                 ::utimensat(AT_FDCWD, QFile::encodeName(m_file).constData(), times, 0);
             }
+#endif
             if (!noStoreInPlace)
                 return e;
         }
@@ -176,11 +187,10 @@ private:
                 return {DbError::Code::StoreFailure, messages::cannotRemoveFile(companion)};
         }
         // One rename replaces the old file at once: no moment without a store.
-        if (std::rename(QFile::encodeName(restoredFile).constData(), QFile::encodeName(m_file).constData()) !=
-            0)
+        if (int error = 0; !fileio::replaceFile(restoredFile, m_file, &error))
             return {DbError::Code::StoreFailure,
                     messages::cannotReplaceStore(m_file, restoredFile,
-                                                 QString::fromLocal8Bit(std::strerror(errno)))};
+                                                 QString::fromLocal8Bit(std::strerror(error)))};
         return {};
     }
 

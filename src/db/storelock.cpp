@@ -1,13 +1,16 @@
 #include "storelock.h"
 
 #include "enginemessages.h"
+#include "fileio/posixcompat.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>

@@ -3,12 +3,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <cstdio>
 
 #include "db/dbasefile.h"
 #include "db/enginemessages.h"
 #include "exportdata.h"
 #include "exportpunchdays.h"
+#include "fileio/filereplace.h"
 #include "fileio/outputfile.h"
 
 namespace chronodex::exporting {
@@ -63,7 +63,7 @@ public:
         return {};
     }
     db::DbError place() {
-        if (std::rename(QFile::encodeName(m_copy).constData(), QFile::encodeName(m_table).constData()) != 0)
+        if (int error = 0; !fileio::replaceFile(m_copy, m_table, &error))
             return {db::DbError::Code::StoreFailure,
                     db::messages::dbaseFileError(db::messages::dbaseReplace(), m_table)};
         m_placed = true;

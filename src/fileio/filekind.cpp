@@ -1,6 +1,7 @@
 #include "filekind.h"
 
 #include <sys/stat.h>
+#include "posixcompat.h"
 
 namespace chronodex::fileio {
 

@@ -13,7 +13,9 @@
 #include <cerrno>
 
 #include "filekind.h"
+#include "filereplace.h"
 #include "leftoverfiles.h"
+#include "posixcompat.h"
 #include "systemerror.h"
 
 namespace chronodex::fileio {
@@ -43,6 +45,13 @@ QString kindText(mode_t mode) {
     return QStringLiteral("ce n'est pas un fichier ordinaire");
 }
 
+#ifdef _WIN32
+// Windows raises no signal for a pipe whose reader has gone: the write fails with EPIPE.
+class SigpipeHeld {
+public:
+    void raised() {}
+};
+#else
 // Writing into a pipe whose reader has gone raises SIGPIPE, which would end the program: it is
 // held back for this thread while writing, so the write fails with EPIPE instead.
 class SigpipeHeld {
@@ -66,6 +75,7 @@ private:
     sigset_t m_before;
     bool m_raised = false;
 };
+#endif
 
 }  // namespace
 
@@ -133,8 +143,10 @@ bool OutputFile::openDirect(int kind) {
         // Without a reader a plain open would wait for one forever: opened without waiting, it
         // fails at once (ENXIO), then the writes wait for the reader as usual.
         m_fd = ::open(encoded(m_path).constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+#ifndef _WIN32
         if (m_fd >= 0)
             ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+#endif
     } else {
         m_error = QStringLiteral("Impossible d'écrire dans %1 : %2 ; il est laissé tel quel.")
                       .arg(m_path, kindText(mode));
@@ -228,8 +240,8 @@ bool OutputFile::putInPlace() {
         return false;
     if (m_temporary.isEmpty())
         return true;
-    if (std::rename(encoded(m_temporary).constData(), encoded(m_target).constData()) != 0) {
-        fail(QStringLiteral("Impossible de mettre le fichier %1 à la place de l'ancien"), errno);
+    if (int error = 0; !replaceFile(m_temporary, m_target, &error)) {
+        fail(QStringLiteral("Impossible de mettre le fichier %1 à la place de l'ancien"), error);
         discard();
         return false;
     }

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 
+#include "filereplace.h"
 #include "outputfile.h"
 #include "systemerror.h"
 
@@ -25,7 +25,11 @@ struct Move {
 };
 
 bool renamed(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    int error = 0;
+    if (replaceFile(from, to, &error))
+        return true;
+    errno = error;
+    return false;
 }
 
 bool exists(const QString& path) {

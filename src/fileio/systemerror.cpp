@@ -8,7 +8,9 @@ namespace chronodex::fileio {
 QString systemErrorText(int error) {
     switch (error) {
         case ENOSPC:
+#ifdef EDQUOT  // no disk quotas on Windows
         case EDQUOT:
+#endif
             return QStringLiteral("le disque est plein");
         case EFBIG:
             return QStringLiteral("le fichier dépasse la taille permise");

@@ -12,12 +12,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "fileio/posixcompat.h"
 
 #include "db/aliasstore.h"
 #include "db/catalogue.h"
 #include "db/database.h"
 #include "db/enginemessages.h"
 #include "db/installationsettings.h"
+#include "fileio/filereplace.h"
 #include "fileio/leftoverfiles.h"
 #include "keyviolfile.h"
 
@@ -119,9 +121,9 @@ QString TableRepair::copyStore(db::Database& db, const QString& copy) {
     QString error;
     if (db::DbError e = db.snapshotStore(temporary))
         error = e.message;
-    else if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(copy).constData()) != 0)
+    else if (int failure = 0; !fileio::replaceFile(temporary, copy, &failure))
         error = db::messages::cannotCreateFile(copy) + QLatin1Char(' ') +
-                QString::fromLocal8Bit(std::strerror(errno));
+                QString::fromLocal8Bit(std::strerror(failure));
     if (!error.isEmpty()) {
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));

@@ -1,6 +1,11 @@
 #include "paradoxvalue.h"
 
+#ifdef _WIN32
+// Windows has no iconv: its own converter takes the code page's number.
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 #include <QDate>
 #include <cmath>
 #include <cstring>
@@ -110,9 +115,24 @@ const char* driverConverter(const QByteArray& driver) {
     return nullptr;
 }
 
+#ifdef _WIN32
+// The converter of a name "CP850", "IBM850" or "WINDOWS-1252" is its code page's number.
+void* openConverter(const QByteArray& name) {
+    for (const char* prefix : {"CP", "IBM", "WINDOWS-"}) {
+        if (!name.startsWith(prefix))
+            continue;
+        bool numeric = false;
+        const uint codePage = name.mid(qsizetype(qstrlen(prefix))).toUInt(&numeric);
+        if (numeric && IsValidCodePage(codePage))
+            return reinterpret_cast<void*>(quintptr(codePage));
+    }
+    return reinterpret_cast<void*>(-1);  // no converter, as iconv_open says it
+}
+#else
 void* openConverter(const QByteArray& name) {
     return reinterpret_cast<void*>(iconv_open("UTF-16LE", name.constData()));
 }
+#endif
 
 bool isAscii(const char* bytes, qsizetype size) {
     for (qsizetype i = 0; i < size; ++i)
@@ -151,8 +171,10 @@ CodePageText::CodePageText(int codePage, const QByteArray& languageDriver) {
 }
 
 CodePageText::~CodePageText() {
+#ifndef _WIN32
     if (isKnown())
         iconv_close(reinterpret_cast<iconv_t>(m_converter));
+#endif
 }
 
 bool CodePageText::decode(const char* bytes, qsizetype size, QString* text, QString* refusal) {
@@ -166,6 +188,19 @@ bool CodePageText::decode(const char* bytes, qsizetype size, QString* text, QStr
         *refusal = messages::unknownCodePage(m_name);
         return false;
     }
+#ifdef _WIN32
+    const auto codePage = UINT(reinterpret_cast<quintptr>(m_converter));
+    QString out(size + 2, Qt::Uninitialized);
+    const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, int(size),
+                                           reinterpret_cast<wchar_t*>(out.data()), int(out.size()));
+    if (length <= 0) {
+        *refusal = messages::notInCodePage(m_name);
+        return false;
+    }
+    out.truncate(length);
+    *text = std::move(out);
+    return true;
+#else
     const auto cd = reinterpret_cast<iconv_t>(m_converter);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start for every text
     // No code page gives more UTF-16 units than bytes, but a spare pair costs nothing.
@@ -182,6 +217,7 @@ bool CodePageText::decode(const char* bytes, qsizetype size, QString* text, QStr
     out.truncate(qsizetype(reinterpret_cast<QChar*>(to) - out.data()));
     *text = std::move(out);
     return true;
+#endif
 }
 
 QString CodePageText::decode(const char* bytes, qsizetype size) {

@@ -59,7 +59,7 @@ public:
 
 private:
     static inline void* const kNoConverter = reinterpret_cast<void*>(-1);
-    void* m_converter = kNoConverter;  // iconv_t
+    void* m_converter = kNoConverter;  // iconv_t; on Windows the code page number
     QString m_name;
 };
 
