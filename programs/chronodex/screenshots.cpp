@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <functional>
 
@@ -29,6 +31,23 @@ void saveScreenOf(QWidget* window, const QString& file) {
 // Lets the window system draw what was just shown before the picture is taken.
 void afterDrawing(QObject* context, std::function<void()> then) {
     QTimer::singleShot(400, context, std::move(then));
+}
+
+// Runs `then` once the window system shows `window`, then lets it draw: a first start can take
+// seconds to put a window on screen (a fresh emulator prefix, a loaded machine), and a picture
+// taken before shows nothing. After a minute it goes on all the same, so the program ends.
+void whenShown(QWidget* window, std::function<void()> then) {
+    auto* poll = new QTimer(window);
+    const QDeadlineTimer deadline(60'000);
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll, deadline, then = std::move(then)] {
+        const QWindow* handle = window->windowHandle();
+        if (!(handle && handle->isExposed()) && !deadline.hasExpired())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        afterDrawing(window, then);
+    });
+    poll->start(50);
 }
 
 void shootPeriodDialog(chronodex::core::TFormMain& main, const QString& periodFile) {
@@ -57,7 +76,7 @@ void shootPeriodDialog(chronodex::core::TFormMain& main, const QString& periodFi
 
 void scheduleScreenshots(chronodex::core::TFormMain& main, const QString& mainFile, const QString& periodFile,
                          const QString& menuItem) {
-    afterDrawing(&main, [&main, mainFile, periodFile, menuItem] {
+    whenShown(&main, [&main, mainFile, periodFile, menuItem] {
         if (QAction* item = main.menuItem(menuItem); item && item->isEnabled()) {
             item->trigger();
             // A child window shown over part of the frame, so that the frame shows too.
