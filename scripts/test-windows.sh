@@ -62,10 +62,14 @@ win() {
 }
 now_ms() { date +%s%3N; }
 
-echo "== Wine prefix in $WINEPREFIX"
-"$wine" wineboot -i >/dev/null 2>&1
+# The virtual screen first: the prefix's desktop process, started with the prefix, serves every
+# later window of the prefix, and one started without a screen never shows any (the main window's
+# picture then waited for good).
 Xvfb ":$display_number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
+export DISPLAY=":$display_number"
+echo "== Wine prefix in $WINEPREFIX"
+"$wine" wineboot -i >/dev/null 2>&1
 
 echo "== installer ($(du -h "$setup" | cut -f1))"
 # Installed in French, the clerks' language: Windows' language under Wine follows LANG, and a
