@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "../../support/windowtestsupport.h"
+#include "menulanguage.h"
 #include "core/mainmenuitems.h"
 #include "core/masterdata.h"
 #include "core/windows/tdlglangchange.h"
@@ -274,10 +275,7 @@ private slots:
         testing::DemoFolder demo;
         QVERIFY(demo.make());
         core::TMasterData md(demo.aliases);
-        QVERIFY(!md.TblSystem().edit());
-        QVERIFY(!md.TblSystem().setValue("Lang_id", language));
-        QVERIFY(!md.TblSystem().post());
-        QVERIFY(!md.MasterReset());
+        QVERIFY(testing::useLanguage(md, language));
         core::TFormMain main(md);
         QVERIFY(main.FormCreate());
         QList<QWidget*> levels{main.menuBar()};
@@ -287,9 +285,8 @@ private slots:
             for (QAction* a : level->actions()) {
                 if (!a->isVisible() || a->isSeparator())
                     continue;
-                const QKeySequence key = QKeySequence::mnemonic(a->text());
-                QVERIFY2(!key.isEmpty(), qPrintable(a->text()));
-                const QChar letter = QKeySequence(key[0].key()).toString().at(0).toLower();
+                const QChar letter = testing::mnemonicLetter(a->text());
+                QVERIFY2(!letter.isNull(), qPrintable(a->text()));
                 // A menu compares the key typed with the marked character: an accented one is
                 // reached by no key.
                 QVERIFY2((letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9'),

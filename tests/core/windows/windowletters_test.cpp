@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../../support/windowtestsupport.h"
+#include "menulanguage.h"
 #include "core/masterdata.h"
 #include "core/windows/tformmain.h"
 #include "punch/windows/tformcloture.h"
@@ -21,19 +22,14 @@ using namespace chronodex;
 
 namespace {
 
-QChar markedLetter(const QString& text) {
-    const QKeySequence key = QKeySequence::mnemonic(text);
-    return key.isEmpty() ? QChar() : QKeySequence(key[0].key()).toString().at(0).toLower();
-}
-
 // Each marked letter of the window's buttons and labels, with the text that marks it.
 QList<QPair<QChar, QString>> windowLetters(const QWidget& window) {
     QList<QPair<QChar, QString>> out;
     for (const QAbstractButton* b : window.findChildren<QAbstractButton*>())
-        if (const QChar c = markedLetter(b->text()); !c.isNull())
+        if (const QChar c = testing::mnemonicLetter(b->text()); !c.isNull())
             out.append({c, b->text()});
     for (const QLabel* l : window.findChildren<QLabel*>())
-        if (const QChar c = markedLetter(l->text()); !c.isNull())
+        if (const QChar c = testing::mnemonicLetter(l->text()); !c.isNull())
             out.append({c, l->text()});
     return out;
 }
@@ -53,16 +49,13 @@ private slots:
         testing::DemoFolder demo;
         QVERIFY(demo.make());
         core::TMasterData md(demo.aliases);
-        QVERIFY(!md.TblSystem().edit());
-        QVERIFY(!md.TblSystem().setValue("Lang_id", language));
-        QVERIFY(!md.TblSystem().post());
-        QVERIFY(!md.MasterReset());
+        QVERIFY(testing::useLanguage(md, language));
         core::TFormMain main(md);
         QVERIFY(main.FormCreate());
         QSet<QChar> menuLetters;
         for (const QAction* a : main.menuBar()->actions())
             if (a->isVisible() && !a->isSeparator())
-                menuLetters.insert(markedLetter(a->text()));
+                menuLetters.insert(testing::mnemonicLetter(a->text()));
         QVERIFY(menuLetters.size() >= 5);
 
         md.selection.branch = 1;
